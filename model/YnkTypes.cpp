@@ -1,0 +1,3 @@
+#include "model/YnkTypes.h"
+
+bool IsSmoothing = false;
