@@ -171,10 +171,13 @@ struct TYnkHead {
 
 // One command: a head plus its points. The selection commands keep the ids of the strokes
 // they select in `SelectIds` (a typed list instead of ids hidden in point fields).
+// Ids of recorded strokes (their YnkID), as the hit tests return them and selections keep them.
+using TYnkIdList = std::vector<int32_t>;
+
 struct TYnkCommand {
   TYnkHead YnkHead;
   TPolygon YnkPoints;
-  std::vector<int32_t> SelectIds;
+  TYnkIdList SelectIds;
 };
 
 // Lists own their commands; copies are deep (see CommandCopy).

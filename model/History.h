@@ -1,0 +1,89 @@
+// TYnkManager: one drawing as a history of entries with undo and redo.
+//
+// An entry never changes once recorded. Strokes, erase-all, selections and edits of the
+// selection are all entries; the picture is obtained by replaying the entries after the last
+// erase-all into copies (the draw list). The manager owns the entries of both lists; the copies
+// a replay makes belong to the caller that receives them. Nothing here throws: input that
+// cannot be used is recorded as it is or draws nothing.
+#pragma once
+
+#include <QImage>
+
+#include "model/YnkTypes.h"
+
+// Frees every command of the list and empties it.
+void CommandListFree(TYnkCommandList& list);
+// A new command with the same head, an independent copy of the points and of the ids.
+TYnkCommandPtr CommandCopy(const TYnkCommand& command);
+
+class TYnkManager {
+ public:
+  TYnkManager() = default;
+  TYnkManager(const TYnkManager&) = delete;
+  TYnkManager& operator=(const TYnkManager&) = delete;
+  ~TYnkManager() = default;
+
+  // Records a marker entry (the system uses YnkEraseAll and YnkSelectNone). Records nothing,
+  // and keeps the redo list, when the last entry already has this kind.
+  void Add(TYnkType AYnkType);
+  // Records a stroke: kind, colour, width, dash and cap come from AHead, nothing else of it.
+  // The bounds are taken over AArray as passed; the points are smoothed when isSmooth is set.
+  // For the order kinds the colour field is replaced by NextOrderNumber(): the badge number.
+  void Add(TYnkHead AHead, const TPolygon& AArray, bool isSmooth);
+  // Records a selection of the strokes with the given ids (as SelectRect/SelectLasso return
+  // them). AYnkType is YnkSelect (replaces the selection) or YnkSelectAdd (adds to it).
+  // Records nothing, and keeps the redo list, when AArray is empty.
+  void AddSelect(TYnkType AYnkType, const TYnkIdList& AArray);
+  // Records an edit: ATrans acts on the strokes selected at this point of the history, after
+  // every earlier edit.
+  void AddEdit(const TAr3x3& ATrans);
+
+  // Move the last entry between the lists; without one they only recompute the flags.
+  void Undo();
+  void Redo();
+
+  // Frees the commands of SelectedList, replays the history, moves the selected copies into
+  // SelectedList (newest first) and renders the others into Bitmap through ExecuteBitmap
+  // (Bitmap is cleared first; a null Bitmap receives nothing). Sets SelectedRect.
+  void Execute(QImage& Bitmap, TYnkCommandList& SelectedList);
+
+  bool CanUndo() const { return FCanUndo; }
+  bool CanRedo() const { return FCanRedo; }
+  // Union of the bounds of the selected copies as of the last Execute, or (0, 0, 0, 0).
+  TRectF SelectedRect() const { return FSelectedRect; }
+
+  // Ids, in history order, of the strokes after the last erase-all whose bounds lie inside
+  // Rect (edges included). Rect must be normalised (Left <= Right, Top <= Bottom).
+  [[nodiscard]] TYnkIdList SelectRect(const TRectF& Rect) const;
+  // Ids, in history order, of the strokes all of whose points lie inside the closed lasso
+  // (non-zero winding). A stroke without points counts as inside.
+  [[nodiscard]] TYnkIdList SelectLasso(const TPolygon& aPoints) const;
+
+  // The number the next order stroke will carry: the order strokes (pen and marker kinds)
+  // recorded since the last erase-all, plus one. The surface uses it for the live preview.
+  int32_t NextOrderNumber() const;
+
+  // The replay: a copy of every stroke after the last erase-all, with its selection flag and
+  // accumulated transform applied (points moved, bounds renewed). The history is not touched.
+  [[nodiscard]] TYnkCommandList Replay() const;
+  // Index in the undo list just after the last YnkEraseAll, or 0 when there is none.
+  int ReplayStart() const;
+
+  // Read-only views of the entries: oldest first, and the most recently undone last.
+  const TYnkCommandList& UndoList() const { return FUndoList; }
+  const TYnkCommandList& RedoList() const { return FRedoList; }
+
+ private:
+  void Record(TYnkCommandPtr entry);
+  static void UnselectAll(TYnkCommandList& drawList);
+  static void SelectById(TYnkCommandList& drawList, const TYnkIdList& ids);
+  static void TransSelected(TYnkCommandList& drawList, const TAr3x3& ATrans);
+  // Moves the selected copies, last to first, into SelectedList and returns their union.
+  static TRectF SplitSelected(TYnkCommandList& drawList, TYnkCommandList& SelectedList);
+
+  TYnkCommandList FUndoList;
+  TYnkCommandList FRedoList;
+  bool FCanUndo = false;
+  bool FCanRedo = false;
+  TRectF FSelectedRect;
+};

@@ -1,0 +1,450 @@
+#include "model/Render.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "model/Transforms.h"
+
+QColor ToQColor(TAlphaColor color) {
+  return QColor::fromRgba(color);
+}
+
+Qt::PenStyle ToQtPenStyle(TStrokeDash dash) {
+  switch (dash) {
+    case TStrokeDash::Dash:
+      return Qt::DashLine;
+    case TStrokeDash::Dot:
+      return Qt::DotLine;
+    case TStrokeDash::DashDot:
+      return Qt::DashDotLine;
+    case TStrokeDash::DashDotDot:
+      return Qt::DashDotDotLine;
+    case TStrokeDash::Solid:
+    case TStrokeDash::Custom:
+      break;
+  }
+  return Qt::SolidLine;
+}
+
+Qt::PenCapStyle ToQtCapStyle(TStrokeCap cap) {
+  return cap == TStrokeCap::Round ? Qt::RoundCap : Qt::FlatCap;
+}
+
+TYnkLayer CommandLayer(TYnkType kind) {
+  switch (kind) {
+    case YnkPen:
+    case YnkRbPen:
+    case YnkSArPen:
+    case YnkBArPen:
+    case YnkOrderPen:
+    case YnkBrushPen:
+    case YnkLinePen:
+    case YnkLSArPen:
+    case YnkLBArPen:
+    case YnkRectPen:
+    case YnkOvalPen:
+      return TYnkLayer::Pen;
+    case YnkMarker:
+    case YnkRbMarker:
+    case YnkSArMarker:
+    case YnkBArMarker:
+    case YnkOrderMarker:
+    case YnkBrushMarker:
+    case YnkLineMarker:
+    case YnkLSArMarker:
+    case YnkLBArMarker:
+    case YnkRectMarker:
+    case YnkOvalMarker:
+      return TYnkLayer::Marker;
+    case YnkEraser:
+      return TYnkLayer::Eraser;
+    default:
+      return TYnkLayer::None;
+  }
+}
+
+namespace {
+
+void SetStroke(QPainter& canvas, TAlphaColor color, float width, Qt::PenStyle dash,
+               Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+  QPen pen(ToQColor(color));
+  pen.setWidthF(width);
+  pen.setStyle(dash);
+  pen.setCapStyle(cap);
+  pen.setJoinStyle(join);
+  canvas.setPen(pen);
+}
+
+void SetDash(QPainter& canvas, Qt::PenStyle dash) {
+  QPen pen = canvas.pen();
+  pen.setStyle(dash);
+  canvas.setPen(pen);
+}
+
+void SetWidth(QPainter& canvas, float width) {
+  QPen pen = canvas.pen();
+  pen.setWidthF(width);
+  canvas.setPen(pen);
+}
+
+QPointF Q(TPointF p) {
+  return QPointF(p.X, p.Y);
+}
+
+// A scene as a fresh canvas starts it: thin solid black pen, flat caps, mitred joins.
+void BeginScene(QPainter& canvas, QImage& image) {
+  canvas.begin(&image);
+  canvas.setRenderHint(QPainter::Antialiasing, true);
+  canvas.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  canvas.setBrush(Qt::NoBrush);
+}
+
+void BrushStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points,
+                 TAlphaColor color) {
+  SetStroke(canvas, color, head.YnkWidth, ToQtPenStyle(head.YnkDash), Qt::RoundCap, Qt::RoundJoin);
+  int32_t r = 1024;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    SetWidth(canvas, BrushWidthStep(points[i], points[i + 1], head.YnkWidth, r));
+    canvas.drawLine(Q(points[i]), Q(points[i + 1]));
+  }
+}
+
+// Clears the pixels that an eraser stroke covers on both layers.
+void EraseStroke(QImage& mask, QImage& penLayer, QImage& markerLayer, QPainter& penCanvas,
+                 QPainter& markerCanvas, const TYnkHead& head, const TPolygon& points) {
+  const TRectF area = PolygonBounds(points, head.YnkWidth);
+  // Only the mask pixels inside the area are read, so only they need clearing.
+  const QRect clip =
+      QRect(QPoint(static_cast<int>(std::trunc(area.Left)), static_cast<int>(std::trunc(area.Top))),
+            QPoint(static_cast<int>(std::trunc(area.Right)),
+                   static_cast<int>(std::trunc(area.Bottom))))
+          .intersected(mask.rect());
+  if (clip.isEmpty()) return;
+  {
+    QPainter maskCanvas;
+    BeginScene(maskCanvas, mask);
+    maskCanvas.setClipRect(clip);
+    maskCanvas.fillRect(clip, Qt::white);
+    // The mask keeps a fresh canvas's flat caps and mitred joins.
+    SetStroke(maskCanvas, 0xFF000000, head.YnkWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    PathStroke(maskCanvas, points, 1.0f);
+  }
+  // The layers' pixels are current only outside a scene.
+  penCanvas.end();
+  markerCanvas.end();
+  EraseByMask(mask, penLayer, markerLayer, area);
+  BeginScene(penCanvas, penLayer);
+  BeginScene(markerCanvas, markerLayer);
+}
+
+}  // namespace
+
+void PathStroke(QPainter& canvas, const TPolygon& points, float opacity) {
+  if (points.empty()) return;
+  QPainterPath path(Q(points[0]));
+  if (points.size() == 1) {
+    path.lineTo(Q(points[0]));
+  } else {
+    for (size_t i = 1; i < points.size(); ++i) path.lineTo(Q(points[i]));
+  }
+  const qreal before = canvas.opacity();
+  canvas.setOpacity(before * opacity);
+  canvas.strokePath(path, canvas.pen());
+  canvas.setOpacity(before);
+}
+
+void DrawStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash),
+            ToQtCapStyle(head.YnkCap), Qt::RoundJoin);
+  PathStroke(canvas, points, 1.0f);
+}
+
+void DrawRainbowStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  SetStroke(canvas, CycleColors[0], head.YnkWidth, Qt::SolidLine, ToQtCapStyle(head.YnkCap),
+            Qt::RoundJoin);
+  size_t k = 0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    QPen pen = canvas.pen();
+    pen.setColor(ToQColor(CycleColors[k]));
+    canvas.setPen(pen);
+    // Separate lines: neighbouring colours meet with their caps.
+    canvas.drawLine(Q(points[i - 1]), Q(points[i]));
+    k = (k + 1) % CycleColors.size();
+  }
+}
+
+void DrawSArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  if (points.empty()) return;
+  SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash), Qt::RoundCap,
+            Qt::RoundJoin);
+  PathStroke(canvas, points, 1.0f);
+  SetDash(canvas, Qt::SolidLine);  // the shaft keeps its dash, the barbs are solid
+  const size_t n = points.size();
+  ArrowHeadAt(canvas, points[n - 1], points[n >= 6 ? n - 6 : 0]);
+}
+
+void DrawBArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  if (points.empty()) return;
+  SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash), Qt::RoundCap,
+            Qt::RoundJoin);
+  PathStroke(canvas, points, 1.0f);
+  SetDash(canvas, Qt::SolidLine);
+  const size_t n = points.size();
+  ArrowHeadAt(canvas, points[0], points[std::min<size_t>(5, n - 1)]);
+  ArrowHeadAt(canvas, points[n - 1], points[n >= 6 ? n - 6 : 0]);
+}
+
+float ArrowAngle(TPointF tip, TPointF reference) {
+  constexpr double pi = std::numbers::pi;
+  const float dx = static_cast<float>(double{reference.X} - double{tip.X});
+  const float dy = static_cast<float>(double{tip.Y} - double{reference.Y});  // y turned up
+  if (dx == 0.0f) return static_cast<float>(dy > 0.0f ? pi / 2 : 3 * pi / 2);
+  const double t = std::atan(double{dy} / double{dx});
+  if (dx > 0.0f) return static_cast<float>(dy >= 0.0f ? t : t + 2 * pi);
+  return static_cast<float>(t + pi);
+}
+
+std::array<TPointF, 2> ArrowBarbEnds(TPointF tip, TPointF reference, float thickness) {
+  constexpr double spread = std::numbers::pi / 6;
+  const double L = double{ArrowHeadScale} * double{thickness};
+  const double theta = ArrowAngle(tip, reference);
+  // nearbyint rounds halves to even in the default rounding mode.
+  auto barb = [&](double angle) {
+    return TPointF{static_cast<float>(double{tip.X} + std::nearbyint(L * std::cos(angle))),
+                   static_cast<float>(double{tip.Y} - std::nearbyint(L * std::sin(angle)))};
+  };
+  return {barb(theta + spread), barb(theta - spread)};
+}
+
+void ArrowHeadAt(QPainter& canvas, TPointF tip, TPointF reference) {
+  const auto ends = ArrowBarbEnds(tip, reference, static_cast<float>(canvas.pen().widthF()));
+  canvas.drawLine(Q(tip), Q(ends[0]));
+  canvas.drawLine(Q(tip), Q(ends[1]));
+}
+
+float BrushWidthStep(TPointF p0, TPointF p1, float width, int32_t& r) {
+  const double d = std::hypot(double{p1.X} - double{p0.X}, double{p1.Y} - double{p0.Y});
+  double t = 1024.0;
+  if (d >= 10.0) t = std::min((1.0 - (d - 10.0) / 5.0) * 824.0 + 200.0, 1024.0);
+  r += t > r ? 30 : -30;
+  r = std::clamp(r, 10, 1024);
+  return static_cast<float>(r / 1024.0 * double{width});
+}
+
+void DrawBrushStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  BrushStroke(canvas, head, points, head.YnkColor);
+}
+
+int OrderColorIndex(int32_t N) {
+  const int n = static_cast<int>(CycleColors.size());
+  return ((N % n) + n) % n;
+}
+
+void DrawOrderStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  // The colour field holds the order number (History.h), not a colour.
+  const auto N = static_cast<int32_t>(head.YnkColor);
+  BrushStroke(canvas, head, points, CycleColors[static_cast<size_t>(OrderColorIndex(N))]);
+  if (!points.empty()) OrderBadge(canvas, points.back(), N);
+}
+
+void OrderBadge(QPainter& canvas, TPointF point, int32_t N) {
+  const double r = std::max(canvas.pen().widthF() / 2.0, 8.0);
+  const QRectF rect(point.X - r, point.Y - r, 2 * r, 2 * r);
+  canvas.setBrush(QBrush(ToQColor(0xFFFFFFFF)));
+  canvas.setPen(Qt::NoPen);
+  canvas.drawEllipse(rect);
+  canvas.setBrush(Qt::NoBrush);
+  SetStroke(canvas, 0xFF000000, 3.0f, Qt::SolidLine, Qt::RoundCap, canvas.pen().joinStyle());
+  canvas.drawEllipse(rect);
+
+  // The size is in pixels of the target; QFont takes points at the device's resolution.
+  const QPaintDevice* device = canvas.device();
+  const double dpi = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96.0;
+  QFont font;
+  font.setBold(true);
+  font.setPointSizeF(2 * r / 1.4 * 72.0 / dpi);
+  canvas.setFont(font);
+  canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QString::number(N));
+}
+
+void DrawEraserTrail(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  SetStroke(canvas, 0xFFFFFFFF, head.YnkWidth, ToQtPenStyle(head.YnkDash),
+            ToQtCapStyle(head.YnkCap), Qt::RoundJoin);
+  PathStroke(canvas, points, 1.0f);
+}
+
+namespace {
+void SetShapeStroke(QPainter& canvas, const TYnkHead& head) {
+  SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash),
+            ToQtCapStyle(head.YnkCap), Qt::RoundJoin);
+}
+}  // namespace
+
+void DrawLineShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  SetShapeStroke(canvas, head);
+  if (points.size() < 2) return;
+  canvas.drawLine(Q(points[0]), Q(points[1]));
+}
+
+void DrawRectShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  SetShapeStroke(canvas, head);
+  if (points.size() < 2) return;
+  // Taken as given, not normalised: the outline starts at the first corner.
+  const TPointF p0 = points[0];
+  const TPointF p1 = points[1];
+  QPainterPath path(Q(p0));
+  path.lineTo(p1.X, p0.Y);
+  path.lineTo(Q(p1));
+  path.lineTo(p0.X, p1.Y);
+  path.closeSubpath();
+  canvas.strokePath(path, canvas.pen());
+}
+
+void DrawOvalShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  SetShapeStroke(canvas, head);
+  if (points.size() < 2) return;
+  QPainterPath path;
+  path.addEllipse(QRectF(Q(points[0]), Q(points[1])).normalized());
+  canvas.strokePath(path, canvas.pen());
+}
+
+void DrawCommand(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  switch (head.YnkType) {
+    case YnkPen:
+    case YnkMarker:
+      DrawStroke(canvas, head, points);
+      break;
+    case YnkRbPen:
+    case YnkRbMarker:
+      DrawRainbowStroke(canvas, head, points);
+      break;
+    case YnkSArPen:
+    case YnkLSArPen:
+    case YnkSArMarker:
+    case YnkLSArMarker:
+      DrawSArStroke(canvas, head, points);
+      break;
+    case YnkBArPen:
+    case YnkLBArPen:
+    case YnkBArMarker:
+    case YnkLBArMarker:
+      DrawBArStroke(canvas, head, points);
+      break;
+    case YnkOrderPen:
+    case YnkOrderMarker:
+      DrawOrderStroke(canvas, head, points);
+      break;
+    case YnkBrushPen:
+    case YnkBrushMarker:
+      DrawBrushStroke(canvas, head, points);
+      break;
+    case YnkLinePen:
+    case YnkLineMarker:
+      DrawLineShape(canvas, head, points);
+      break;
+    case YnkRectPen:
+    case YnkRectMarker:
+      DrawRectShape(canvas, head, points);
+      break;
+    case YnkOvalPen:
+    case YnkOvalMarker:
+      DrawOvalShape(canvas, head, points);
+      break;
+    case YnkEraser:
+      DrawEraserTrail(canvas, head, points);
+      break;
+    default:
+      break;  // control kinds and arcs (recorded as polylines) draw nothing
+  }
+}
+
+void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap) {
+  if (Bitmap.isNull()) return;
+  const QSize size = Bitmap.size();
+  QImage penLayer(size, QImage::Format_ARGB32_Premultiplied);
+  QImage markerLayer(size, QImage::Format_ARGB32_Premultiplied);
+  QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+  penLayer.fill(Qt::transparent);
+  markerLayer.fill(Qt::transparent);
+  {
+    QPainter penCanvas;
+    QPainter markerCanvas;
+    BeginScene(penCanvas, penLayer);
+    BeginScene(markerCanvas, markerLayer);
+    for (const TYnkCommandPtr& command : ExecuteList) {
+      const TYnkHead& head = command->YnkHead;
+      if (!head.Display) continue;
+      switch (CommandLayer(head.YnkType)) {
+        case TYnkLayer::Pen:
+          DrawCommand(penCanvas, head, command->YnkPoints);
+          break;
+        case TYnkLayer::Marker:
+          // Later markers cover earlier ones on their own layer, which is halved only when
+          // composed: crossings of markers never darken.
+          DrawCommand(markerCanvas, head, command->YnkPoints);
+          break;
+        case TYnkLayer::Eraser:
+          EraseStroke(mask, penLayer, markerLayer, penCanvas, markerCanvas, head,
+                      command->YnkPoints);
+          break;
+        case TYnkLayer::None:
+          break;
+      }
+    }
+  }
+  Bitmap.fill(Qt::transparent);
+  QPainter canvas(&Bitmap);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  canvas.drawImage(QPoint(0, 0), penLayer);
+  canvas.setOpacity(MarkerOpacity);  // markers always lie above pens
+  canvas.drawImage(QPoint(0, 0), markerLayer);
+}
+
+void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QPainter& canvas) {
+  for (const TYnkCommandPtr& command : TempList) {
+    if (!command->YnkHead.Display) continue;
+    DrawCommand(canvas, command->YnkHead, PolygonTransform(command->YnkPoints, ATrans));
+  }
+}
+
+void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QImage& Bitmap) {
+  if (Bitmap.isNull()) return;
+  QPainter canvas;
+  BeginScene(canvas, Bitmap);
+  ExecuteBitmapTemp(TempList, ATrans, canvas);
+}
+
+void EraseByMask(const QImage& mask, QImage& penLayer, QImage& markerLayer, const TRectF& area) {
+  // Bytes are addressed as 32-bit ARGB values, whatever the byte order.
+  if (mask.depth() != 32 || penLayer.depth() != 32 || markerLayer.depth() != 32) return;
+  const int width = std::min({mask.width(), penLayer.width(), markerLayer.width()});
+  const int height = std::min({mask.height(), penLayer.height(), markerLayer.height()});
+  const int x0 = std::max(static_cast<int>(std::trunc(area.Left)), 0);
+  const int y0 = std::max(static_cast<int>(std::trunc(area.Top)), 0);
+  const int x1 = std::min(static_cast<int>(std::trunc(area.Right)), width - 1);
+  const int y1 = std::min(static_cast<int>(std::trunc(area.Bottom)), height - 1);
+  // Every byte, alpha included, is scaled by the same m / 255, so a premultiplied pixel stays
+  // valid (no colour above its alpha) and anti-aliased edges of the trail fade cleanly.
+  auto scale = [](uint32_t pixel, uint32_t m) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const uint32_t byte = (pixel >> shift) & 0xFFu;
+      out |= ((byte * m + 127u) / 255u) << shift;
+    }
+    return out;
+  };
+  for (QImage* layer : {&penLayer, &markerLayer}) {
+    for (int y = y0; y <= y1; ++y) {
+      const auto* maskRow = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+      auto* row = reinterpret_cast<uint32_t*>(layer->scanLine(y));
+      for (int x = x0; x <= x1; ++x) {
+        const uint32_t m = (maskRow[x] >> 8) & 0xFFu;
+        if (m != 0xFFu) row[x] = scale(row[x], m);
+      }
+    }
+  }
+}

@@ -1,0 +1,69 @@
+// Rendering of commands into images.
+//
+// Images are QImage::Format_ARGB32_Premultiplied. The drawing operations take a QPainter that
+// the caller has begun on the target; each sets the pen (and brush) properties it relies on
+// and leaves them set. They draw at the painter's opacity (the caller may lower it for a
+// preview) and draw nothing when given fewer points than they need.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include "model/YnkTypes.h"
+
+// Conversions at the painter.
+QColor ToQColor(TAlphaColor color);
+Qt::PenStyle ToQtPenStyle(TStrokeDash dash);  // Custom has no pattern here: solid
+Qt::PenCapStyle ToQtCapStyle(TStrokeCap cap);
+
+// The layer a command goes to in ExecuteBitmap.
+enum class TYnkLayer { None, Pen, Marker, Eraser };
+TYnkLayer CommandLayer(TYnkType kind);
+
+// Renders ExecuteList into Bitmap, which is cleared first: pens on an opaque layer, markers on
+// their own layer composed above it at MarkerOpacity, erasers clearing earlier pixels of both.
+// Commands with Display false are skipped. The list is not changed.
+void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap);
+// Draws TempList, every point mapped by ATrans, over what Bitmap holds (no layers: markers as
+// pens, erasers as their white trail). The painter form draws on a painter already begun.
+void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QImage& Bitmap);
+void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QPainter& canvas);
+// Draws one command by its kind with the given points (the dispatch of ExecuteBitmapTemp):
+// erasers as their trail; kinds without an operation draw nothing.
+void DrawCommand(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+
+// The drawing operations.
+void DrawStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawRainbowStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawSArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawBArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawBrushStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+// Brush stroke in the colour of its order number (read from YnkColor), ending in the badge.
+void DrawOrderStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawEraserTrail(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawLineShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawRectShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+void DrawOvalShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+
+// Strokes one open path through the points with the painter's pen, at opacity times the
+// painter's. One point gives a zero-length line (a dot with round caps); none draws nothing.
+void PathStroke(QPainter& canvas, const TPolygon& points, float opacity);
+// Direction from tip to reference with y turned upwards, in [0, 2*pi), single precision.
+float ArrowAngle(TPointF tip, TPointF reference);
+// The two barb ends for a pen of the given thickness: ArrowHeadScale * thickness long, 30
+// degrees to either side of the direction back into the stroke, offsets rounded half to even.
+std::array<TPointF, 2> ArrowBarbEnds(TPointF tip, TPointF reference, float thickness);
+// Draws the two barbs from tip with the painter's current pen.
+void ArrowHeadAt(QPainter& canvas, TPointF tip, TPointF reference);
+// Thickness of the brush segment p0-p1; r is the stroke's running value (start at 1024).
+float BrushWidthStep(TPointF p0, TPointF p1, float width, int32_t& r);
+// Index into CycleColors for order number N, always 0 to 6.
+int OrderColorIndex(int32_t N);
+// White disc with a black ring and the number N, centred on point; its radius is half the
+// painter's current pen width, at least 8.
+void OrderBadge(QPainter& canvas, TPointF point, int32_t N);
+// Scales every byte of the layers' pixels inside area (clipped to the layers) by m / 255,
+// m the green byte of the mask's pixel: 0 under the trail, 255 outside it.
+void EraseByMask(const QImage& mask, QImage& penLayer, QImage& markerLayer, const TRectF& area);

@@ -1,0 +1,8 @@
+// The whole drawing model: vocabulary, transforms, history, rendering and hit tests.
+#pragma once
+
+#include "model/History.h"
+#include "model/HitTest.h"
+#include "model/Render.h"
+#include "model/Transforms.h"
+#include "model/YnkTypes.h"
