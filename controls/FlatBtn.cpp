@@ -1,0 +1,351 @@
+#include "controls/FlatBtn.h"
+
+#include <QEnterEvent>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QTouchEvent>
+#include <cmath>
+
+#include "controls/FlatBtnPaint.h"
+#include "model/Render.h"
+#include "platform/Services.h"
+#include "platform/YnkError.h"
+
+using namespace flatbtn;
+
+namespace {
+
+QImage LoadCheckMark(const char* AName) {
+  try {
+    return LoadBitmapResource(QString::fromLatin1(AName));
+  } catch (const EYnkError&) {
+    return {};  // drawn as nothing
+  }
+}
+
+constexpr qreal CaptionInsetX = 6;
+constexpr qreal CaptionInsetY = 3;
+constexpr qreal CaptionSize = 0.16;  // of the height
+constexpr qreal DisabledFlatVeil = 0.1;
+constexpr qreal DisabledIOSVeil = 0.5;
+
+QFont CaptionFont(qreal AHeight) {
+  QFont f(QStringLiteral("Segoe UI"));
+  f.setPixelSize(std::max(1, qRound(CaptionSize * AHeight)));
+  return f;
+}
+
+QRectF CaptionRect(qreal W, qreal H, qreal shift) {
+  return QRectF(QPointF(CaptionInsetX + shift, CaptionInsetY + shift),
+                QPointF(W - CaptionInsetX + shift, H - CaptionInsetY + shift));
+}
+
+void FillRect(QPainter& p, const QRectF& r, TAlphaColor c, qreal opacity) {
+  p.setOpacity(opacity);
+  p.fillRect(r, ToQColor(c));
+}
+
+// Touch presses are handled by the tap; mouse events made from touch are ignored.
+bool IsFromTouch(const QMouseEvent* e) {
+  if (e->source() == Qt::MouseEventSynthesizedBySystem) return true;
+  const QPointingDevice* dev = e->pointingDevice();
+  return dev != nullptr && dev->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+}  // namespace
+
+const QImage& CheckedSmall() {
+  static const QImage img = LoadCheckMark("FBCHECKEDS");
+  return img;
+}
+
+const QImage& CheckedLarge() {
+  static const QImage img = LoadCheckMark("FBCHECKEDL");
+  return img;
+}
+
+TFlatBtn::TFlatBtn(QWidget* AParent) : QWidget(AParent) {
+  setFocusPolicy(Qt::NoFocus);
+  setContentsMargins(Padding, Padding, Padding, Padding);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  SetFlatBtnType(mtSmallSingle);
+  FfgColor = IOSBlue;
+}
+
+bool TFlatBtn::IsIOS() const {
+  return FFlatBtnType == mtiOS || FFlatBtnType == mtSmalliOS || FFlatBtnType == mtSmalliOSDouble;
+}
+
+void TFlatBtn::SetFlatBtnType(TFlatBtnType Value) {
+  FFlatBtnType = Value;
+  const bool small = Value == mtSmallSingle || Value == mtSmallDouble || Value == mtSmalliOS ||
+                     Value == mtSmalliOSDouble;
+  const int h = small ? SmallHeight : NormalHeight;
+  int w = h;
+  if (Value == mtPicture) {
+    FbgColor = 0xFFFFFFFF;
+    if (FBitmap.width() != h || FBitmap.height() != h) {
+      FBitmap = QImage(h, h, QImage::Format_ARGB32_Premultiplied);
+      FBitmap.fill(Qt::transparent);
+    }
+  } else {
+    FbgColor = (Value == mtiOS || Value == mtSmalliOS) ? IOSGrey : FlatBtnBlue;
+    if (Value == mtDouble || Value == mtSmallDouble || Value == mtSmalliOSDouble)
+      w = h * 2 + DoubleGap;
+  }
+  FHintSize = QSize(w, h);
+  resize(FHintSize);
+  updateGeometry();
+  update();
+}
+
+void TFlatBtn::SetColor(TAlphaColor Value) {
+  if (Value == FbgColor) return;
+  FbgColor = Value;
+  update();
+}
+
+void TFlatBtn::SetfgColor(TAlphaColor Value) {
+  if (Value == FfgColor) return;
+  FfgColor = Value;
+  update();
+}
+
+void TFlatBtn::SetbgBitmap(const QImage& Value) {
+  FBitmap = Value.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  update();
+}
+
+void TFlatBtn::BgBitmapResSet(const QString& rn) {
+  try {
+    FBitmap = LoadBitmapResource(rn);
+    update();
+  } catch (const EYnkError&) {
+    // A missing icon keeps the previous one.
+  }
+}
+
+void TFlatBtn::SetText(const QString& Value) {
+  if (Value == FText) return;
+  FText = Value;
+  update();
+}
+
+void TFlatBtn::SetDown(bool Value) {
+  if (Value == FDown) return;
+  FDown = Value;
+  update();
+}
+
+void TFlatBtn::SetisToggle(bool Value) {
+  if (Value == FToggle) return;
+  FToggle = Value;
+  update();
+}
+
+void TFlatBtn::SetisColorDot(bool Value) {
+  if (Value == FColorDot) return;
+  FColorDot = Value;
+  update();
+}
+
+void TFlatBtn::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (IsIOS())
+    PaintIOS(p);
+  else
+    PaintFlat(p);
+}
+
+void TFlatBtn::PaintFlat(QPainter& p) const {
+  const qreal W = width(), H = height();
+  const qreal L = (W - H) / 2;
+  const bool isColour = !FText.isEmpty() && FText.at(0) == QLatin1Char('#');
+  const bool dark = ColorLuminance(FbgColor) < LightThreshold;
+  const QImage& check = FBitmap.height() == SmallHeight ? CheckedSmall() : CheckedLarge();
+
+  QImage icon;
+  if (FbgColor == RainbowColor) {
+    // Square caps close the small notches flat ends leave along the edges; the widget clips
+    // what reaches beyond.
+    const qreal stripe = (H / 7) * 2 / (W > H ? std::sqrt(5.0) : std::sqrt(2.0));
+    p.setOpacity(1);
+    auto line = [&](QPointF a, QPointF b, int colour) {
+      TAlphaColor c = RainbowPalette[colour % 7];
+      if (Enter) c = DimColor(c);
+      p.setPen(QPen(ToQColor(c), stripe, Qt::SolidLine, Qt::SquareCap));
+      p.drawLine(a, b);
+    };
+    for (int i = 0; i <= 3; ++i)
+      line(QPointF(0, (2 * i + 1) / 7.0 * H), QPointF((2 * i + 1) / 7.0 * W, 0), i + 4);
+    for (int j = 0; j <= 2; ++j)
+      line(QPointF((2 * j + 2) / 7.0 * W, H), QPointF(W, (2 * j + 2) / 7.0 * H), j + 8);
+    if (FDown)
+      icon = isColour ? MapPixels(check, TPixelRule::ToWhite)
+                      : MapPixels(FBitmap, TPixelRule::ToWhiteInverted);
+    else
+      icon = MapPixels(FBitmap, TPixelRule::ToWhite);
+  } else {
+    FillRect(p, QRectF(0, 0, W, H), Enter ? HoverColor(FbgColor) : (FbgColor | 0xFF000000u), 1);
+    const TPixelRule plain = dark ? TPixelRule::ToWhite : TPixelRule::ToGrey;
+    const TPixelRule inverted = dark ? TPixelRule::ToWhiteInverted : TPixelRule::ToGreyInverted;
+    if (FDown)
+      icon = isColour ? MapPixels(check, plain) : MapPixels(FBitmap, inverted);
+    else
+      icon = MapPixels(FBitmap, plain);
+  }
+
+  const qreal shift = MDown ? PressShift : 0;
+  const QRectF D(L + shift, shift, H, H);
+
+  const TAlphaColor band = DownMarkColor(FbgColor, dark, isColour);
+  auto bandRect = [&](qreal x0, qreal y0, qreal x1, qreal y1) {
+    FillRect(p, QRectF(QPointF(x0, y0), QPointF(x1, y1)), band, FlatOpacity);
+  };
+  if (MDown && FDown) {
+    bandRect(L, 0, L + 2, H);
+    bandRect(L + 2, 0, L + H + 2, 2);
+    if (W > H) {
+      bandRect(0, 0, L, H);
+      bandRect(L + H + 2, 0, W, H);
+    }
+  } else if (FDown && W > H) {
+    bandRect(0, 0, L, H);
+    bandRect(L + H, 0, W, H);
+  }
+
+  if (!icon.isNull()) {
+    p.setOpacity(FlatOpacity);
+    p.drawImage(D, icon);
+  }
+
+  if (!FText.isEmpty()) {
+    const bool inverse = FDown && !isColour;
+    const bool white = (FbgColor == RainbowColor || dark) ? !inverse : inverse;
+    p.setOpacity(FlatOpacity);
+    p.setPen(white ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    p.setFont(CaptionFont(H));
+    p.drawText(CaptionRect(W, H, shift), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, FText);
+  }
+
+  if (!isEnabled()) FillRect(p, QRectF(0, 0, W, H), 0xFF000000, DisabledFlatVeil);
+}
+
+void TFlatBtn::PaintIOS(QPainter& p) const {
+  const qreal W = width(), H = height();
+  const qreal L = (W - H) / 2;
+  const bool highlight = FToggle ? (MDown || (FDown != Enter)) : (MDown || FDown || Enter);
+  const double d = static_cast<double>(ColorLuminance(FbgColor)) - LightThreshold;
+  const int g =
+      d < 0 ? 255 - static_cast<int>(std::trunc(-d / 2)) : static_cast<int>(std::trunc(d * 2));
+  const TAlphaColor rest = 0xFF000000u | (uint32_t(g) << 16) | (uint32_t(g) << 8) | uint32_t(g);
+
+  FillRect(p, QRectF(0, 0, W, H), FbgColor, 1);
+  if (FbgColor != FfgColor) {
+    const qreal shift = MDown ? PressShift : 0;
+    const QImage icon = MapPixels(FBitmap, TPixelRule::Tint, highlight ? FfgColor : rest);
+    if (!icon.isNull()) {
+      p.setOpacity(1);
+      p.drawImage(QRectF(L + shift, shift, H, H), icon);
+    }
+    if (FColorDot) {
+      p.setOpacity(1);
+      p.setPen(Qt::NoPen);
+      p.setBrush(ToQColor(FfgColor));
+      p.drawEllipse(QRectF(QPointF(0.1 * H + shift, 0.1 * H + shift),
+                           QPointF(0.2 * H + shift, 0.2 * H + shift)));
+    }
+    if (!FText.isEmpty()) {
+      p.setOpacity(1);
+      p.setPen(ToQColor(highlight ? FfgColor : rest));
+      p.setFont(CaptionFont(H));
+      p.drawText(CaptionRect(W, H, shift), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                 FText);
+    }
+  }
+  if (!isEnabled()) FillRect(p, QRectF(0, 0, W, H), FbgColor, DisabledIOSVeil);
+}
+
+void TFlatBtn::Execute() {
+  // The handler may rebuild or delete this button; it runs from a copy.
+  QPointer<TFlatBtn> self(this);
+  if (TExecuteEvent handler = FOnExecute) handler(this);
+  if (!self.isNull()) Q_EMIT Executed(this);
+}
+
+bool TFlatBtn::event(QEvent* AEvent) {
+  switch (AEvent->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+      AEvent->accept();
+      return true;
+    case QEvent::TouchCancel:
+      Enter = false;
+      MDown = false;
+      update();
+      AEvent->accept();
+      return true;
+    case QEvent::TouchEnd: {
+      auto* te = static_cast<QTouchEvent*>(AEvent);
+      te->accept();
+      // A tap: the touch ends over the button.
+      const bool tap = te->pointCount() > 0 && rect().contains(te->point(0).position().toPoint());
+      QPointer<TFlatBtn> self(this);
+      if (tap) Execute();
+      if (self.isNull()) return true;
+      Enter = false;
+      MDown = false;
+      update();
+      return true;
+    }
+    default:
+      return QWidget::event(AEvent);
+  }
+}
+
+void TFlatBtn::enterEvent(QEnterEvent*) {
+  Enter = true;
+  update();
+}
+
+void TFlatBtn::leaveEvent(QEvent*) {
+  Enter = false;
+  MDown = false;
+  update();
+}
+
+void TFlatBtn::mousePressEvent(QMouseEvent* AEvent) {
+  AEvent->accept();
+  if (IsFromTouch(AEvent)) return;
+  MDown = true;
+  update();
+}
+
+// While a button is held the toolkit grabs the pointer and defers enter and leave; follow
+// the pointer here so that leaving cancels the press and entering again does not restore it.
+void TFlatBtn::mouseMoveEvent(QMouseEvent* AEvent) {
+  if (IsFromTouch(AEvent)) return;
+  const bool inside = rect().contains(AEvent->position().toPoint());
+  if (inside == Enter) return;
+  Enter = inside;
+  if (!inside) MDown = false;
+  update();
+}
+
+void TFlatBtn::mouseReleaseEvent(QMouseEvent* AEvent) {
+  AEvent->accept();
+  if (IsFromTouch(AEvent)) return;
+  const bool wasDown = MDown;
+  MDown = false;
+  const bool inside = rect().contains(AEvent->position().toPoint());
+  QPointer<TFlatBtn> self(this);
+  if (wasDown && inside) Execute();
+  if (!self.isNull()) update();
+}
