@@ -146,8 +146,11 @@ void EraseStroke(QImage& mask, QImage& penLayer, QImage& markerLayer, QPainter& 
 void PathStroke(QPainter& canvas, const TPolygon& points, float opacity) {
   if (points.empty()) return;
   QPainterPath path(Q(points[0]));
-  if (points.size() == 1) {
-    path.lineTo(Q(points[0]));
+  const TPointF first = points[0];
+  if (std::all_of(points.begin(), points.end(), [&](TPointF p) { return p == first; })) {
+    // A click: Qt's stroker drops zero-length lines, so the line to the point itself is
+    // given the length QPainter::drawPoint uses; its caps then make the dot.
+    path.lineTo(first.X + 1.0 / 63.0, first.Y);
   } else {
     for (size_t i = 1; i < points.size(); ++i) path.lineTo(Q(points[i]));
   }

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <numbers>
+
+#include "ModelTestUtil.h"
+#include "model/Render.h"
+
+namespace {
+
+using ynktest::Command;
+using ynktest::Head;
+using ynktest::Near;
+using ynktest::PixelNear;
+using ynktest::Px;
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kYellow = 0xFFFFFF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+// A yellow marker on its own, composed at half opacity (premultiplied).
+constexpr uint32_t kHalfYellow = 0x80808000;
+
+bool ValidPremultiplied(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      const uint32_t p = Px(img, x, y);
+      const int a = ynktest::A(p);
+      if (ynktest::R(p) > a || ynktest::G(p) > a || ynktest::B(p) > a) return false;
+    }
+  }
+  return true;
+}
+
+bool AllTransparent(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Px(img, x, y) != 0) return false;
+  return true;
+}
+
+QImage Render(const TYnkCommandList& list, int w = 100, int h = 100) {
+  QImage img = ynktest::Blank(w, h, 0xFF123456);  // ExecuteBitmap clears it first
+  ExecuteBitmap(list, img);
+  return img;
+}
+
+TEST(ExecuteBitmap, MarkersLieAbovePensAtHalfOpacity) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkMarker, kYellow, 10, TStrokeCap::Flat), {{10, 50}, {90, 50}}));
+  list.push_back(Command(Head(YnkPen, kRed, 10), {{50, 10}, {50, 90}}));
+  const QImage img = Render(list);
+  EXPECT_TRUE(PixelNear(img, 50, 50, 0xFFFF8000));  // half yellow over red
+  EXPECT_TRUE(PixelNear(img, 20, 50, kHalfYellow));
+  EXPECT_TRUE(PixelNear(img, 50, 20, kRed));
+  EXPECT_TRUE(PixelNear(img, 20, 20, 0));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(ExecuteBitmap, CrossingMarkersDoNotDarken) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkMarker, kYellow, 10, TStrokeCap::Flat), {{10, 50}, {90, 50}}));
+  list.push_back(Command(Head(YnkMarker, kYellow, 10, TStrokeCap::Flat), {{50, 10}, {50, 90}}));
+  const QImage img = Render(list);
+  EXPECT_TRUE(PixelNear(img, 50, 50, kHalfYellow));
+  EXPECT_TRUE(PixelNear(img, 20, 50, kHalfYellow));
+  EXPECT_TRUE(PixelNear(img, 50, 20, kHalfYellow));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(ExecuteBitmap, EraserClearsBothLayersAndSparesLaterStrokes) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkPen, kRed, 8), {{10, 30}, {90, 30}}));
+  list.push_back(Command(Head(YnkMarker, kYellow, 8, TStrokeCap::Flat), {{10, 60}, {90, 60}}));
+  list.push_back(Command(Head(YnkEraser, 0xFFFFFFFF, 20), {{50, 0}, {50, 100}}));
+  list.push_back(Command(Head(YnkPen, kBlue, 8), {{10, 80}, {90, 80}}));
+  const QImage img = Render(list);
+  EXPECT_TRUE(PixelNear(img, 50, 30, 0));
+  EXPECT_TRUE(PixelNear(img, 50, 60, 0));
+  EXPECT_TRUE(PixelNear(img, 50, 80, kBlue));
+  EXPECT_TRUE(PixelNear(img, 20, 30, kRed));
+  EXPECT_TRUE(PixelNear(img, 20, 60, kHalfYellow));
+  // The trail's soft edges leave valid premultiplied pixels (no colour above its alpha).
+  EXPECT_TRUE(ValidPremultiplied(img));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(ExecuteBitmap, EraserLeavingTheImageIsClipped) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkPen, kRed, 8), {{0, 10}, {40, 10}}));
+  list.push_back(Command(Head(YnkEraser, 0, 30), {{-100, 10}, {5, 10}}));
+  list.push_back(Command(Head(YnkEraser, 0, 30), {{35, 10}, {500, 500}}));
+  list.push_back(Command(Head(YnkEraser, 0, 30), {{-500, -500}, {-400, -400}}));
+  list.push_back(Command(Head(YnkEraser, 0, 30), {}));
+  const QImage img = Render(list, 40, 20);
+  EXPECT_TRUE(PixelNear(img, 2, 10, 0));
+  EXPECT_TRUE(PixelNear(img, 38, 10, 0));
+  EXPECT_TRUE(PixelNear(img, 20, 10, kRed));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(EraseByMask, ScalesEveryByteByTheMask) {
+  struct Case {
+    const char* name;
+    uint32_t pixel;
+    uint32_t maskGrey;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"under the trail", 0xFFFF0000, 0x00, 0x00000000},
+      {"outside the trail", 0xFFFF8040, 0xFF, 0xFFFF8040},
+      {"half edge", 0xFFFF0000, 0x80, 0x80800000},
+      // A bitwise AND would leave 0x007F0000 here: colour without alpha.
+      {"edge on a translucent pixel", 0x807F0000, 0x7F, 0x403F0000},
+  };
+  for (const Case& c : cases) {
+    QImage pen = ynktest::Blank(3, 1, c.pixel);
+    QImage marker = ynktest::Blank(3, 1, c.pixel);
+    QImage mask = ynktest::Blank(3, 1, 0xFF000000 | c.maskGrey * 0x010101u);
+    EraseByMask(mask, pen, marker, {1, 0, 1, 0});  // only the middle pixel
+    EXPECT_EQ(Px(pen, 1, 0), c.expected) << c.name;
+    EXPECT_EQ(Px(marker, 1, 0), c.expected) << c.name;
+    EXPECT_EQ(Px(pen, 0, 0), c.pixel) << c.name;
+    EXPECT_EQ(Px(pen, 2, 0), c.pixel) << c.name;
+  }
+  // An area beyond the layers touches only what lies inside them.
+  QImage pen = ynktest::Blank(3, 2, kRed);
+  QImage marker = ynktest::Blank(3, 2, kRed);
+  const QImage mask = ynktest::Blank(3, 2, 0xFF000000);
+  EraseByMask(mask, pen, marker, {-50.7f, -3, 1e6f, 0.9f});
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(Px(pen, x, 0), 0u);
+    EXPECT_EQ(Px(pen, x, 1), kRed);
+  }
+}
+
+TEST(ExecuteBitmap, RainbowSegmentsCycleColours) {
+  TPolygon pts;
+  for (int i = 0; i < 9; ++i) pts.push_back({10.0f + 20.0f * i, 20});
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkRbPen, kBlue, 6, TStrokeCap::Flat, TStrokeDash::Dot), pts));
+  const QImage img = Render(list, 190, 40);
+  const uint32_t expected[8] = {0xFFFF00FF, 0xFFFF0000, 0xFFFF6600, 0xFFFFFF00,
+                                0xFF00FF00, 0xFF0000FF, 0xFF6666CC, 0xFFFF00FF};
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_TRUE(PixelNear(img, 20 + 20 * k, 20, expected[k])) << "segment " << k;
+    EXPECT_TRUE(PixelNear(img, 14 + 20 * k, 20, expected[k])) << "segment " << k;  // solid
+  }
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(ExecuteBitmap, TooFewPointsDrawNothing) {
+  struct Case {
+    TYnkType kind;
+    TPolygon points;
+  };
+  const Case cases[] = {
+      {YnkRbPen, {{50, 50}}},   {YnkBrushPen, {{50, 50}}},   {YnkPen, {}},
+      {YnkSArPen, {}},          {YnkBArMarker, {}},          {YnkLinePen, {{50, 50}}},
+      {YnkRectPen, {{50, 50}}}, {YnkOvalMarker, {{50, 50}}},
+  };
+  for (const Case& c : cases) {
+    TYnkCommandList list;
+    list.push_back(Command(Head(c.kind, kRed, 10), c.points));
+    EXPECT_TRUE(AllTransparent(Render(list))) << int{c.kind};
+  }
+}
+
+TEST(ExecuteBitmap, DispatchCoversExactlyTheDrawingKinds) {
+  for (int k = 0; k < YnkTypeCount; ++k) {
+    const auto kind = static_cast<TYnkType>(k);
+    TYnkCommandList list;
+    list.push_back(Command(Head(kind, kRed, 4), {{10, 10}, {40, 40}, {60, 20}}));
+    const TYnkLayer layer = CommandLayer(kind);
+    const bool drawing = layer == TYnkLayer::Pen || layer == TYnkLayer::Marker;
+    EXPECT_EQ(!AllTransparent(Render(list)), drawing) << "kind " << k;
+    // The temporary renderer draws erasers as their trail as well.
+    QImage temp = ynktest::Blank(100, 100);
+    ExecuteBitmapTemp(list, Ar3x3Identity, temp);
+    EXPECT_EQ(!AllTransparent(temp), drawing || layer == TYnkLayer::Eraser) << "kind " << k;
+  }
+  EXPECT_EQ(CommandLayer(YnkArc0Pen), TYnkLayer::None);  // arcs are recorded as polylines
+  EXPECT_EQ(CommandLayer(YnkLSArMarker), TYnkLayer::Marker);
+  EXPECT_EQ(CommandLayer(YnkOrderPen), TYnkLayer::Pen);
+}
+
+TEST(ExecuteBitmap, HiddenCommandsAreSkipped) {
+  TYnkHead head = Head(YnkPen, kRed, 10);
+  head.Display = false;
+  TYnkCommandList list;
+  list.push_back(Command(head, {{10, 50}, {90, 50}}));
+  TYnkHead eraser = Head(YnkEraser, 0, 30);
+  eraser.Display = false;
+  list.push_back(Command(Head(YnkPen, kBlue, 10), {{50, 10}, {50, 90}}));
+  list.push_back(Command(eraser, {{50, 0}, {50, 100}}));
+  const QImage img = Render(list);
+  EXPECT_TRUE(PixelNear(img, 20, 50, 0));
+  EXPECT_TRUE(PixelNear(img, 50, 20, kBlue));
+  QImage temp = ynktest::Blank(100, 100);
+  ExecuteBitmapTemp(list, Ar3x3Identity, temp);
+  EXPECT_TRUE(PixelNear(temp, 20, 50, 0));
+  EXPECT_TRUE(PixelNear(temp, 50, 20, kBlue));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(ExecuteBitmapTemp, DrawsMovedCommandsOverTheImage) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkMarker, kYellow, 6, TStrokeCap::Flat), {{10, 20}, {50, 20}}));
+  list.push_back(Command(Head(YnkEraser, 0, 6), {{10, 40}, {50, 40}}));
+  QImage img = ynktest::Blank(100, 100, kGreen);
+  ExecuteBitmapTemp(list, Ar3x3Translate(30, 0), img);
+  EXPECT_TRUE(PixelNear(img, 60, 20, kYellow));  // no marker layer: opaque
+  EXPECT_TRUE(PixelNear(img, 60, 40, 0xFFFFFFFF));
+  EXPECT_TRUE(PixelNear(img, 20, 20, kGreen));  // the old place keeps what was there
+  EXPECT_TRUE(PixelNear(img, 90, 90, kGreen));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(Arrow, AngleCases) {
+  constexpr double pi = std::numbers::pi;
+  struct Case {
+    TPointF tip;
+    TPointF ref;
+    float angle;
+  };
+  const Case cases[] = {
+      {{0, 0}, {10, 0}, 0.0f},
+      {{0, 0}, {0, -10}, 1.5707964f},  // reference above: pi/2 with y turned up
+      {{0, 0}, {0, 10}, 4.712389f},
+      {{5, 5}, {5, 5}, 4.712389f},  // no direction: as if the stroke came from below
+      {{0, 0}, {-10, 0}, static_cast<float>(pi)},
+      {{0, 0}, {10, 10}, static_cast<float>(std::atan(-1.0) + 2 * pi)},
+      {{0, 0}, {-10, -10}, static_cast<float>(std::atan(-1.0) + pi)},
+      {{0, 0}, {-10, 10}, static_cast<float>(std::atan(1.0) + pi)},
+      {{0, 0}, {10, -10}, static_cast<float>(std::atan(1.0))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArrowAngle(c.tip, c.ref), c.angle) << c.ref.X << ", " << c.ref.Y;
+  }
+}
+
+TEST(Arrow, BarbEnds) {
+  struct Case {
+    TPointF tip;
+    TPointF ref;
+    float width;
+    TPointF b1;
+    TPointF b2;
+  };
+  const Case cases[] = {
+      {{100, 0}, {0, 0}, 4, {83, 10}, {83, -10}},
+      {{0, 0}, {100, 0}, 4, {17, -10}, {17, 10}},
+      // A dot: barbs to the lower right and the lower left.
+      {{50, 50}, {50, 50}, 4, {60, 67}, {40, 67}},
+      {{50, 50}, {50, 60}, 2, {55, 59}, {45, 59}},
+  };
+  for (const Case& c : cases) {
+    const auto ends = ArrowBarbEnds(c.tip, c.ref, c.width);
+    EXPECT_EQ(ends[0], c.b1) << c.tip.X << ", " << c.tip.Y;
+    EXPECT_EQ(ends[1], c.b2) << c.tip.X << ", " << c.tip.Y;
+  }
+}
+
+TEST(Arrow, DrawnBarbsReachTheirEnds) {
+  TYnkCommandList list;
+  // Flat cap and a dash in the head: the shaft is round-capped and the barbs are solid.
+  list.push_back(Command(Head(YnkLSArPen, kBlue, 4, TStrokeCap::Flat, TStrokeDash::Dash),
+                         {{20, 50}, {120, 50}}));
+  list.push_back(Command(Head(YnkBArPen, kRed, 2), {{20, 100}, {70, 100}, {120, 100}}));
+  const QImage img = Render(list, 140, 130);
+  EXPECT_TRUE(PixelNear(img, 103, 60, kBlue, 40));
+  EXPECT_TRUE(PixelNear(img, 103, 40, kBlue, 40));
+  EXPECT_TRUE(PixelNear(img, 112, 55, kBlue, 40));  // solid barb where a dash gap could be
+  EXPECT_TRUE(PixelNear(img, 103, 68, 0));
+  EXPECT_TRUE(PixelNear(img, 30, 60, 0));  // a line with an end arrow has no start barbs
+  // Both ends of the double arrow: barbs 10 long towards the middle.
+  EXPECT_TRUE(PixelNear(img, 24, 102, kRed, 60));  // midway along (20, 100)-(29, 105)
+  EXPECT_TRUE(PixelNear(img, 24, 97, kRed, 60));
+  EXPECT_TRUE(PixelNear(img, 115, 102, kRed, 60));  // midway along (120, 100)-(111, 105)
+  EXPECT_TRUE(PixelNear(img, 115, 97, kRed, 60));
+  EXPECT_TRUE(PixelNear(img, 24, 108, 0));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(Brush, WidthSteps) {
+  struct Case {
+    const char* name;
+    float spacing;
+    int segments;
+    std::vector<int32_t> expected;  // r after each segment, shown from the first
+  };
+  std::vector<int32_t> thinning;
+  for (int32_t r = 994; r > 10; r -= 30) thinning.push_back(r);
+  thinning.push_back(10);
+  thinning.push_back(10);
+  const Case cases[] = {
+      // Slow: the equal target steps down once, then climbs back; never below 994/1024.
+      {"slow", 5, 4, {994, 1024, 994, 1024}},
+      {"fast thins to the floor", 20, static_cast<int>(thinning.size()), thinning},
+      {"just below the threshold", 9.99f, 2, {994, 1024}},
+  };
+  for (const Case& c : cases) {
+    int32_t r = 1024;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < c.segments; ++i) {
+      const float w = BrushWidthStep({0, 0}, {c.spacing, 0}, 1024.0f, r);
+      EXPECT_EQ(w, static_cast<float>(r)) << c.name;
+      seen.push_back(r);
+    }
+    EXPECT_EQ(seen, c.expected) << c.name;
+  }
+  // Slowing down after thinning: the width grows back by the same step.
+  int32_t r = 10;
+  EXPECT_EQ(BrushWidthStep({0, 0}, {3, 4}, 8.0f, r), 40.0f / 1024.0f * 8.0f);
+  EXPECT_EQ(r, 40);
+}
+
+// Rows y0 <= y < y1 of column x that are more than half covered.
+int CoveredRows(const QImage& img, int x, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) n += ynktest::A(Px(img, x, y)) > 128 ? 1 : 0;
+  return n;
+}
+
+TEST(Brush, FastStrokeThins) {
+  TPolygon fast;
+  TPolygon slow;
+  for (int i = 0; i <= 40; ++i) fast.push_back({10.0f + 20.0f * i, 30});
+  for (int i = 0; i <= 160; ++i) slow.push_back({10.0f + 5.0f * i, 90});
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkBrushPen, kRed, 20, TStrokeCap::Flat), fast));
+  list.push_back(Command(Head(YnkBrushPen, kBlue, 20, TStrokeCap::Flat), slow));
+  const QImage img = Render(list, 830, 120);
+  EXPECT_GE(CoveredRows(img, 20, 0, 60), 19);  // first fast segment: 994/1024 of 20
+  EXPECT_LE(CoveredRows(img, 420, 0, 60), 9);  // segment 20: 394/1024 of 20
+  EXPECT_GE(CoveredRows(img, 420, 0, 60), 7);
+  EXPECT_LE(CoveredRows(img, 780, 0, 60), 1);  // segment 38: 10/1024 of 20
+  for (int x : {20, 420, 780}) {
+    EXPECT_GE(CoveredRows(img, x, 60, 120), 19) << x;  // the slow stroke keeps its width
+  }
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(Order, ColourIndexStaysInTheTable) {
+  struct Case {
+    int32_t n;
+    int index;
+  };
+  const Case cases[] = {{0, 0},  {1, 1},  {6, 6},       {7, 0},      {15, 1},
+                        {-1, 6}, {-7, 0}, {INT_MIN, 5}, {INT_MAX, 1}};
+  for (const Case& c : cases) EXPECT_EQ(OrderColorIndex(c.n), c.index) << c.n;
+}
+
+// Black and white pixels strictly inside the disc of radius `r` about (cx, cy).
+std::pair<int, int> BadgeInk(const QImage& img, int cx, int cy, int r) {
+  int black = 0;
+  int white = 0;
+  for (int y = cy - r; y <= cy + r; ++y) {
+    for (int x = cx - r; x <= cx + r; ++x) {
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+      black += Near(Px(img, x, y), 0xFF000000, 60) ? 1 : 0;
+      white += Near(Px(img, x, y), 0xFFFFFFFF, 20) ? 1 : 0;
+    }
+  }
+  return {black, white};
+}
+
+TEST(Order, StrokeEndsInNumberedBadge) {
+  TPolygon pts;
+  for (int i = 0; i <= 16; ++i) pts.push_back({10.0f + 5.0f * i, 30});
+  auto render = [&](int32_t n, float width, const TPolygon& points) {
+    TYnkCommandList list;
+    list.push_back(Command(Head(YnkOrderPen, static_cast<TAlphaColor>(n), width), points));
+    return Render(list, 120, 60);
+  };
+  const QImage three = render(3, 4, pts);
+  EXPECT_TRUE(PixelNear(three, 40, 30, CycleColors[3], 4));  // the stroke in colour 3
+  // Radius 8 at the end point (90, 30): a black ring, a white face, the digit in black.
+  EXPECT_TRUE(PixelNear(three, 98, 30, 0xFF000000, 40));
+  EXPECT_TRUE(PixelNear(three, 90, 22, 0xFF000000, 40));
+  EXPECT_TRUE(PixelNear(three, 90, 40, 0));
+  const auto [black, white] = BadgeInk(three, 90, 30, 5);
+  EXPECT_GT(black, 5);
+  EXPECT_GT(white, 5);
+  // The number shows: another number gives other digit pixels.
+  EXPECT_NE(render(8, 4, pts), three);
+  // A single point: the badge alone, radius half the width when that is above 8.
+  const QImage dot = render(1, 30, {{60, 30}});
+  EXPECT_TRUE(PixelNear(dot, 74, 30, 0xFF000000, 60));
+  EXPECT_TRUE(PixelNear(dot, 60 - 13, 30, 0xFFFFFFFF, 20));
+  EXPECT_TRUE(PixelNear(dot, 78, 30, 0));
+  ynktest::DumpIfFailed(three, "three");
+  ynktest::DumpIfFailed(dot, "dot");
+}
+
+TEST(Order, ColourFieldHoldingAColourStillDrawsFromTheTable) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkOrderMarker, kRed, 6), {{10, 30}, {30, 30}, {50, 30}}));
+  const QImage img = Render(list, 80, 60);
+  const uint32_t expected =
+      CycleColors[static_cast<size_t>(OrderColorIndex(static_cast<int32_t>(kRed)))];
+  // Half opacity on the marker layer, premultiplied.
+  auto halfOf = [&](int shift) { return (((expected >> shift) & 0xFFu) + 1) / 2 << shift; };
+  const uint32_t half = 0x80000000u | halfOf(16) | halfOf(8) | halfOf(0);
+  EXPECT_TRUE(PixelNear(img, 20, 30, half, 3));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(Shapes, OutlinesWithoutFill) {
+  TYnkCommandList list;
+  // The rectangle is given from its bottom-right corner: not normalised, same outline.
+  list.push_back(Command(Head(YnkRectPen, kRed, 4), {{90, 40}, {10, 10}}));
+  list.push_back(Command(Head(YnkOvalPen, kBlue, 4), {{10, 50}, {90, 90}}));
+  list.push_back(Command(Head(YnkLinePen, kGreen, 4), {{10, 95}, {90, 95}}));
+  const QImage img = Render(list);
+  EXPECT_TRUE(PixelNear(img, 50, 10, kRed));
+  EXPECT_TRUE(PixelNear(img, 90, 25, kRed));
+  EXPECT_TRUE(PixelNear(img, 50, 25, 0));
+  EXPECT_TRUE(PixelNear(img, 90, 70, kBlue));
+  EXPECT_TRUE(PixelNear(img, 50, 50, kBlue));
+  EXPECT_TRUE(PixelNear(img, 50, 70, 0));
+  EXPECT_TRUE(PixelNear(img, 12, 52, 0));  // the corner lies outside the ellipse
+  EXPECT_TRUE(PixelNear(img, 50, 95, kGreen));
+  ynktest::DumpIfFailed(img, "actual");
+}
+
+TEST(PathStroke, SinglePointIsADotWithRoundCaps) {
+  QImage img = ynktest::Blank(40, 40);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawStroke(p, Head(YnkPen, kRed, 10), {{20, 20}});
+    DrawStroke(p, Head(YnkPen, kRed, 0), {});  // nothing
+  }
+  EXPECT_TRUE(PixelNear(img, 20, 20, kRed));
+  EXPECT_TRUE(PixelNear(img, 23, 20, kRed));
+  EXPECT_TRUE(PixelNear(img, 27, 20, 0));
+  // The opacity argument multiplies the painter's.
+  QImage half = ynktest::Blank(40, 40);
+  {
+    QPainter p(&half);
+    p.setPen(QPen(QColor::fromRgba(kRed), 10));
+    p.setOpacity(0.5);
+    PathStroke(p, {{5, 20}, {35, 20}}, 0.5f);
+    EXPECT_EQ(p.opacity(), 0.5);
+  }
+  EXPECT_TRUE(PixelNear(half, 20, 20, 0x40400000, 2));
+  ynktest::DumpIfFailed(img, "dot");
+}
+
+}  // namespace
