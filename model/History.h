@@ -30,6 +30,7 @@ class TYnkManager {
   // The bounds are taken over AArray as passed; the points are smoothed when isSmooth is set.
   // For the order kinds the colour field is replaced by NextOrderNumber(): the badge number.
   void Add(TYnkHead AHead, const TPolygon& AArray, bool isSmooth);
+  // Selection and edit entries name no stroke: their YnkID is -1.
   // Records a selection of the strokes with the given ids (as SelectRect/SelectLasso return
   // them). AYnkType is YnkSelect (replaces the selection) or YnkSelectAdd (adds to it).
   // Records nothing, and keeps the redo list, when AArray is empty.

@@ -257,11 +257,12 @@ void DrawOrderStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& poi
 void OrderBadge(QPainter& canvas, TPointF point, int32_t N) {
   const double r = std::max(canvas.pen().widthF() / 2.0, 8.0);
   const QRectF rect(point.X - r, point.Y - r, 2 * r, 2 * r);
+  const Qt::PenJoinStyle join = canvas.pen().joinStyle();
   canvas.setBrush(QBrush(ToQColor(0xFFFFFFFF)));
   canvas.setPen(Qt::NoPen);
   canvas.drawEllipse(rect);
   canvas.setBrush(Qt::NoBrush);
-  SetStroke(canvas, 0xFF000000, 3.0f, Qt::SolidLine, Qt::RoundCap, canvas.pen().joinStyle());
+  SetStroke(canvas, 0xFF000000, 3.0f, Qt::SolidLine, Qt::RoundCap, join);
   canvas.drawEllipse(rect);
 
   // The size is in pixels of the target; QFont takes points at the device's resolution.

@@ -3,7 +3,8 @@
 // Images are QImage::Format_ARGB32_Premultiplied. The drawing operations take a QPainter that
 // the caller has begun on the target; each sets the pen (and brush) properties it relies on
 // and leaves them set. They draw at the painter's opacity (the caller may lower it for a
-// preview) and draw nothing when given fewer points than they need.
+// preview) and draw nothing when given fewer points than they need. The order badge's text
+// needs a QGuiApplication (fonts), as every user of the model has.
 #pragma once
 
 #include <QColor>
