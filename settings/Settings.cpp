@@ -285,12 +285,19 @@ void SaveSetup(const QString& AFileName) {
   TSetupWriter writer{ini};
   SetupExchange(writer);
 
+  // Unbuffered, so that a short write (disk full, file size limit) shows in the count:
+  // a buffered flush reports success after writing only part of the text.
   QSaveFile file(AFileName);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw EYnkError(QStringLiteral("The settings file \"%1\" cannot be written: %2")
                         .arg(shown, file.errorString()));
-  if (file.write(ini.Data()) != ini.Data().size()) {
-    const QString reason = file.errorString();
+  const qint64 written = file.write(ini.Data());
+  if (written != ini.Data().size()) {
+    const QString reason =
+        written < 0 ? file.errorString()
+                    : QStringLiteral("only %1 of %2 bytes were accepted (is the disk full?)")
+                          .arg(written)
+                          .arg(ini.Data().size());
     file.cancelWriting();
     throw EYnkError(
         QStringLiteral("The settings file \"%1\" cannot be written: %2").arg(shown, reason));

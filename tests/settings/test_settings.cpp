@@ -1,0 +1,564 @@
+// The settings store: file values and their validation, the file's layout, round trips,
+// keeping a user's file, refused writes and broken files.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <csignal>
+#include <functional>
+#include <random>
+
+#include "SettingsTestUtil.h"
+#include "platform/Monitors.h"
+#include "platform/YnkError.h"
+#include "settings/Settings.h"
+
+namespace {
+
+// Every stored value, for comparing whole states.
+struct TStored {
+  TStockedPens Pens = StockedPens;
+  TPenColors Colors = PenColors;
+  TPenWidths Widths = PenWidths;
+  TShowKinds Kinds = ShowKinds;
+  bool Smoothing = IsSmoothing;
+  TAlphaColor Back = WbrdBackColor;
+  TAlphaColor Line = WbrdLineColor;
+  int32_t HInterval = WbrdHInterval;
+  int32_t VInterval = WbrdVInterval;
+  float Thickness = EraserThickness;
+  TAlphaColor Pointer = PointerColor;
+  int32_t Position = ToolbarPosition;
+  bool Margin = ToolbarMargin;
+  float MarginH = ToolbarMarginH;
+  int32_t Monitor = CaptureMonitor;
+  int32_t Key = ModeKey;
+  bool Rect = RecRect;
+  friend bool operator==(const TStored&, const TStored&) = default;
+};
+
+// The file a first save writes with the built-in values.
+const char* const DefaultFile =
+    "[Pen]\n"
+    "Color0=FF121212\nWidth0=1\nColor1=FF0051A1\nWidth1=3\nColor2=FF0098E4\nWidth2=5\n"
+    "Color3=FF00A976\nWidth3=10\nColor4=FFFFE97B\nWidth4=20\nColor5=FFFF889F\nWidth5=25\n"
+    "Color6=FFFF2D11\nWidth6=30\nColor7=FF8D5844\nWidth7=40\n"
+    "ShowKind0=1\nShowKind1=1\nShowKind2=1\nShowKind3=1\nShowKind4=1\nShowKind5=1\n"
+    "ShowKind6=1\nShowKind7=0\nShowKind8=1\n"
+    "Smoothing=0\n"
+    "\n"
+    "[StockedPen]\n"
+    "Type0=0\nColor0=FF121212\nWidth0=3\nDash0=0\n"
+    "Type1=0\nColor1=FFFF2D11\nWidth1=3\nDash1=0\n"
+    "Type2=0\nColor2=FF0051A1\nWidth2=3\nDash2=0\n"
+    "Type3=0\nColor3=FFFF889F\nWidth3=3\nDash3=0\n"
+    "Type4=9\nColor4=FF0098E4\nWidth4=25\nDash4=0\n"
+    "Type5=9\nColor5=FF00A976\nWidth5=25\nDash5=0\n"
+    "Type6=9\nColor6=FFFFE97B\nWidth6=25\nDash6=0\n"
+    "Type7=9\nColor7=FFFF889F\nWidth7=25\nDash7=0\n"
+    "Type8=10\nColor8=FF0051A1\nWidth8=10\nDash8=0\n"
+    "Type9=10\nColor9=FFFF2D11\nWidth9=10\nDash9=0\n"
+    "\n"
+    "[Whiteboard]\n"
+    "BackColor=FFFFFFFF\nLineColor=FFF8F8F8\nHInterval=40\nVInterval=40\n"
+    "\n"
+    "[Eraser]\n"
+    "Thickness=20\n"
+    "\n"
+    "[Pointer]\n"
+    "Color=FFFF2D11\n"
+    "\n"
+    "[Desktop]\n"
+    "ToolbarPosition=1\nToolbarMargin=0\nToolbarMarginH=21\nCaptureMonitor=0\nModeKey=1\n"
+    "RecRect=0\n";
+
+// File text whose '.' is written as the region's decimal separator.
+QByteArray Dec(const char* AText) {
+  return QByteArray(AText).replace('.', QLocale().decimalPoint().toUtf8());
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, FileValuesAndTheirCorrection) {
+  struct Case {
+    const char* name;
+    QByteArray file;
+    std::function<void()> check;
+    std::function<void()> before = [] {};
+  };
+  const Case cases[] = {
+      {"rainbow kind takes the rainbow colour", "[StockedPen]\nType3=8\nColor3=FF00FF00\n",
+       [] {
+         EXPECT_EQ(StockedPens[3].YnkType, YnkRbPen);
+         EXPECT_EQ(StockedPens[3].YnkColor, 0xFF000001u);
+       }},
+      {"kind index beyond the table", "[StockedPen]\nType0=25\n",
+       [] { EXPECT_EQ(StockedPens[0].YnkType, YnkPointer0); }},
+      {"negative kind index", "[StockedPen]\nType0=-1\nType4=-1\n",
+       [] {
+         EXPECT_EQ(StockedPens[0].YnkType, YnkPen);
+         EXPECT_EQ(StockedPens[4].YnkType, YnkPen);
+       }},
+      {"laser pointer pen keeps colour, width and dash",
+       Dec("[StockedPen]\nType1=18\nColor1=00123456\nWidth1=7.5\nDash1=3\n"),
+       [] {
+         EXPECT_EQ(StockedPens[1],
+                   (TStockPen{YnkPointer0, 0xFF123456, 7.5f, TStrokeDash::DashDot}));
+       }},
+      {"unparseable kind keeps the kind", "[StockedPen]\nType4=marker\n",
+       [] { EXPECT_EQ(StockedPens[4].YnkType, YnkMarker); }},
+      {"dash out of range", "[StockedPen]\nDash0=5\nDash1=-1\nDash2=4\nDash3=x\n",
+       [] {
+         EXPECT_EQ(StockedPens[0].YnkDash, TStrokeDash::Solid);
+         EXPECT_EQ(StockedPens[1].YnkDash, TStrokeDash::Solid);
+         EXPECT_EQ(StockedPens[2].YnkDash, TStrokeDash::DashDotDot);
+         EXPECT_EQ(StockedPens[3].YnkDash, TStrokeDash::DashDot);
+       },
+       [] { StockedPens[3].YnkDash = TStrokeDash::DashDot; }},
+      {"short colour is padded and made opaque", "[Pen]\nColor2=12AB\n",
+       [] { EXPECT_EQ(PenColors[2], 0xFF0012ABu); }},
+      {"colours that do not parse keep the value",
+       "[Pen]\nColor0=\nColor1=$FF00FF00\nColor2=0x12\nColor3=GG\nColor4=1FFFFFFFF\n"
+       "Color5=-1\nColor6= \n",
+       [] {
+         for (int i = 0; i <= 6; ++i) EXPECT_EQ(PenColors[i], DefPenColors[i]) << i;
+       }},
+      {"lower-case hex and nine digits with a leading zero", "[Pen]\nColor7=0ff00ff00\n",
+       [] { EXPECT_EQ(PenColors[7], 0xFF00FF00u); }},
+      {"widths and thickness are clamped",
+       Dec("[Pen]\nWidth5=0\nWidth6=250\n[StockedPen]\nWidth0=-3\nWidth1=61\n"
+           "[Eraser]\nThickness=0.5\n"),
+       [] {
+         EXPECT_EQ(PenWidths[5], 1.0f);
+         EXPECT_EQ(PenWidths[6], 60.0f);
+         EXPECT_EQ(StockedPens[0].YnkWidth, 1.0f);
+         EXPECT_EQ(StockedPens[1].YnkWidth, 60.0f);
+         EXPECT_EQ(EraserThickness, 1.0f);
+       }},
+      {"thickness above the range", "[Eraser]\nThickness=400\n",
+       [] { EXPECT_EQ(EraserThickness, 100.0f); }},
+      {"widths that do not parse keep the current value",
+       "[Pen]\nWidth0=abc\nWidth1=\nWidth2=inf\nWidth3=nan\nWidth4=1e300\n",
+       [] {
+         EXPECT_EQ(PenWidths[0], 7.0f);
+         for (int i = 1; i <= 4; ++i) EXPECT_EQ(PenWidths[i], DefPenWidths[i]) << i;
+       },
+       [] { PenWidths[0] = 7.0f; }},
+      {"pen and laser pointer columns stay on",
+       "[Pen]\nShowKind0=0\nShowKind8=0\nShowKind7=1\nShowKind3=0\n",
+       [] {
+         EXPECT_TRUE(ShowKinds[0]);
+         EXPECT_TRUE(ShowKinds[8]);
+         EXPECT_TRUE(ShowKinds[7]);
+         EXPECT_FALSE(ShowKinds[3]);
+       }},
+      {"mode key is clamped", "[Desktop]\nModeKey=20\n", [] { EXPECT_EQ(ModeKey, 13); }},
+      {"mode key below the range", "[Desktop]\nModeKey=-4\n", [] { EXPECT_EQ(ModeKey, 0); }},
+      {"capture monitor beyond the monitors", "[Desktop]\nCaptureMonitor=3\n",
+       [] { EXPECT_EQ(CaptureMonitor, 0); }},
+      {"Booleans are integers", "[Desktop]\nRecRect=2\nToolbarMargin=0x1\n[Pen]\nSmoothing=$10\n",
+       [] {
+         EXPECT_TRUE(RecRect);
+         EXPECT_TRUE(ToolbarMargin);
+         EXPECT_TRUE(IsSmoothing);
+       }},
+      {"a Boolean word keeps the current value", "[Desktop]\nRecRect=yes\nToolbarMargin=no\n",
+       [] {
+         EXPECT_TRUE(RecRect);
+         EXPECT_FALSE(ToolbarMargin);
+       },
+       [] { RecRect = true; }},
+      {"whiteboard values",
+       "[Whiteboard]\nBackColor=00123456\nLineColor=7F000000\n"
+       "HInterval=-5\nVInterval=500\n",
+       [] {
+         EXPECT_EQ(WbrdBackColor, 0xFF123456u);
+         EXPECT_EQ(WbrdLineColor, 0xFF000000u);
+         EXPECT_EQ(WbrdHInterval, 0);
+         EXPECT_EQ(WbrdVInterval, 100);
+       }},
+      {"pointer colour made opaque", "[Pointer]\nColor=00FF0000\n",
+       [] { EXPECT_EQ(PointerColor, 0xFFFF0000u); }},
+      {"toolbar values are kept as read", "[Desktop]\nToolbarPosition=7\nToolbarMarginH=-5\n",
+       [] {
+         EXPECT_EQ(ToolbarPosition, 7);
+         EXPECT_EQ(ToolbarMarginH, -5.0f);
+       }},
+      {"names without regard to case, blanks and quotes",
+       "[pEN]\n  COLOR1 = \"FF0A0B0C\"  \n[desktop]\nmodekey='5'\n",
+       [] {
+         EXPECT_EQ(PenColors[1], 0xFF0A0B0Cu);
+         EXPECT_EQ(ModeKey, 5);
+       }},
+      {"CRLF file", "[Pen]\r\nColor1=FF0A0B0C\r\nWidth1=4\r\n",
+       [] {
+         EXPECT_EQ(PenColors[1], 0xFF0A0B0Cu);
+         EXPECT_EQ(PenWidths[1], 4.0f);
+       }},
+      {"Color8 is not stored", "[Pen]\nColor8=FF00FF00\n",
+       [] { EXPECT_EQ(PenColors[8], RainbowColor); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupDefaults();
+    c.before();
+    WriteAll(IniPath(), c.file);
+    LoadSetup(IniPath());
+    c.check();
+    ExpectValidSettings(MonitorCount());
+  }
+}
+
+TEST_F(SettingsTest, CheckSetupCorrectsInOrder) {
+  PenColors = {0x00123456, 0x80FFFFFF, 0, 1, 2, 3, 4, 5, 0xFF00FF00};
+  PenWidths = {0.5f, 61.0f, std::nanf(""), 1.0f, 60.0f, 30.5f, -1.0f, 1e9f};
+  ShowKinds = {false, false, false, false, false, false, false, false, false};
+  StockedPens = {{
+      {YnkEraser, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkArc0Pen, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkPointer1, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkPointer0, 0x00FF00FF, 0, TStrokeDash::Custom},
+      {YnkRbMarker, 0xFF123456, 61, static_cast<TStrokeDash>(-1)},
+      {static_cast<TYnkType>(200), 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkRbPen, 0x00000000, 10, TStrokeDash::Dot},
+      {YnkOvalMarker, 0x00ABCDEF, 10, TStrokeDash::DashDotDot},
+      {YnkSelectRect, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkBrushMarker, 0xFF000000, 3, TStrokeDash::Dash},
+  }};
+  WbrdBackColor = 0x00FFFFFF;
+  WbrdLineColor = 0x01020304;
+  WbrdHInterval = 101;
+  WbrdVInterval = -1;
+  EraserThickness = std::nanf("");
+  PointerColor = 0x00000000;
+  ModeKey = -1;
+  CaptureMonitor = 1;
+  ToolbarPosition = -2;
+  ToolbarMarginH = 1000.0f;
+
+  CheckSetup(2);
+
+  EXPECT_EQ(PenColors, (TPenColors{0xFF123456, 0xFFFFFFFF, 0xFF000000, 0xFF000001, 0xFF000002,
+                                   0xFF000003, 0xFF000004, 0xFF000005, RainbowColor}));
+  EXPECT_EQ(PenWidths, (TPenWidths{1, 60, 1, 1, 60, 30.5f, 1, 60}));
+  EXPECT_EQ(ShowKinds, (TShowKinds{true, false, false, false, false, false, false, false, true}));
+  const TStockedPens pens{{
+      {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkPointer0, 0xFFFF00FF, 1, TStrokeDash::Solid},
+      {YnkRbMarker, 0xFF000001, 60, TStrokeDash::Solid},
+      {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkRbPen, 0xFF000001, 10, TStrokeDash::Dot},
+      {YnkOvalMarker, 0xFFABCDEF, 10, TStrokeDash::DashDotDot},
+      {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
+      {YnkBrushMarker, 0xFF000000, 3, TStrokeDash::Dash},
+  }};
+  for (int i = 0; i < StockedPenCount; ++i) EXPECT_EQ(StockedPens[i], pens[i]) << "pen " << i;
+  EXPECT_EQ(WbrdBackColor, 0xFFFFFFFFu);
+  EXPECT_EQ(WbrdLineColor, 0xFF020304u);
+  EXPECT_EQ(WbrdHInterval, 100);
+  EXPECT_EQ(WbrdVInterval, 0);
+  EXPECT_EQ(EraserThickness, 1.0f);
+  EXPECT_EQ(PointerColor, 0xFF000000u);
+  EXPECT_EQ(ModeKey, 0);
+  EXPECT_EQ(CaptureMonitor, 1);
+  EXPECT_EQ(ToolbarPosition, -2);
+  EXPECT_EQ(ToolbarMarginH, 1000.0f);
+
+  struct MonitorCase {
+    int32_t monitor;
+    int count;
+    int32_t expected;
+  };
+  for (const MonitorCase& m : {MonitorCase{3, 2, 0}, MonitorCase{1, 2, 1}, MonitorCase{2, 2, 0},
+                               MonitorCase{-1, 2, 0}, MonitorCase{0, 0, 0}, MonitorCase{0, 1, 0}}) {
+    CaptureMonitor = m.monitor;
+    CheckSetup(m.count);
+    EXPECT_EQ(CaptureMonitor, m.expected) << m.monitor << " of " << m.count;
+  }
+}
+
+TEST_F(SettingsTest, KindIndexTable) {
+  for (int i = 0; i < KindIndexCount; ++i) {
+    EXPECT_EQ(KindToIndex(IndexToKind(i)), i);
+    EXPECT_EQ(IndexToKind(i), KindIndexTable[i]);
+  }
+  for (int k = 0; k < YnkTypeCount; ++k) {
+    const auto kind = static_cast<TYnkType>(k);
+    const bool listed =
+        std::find(KindIndexTable.begin(), KindIndexTable.end(), kind) != KindIndexTable.end();
+    EXPECT_TRUE(!listed || StockKinds.Contains(kind) || kind == YnkPointer0) << k;
+    if (!listed) {
+      EXPECT_EQ(KindToIndex(kind), 18) << k;
+    }
+  }
+  EXPECT_EQ(KindToIndex(YnkMarker), 9);
+  EXPECT_EQ(KindToIndex(YnkRbPen), 8);
+  EXPECT_EQ(IndexToKind(-1), YnkPen);
+  EXPECT_EQ(IndexToKind(INT32_MIN), YnkPen);
+  EXPECT_EQ(IndexToKind(18), YnkPointer0);
+  EXPECT_EQ(IndexToKind(INT32_MAX), YnkPointer0);
+  EXPECT_EQ(ModeKeyCodes[0], 255);
+  EXPECT_EQ(ModeKeyCodes[1], 27);
+  EXPECT_STREQ(ModeKeyCaptions[13], "F12");
+  EXPECT_EQ(ModeKeyCodes[13], 123);
+}
+
+TEST_F(SettingsTest, NewFileHasEveryKeyInOrder) {
+  SaveSetup(IniPath());
+  EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
+  // Saving again changes nothing.
+  SaveSetup(IniPath());
+  EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
+}
+
+TEST_F(SettingsTest, EveryValueRoundTrips) {
+  StockedPens = {{
+      {YnkRbPen, 0xFF000001, 12.345f, TStrokeDash::Solid},
+      {YnkPointer0, 0xFF123456, 7, TStrokeDash::DashDot},
+      {YnkOvalMarker, 0xFFABCDEF, 60, TStrokeDash::DashDotDot},
+      {YnkLinePen, 0xFF010203, 1, TStrokeDash::Dash},
+      {YnkBrushMarker, 0xFF040506, 33.25f, TStrokeDash::Dot},
+      {YnkOrderPen, 0xFF070809, 2, TStrokeDash::Solid},
+      {YnkBArMarker, 0xFF0A0B0C, 3, TStrokeDash::Solid},
+      {YnkRectPen, 0xFF0D0E0F, 4, TStrokeDash::Solid},
+      {YnkSArPen, 0xFF101112, 5, TStrokeDash::Solid},
+      {YnkRbMarker, 0xFF000001, 6, TStrokeDash::Solid},
+  }};
+  PenColors = {0xFF000000, 0xFFFFFFFF, 0xFF123456, 0xFF654321,  0xFFABCDEF,
+               0xFFFEDCBA, 0xFF00FF00, 0xFF0000FF, RainbowColor};
+  PenWidths = {1.5f, 2.25f, 60, 1, 0.1f + 3.0f, 17, 45.125f, 59.9f};
+  ShowKinds = {true, false, true, false, true, false, true, true, true};
+  IsSmoothing = true;
+  WbrdBackColor = 0xFF202122;
+  WbrdLineColor = 0xFF232425;
+  WbrdHInterval = 0;
+  WbrdVInterval = 100;
+  EraserThickness = 33.5f;
+  PointerColor = 0xFF00FFFF;
+  ToolbarPosition = 3;
+  ToolbarMargin = true;
+  ToolbarMarginH = 12.75f;
+  CaptureMonitor = 1;
+  ModeKey = 13;
+  RecRect = true;
+  TStored saved;
+
+  SaveSetup(IniPath());
+  EXPECT_TRUE(ReadAll(IniPath()).contains("\nCaptureMonitor=1\n"));
+  SetupDefaults();
+  LoadSetup(IniPath());
+
+  // The capture monitor is checked against this machine's monitors.
+  saved.Monitor = MonitorCount() > 1 ? 1 : 0;
+  EXPECT_TRUE(TStored{} == saved);
+  for (int i = 0; i < StockedPenCount; ++i) EXPECT_EQ(StockedPens[i], saved.Pens[i]) << i;
+  EXPECT_EQ(PenWidths, saved.Widths);
+}
+
+TEST_F(SettingsTest, UsersFileKeepsCommentsAndForeignKeys) {
+  const QByteArray users =
+      "; My annotation settings\n"
+      "[pen]\n"
+      "color0 = 00FF0000\n"
+      "; a colour of my own\n"
+      "MyColor=12345678\n"
+      "Width0=oops\n"
+      "\n"
+      "[Plugins]\n"
+      "Enabled=1\n"
+      "not a key\n"
+      "; end of file";
+  WriteAll(IniPath(), users);
+  LoadSetup(IniPath());
+  EXPECT_EQ(PenColors[0], 0xFFFF0000u);
+  EXPECT_EQ(PenWidths[0], 1.0f);
+  PenColors[1] = 0xFF0000AA;
+  SaveSetup(IniPath());
+
+  // The known keys of [Pen] other than the two the file has, as a new file writes them.
+  const QString defaults = QString::fromLatin1(DefaultFile);
+  QString penKeys = defaults.section(QStringLiteral("\n\n"), 0, 0);
+  penKeys.remove(QStringLiteral("[Pen]\nColor0=FF121212\nWidth0=1\n"));
+  penKeys.replace(QStringLiteral("Color1=FF0051A1"), QStringLiteral("Color1=FF0000AA"));
+  const QString rest = defaults.section(QStringLiteral("\n\n"), 1);
+  const QString expected = QStringLiteral(
+                               "; My annotation settings\n"
+                               "[pen]\n"
+                               "color0 = FFFF0000\n"
+                               "; a colour of my own\n"
+                               "MyColor=12345678\n"
+                               "Width0=1\n") +
+                           penKeys +
+                           QStringLiteral(
+                               "\n"
+                               "\n"
+                               "[Plugins]\n"
+                               "Enabled=1\n"
+                               "not a key\n"
+                               "; end of file\n"
+                               "\n") +
+                           rest;
+  EXPECT_EQ(QString::fromUtf8(ReadAll(IniPath())).toStdString(), expected.toStdString());
+
+  SetupDefaults();
+  LoadSetup(IniPath());
+  EXPECT_EQ(PenColors[0], 0xFFFF0000u);
+  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+}
+
+TEST_F(SettingsTest, DecimalSeparatorOfTheRegion) {
+  struct Case {
+    QLocale locale;
+    const char* written;
+  };
+  for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), "Width0=22,5\n"},
+                        Case{QLocale(QLocale::English, QLocale::UnitedStates), "Width0=22.5\n"}}) {
+    const TDefaultLocale scoped(c.locale);
+    SCOPED_TRACE(c.locale.name().toStdString());
+    SetupDefaults();
+    PenWidths[0] = 22.5f;
+    SaveSetup(IniPath());
+    EXPECT_TRUE(ReadAll(IniPath()).contains(QByteArray("\n") + c.written))
+        << ReadAll(IniPath()).toStdString();
+
+    const bool comma = c.locale.decimalPoint() == QStringLiteral(",");
+    WriteAll(IniPath(), "[Pen]\nWidth1=22.5\nWidth2=22,5\nWidth3=12.500\nWidth4=12,500\n");
+    SetupDefaults();
+    LoadSetup(IniPath());
+    EXPECT_EQ(PenWidths[1], comma ? DefPenWidths[1] : 22.5f);
+    EXPECT_EQ(PenWidths[2], comma ? 22.5f : DefPenWidths[2]);
+    // Group separators are not numbers here: 12.500 is never twelve thousand five hundred.
+    EXPECT_EQ(PenWidths[3], comma ? DefPenWidths[3] : 12.5f);
+    EXPECT_EQ(PenWidths[4], comma ? 12.5f : DefPenWidths[4]);
+  }
+}
+
+TEST_F(SettingsTest, FolderFollowsXdgConfigHome) {
+  const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+  const QString base = Path(QStringLiteral("config"));
+  qputenv("XDG_CONFIG_HOME", (base + QLatin1Char('/')).toUtf8());
+
+  const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  EXPECT_EQ(program, QStringLiteral("test_settings"));
+  EXPECT_EQ(SetupFolder(), base + QStringLiteral("/Mirelta/test_settings/"));
+  EXPECT_EQ(SetupFileName(), base + QStringLiteral("/Mirelta/test_settings/Setup.ini"));
+
+  LoadSetup();  // makes the folder, writes nothing
+  EXPECT_TRUE(QFileInfo(SetupFolder()).isDir());
+  EXPECT_FALSE(QFileInfo::exists(SetupFileName()));
+  ModeKey = 7;
+  SaveSetup();
+  EXPECT_TRUE(ReadAll(SetupFileName()).contains("\nModeKey=7\n"));
+
+  if (hadXdg)
+    qputenv("XDG_CONFIG_HOME", savedXdg);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SettingsTest, RefusedSaveKeepsTheOldFileAndTheValues) {
+  // A folder that cannot exist: its parent is a regular file (refused for root too).
+  WriteAll(Path(QStringLiteral("blocker")), "x");
+  const QString blocked = Path(QStringLiteral("blocker/Mirelta/app/Setup.ini"));
+  PenColors[1] = 0xFF0000AA;
+  try {
+    SaveSetup(blocked);
+    ADD_FAILURE() << "no error";
+  } catch (const EYnkError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Setup.ini"))) << e.what();
+  }
+  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+  EXPECT_EQ(ReadAll(Path(QStringLiteral("blocker"))), "x");
+
+  // An existing file and a write the system refuses half-way: a file size limit applies to
+  // root as well. The limit is above the old file's size and below the new one's.
+  const QByteArray old = "[Pen]\nColor0=FF0000FF\n; keep me\n";
+  WriteAll(IniPath(), old);
+  rlimit savedLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
+  const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = savedLimit;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString message;
+  bool thrown = false;
+  try {
+    SaveSetup(IniPath());
+  } catch (const EYnkError& e) {
+    thrown = true;
+    message = e.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &savedLimit);
+  std::signal(SIGXFSZ, savedSignal);
+
+  EXPECT_TRUE(thrown);
+  EXPECT_TRUE(message.contains(IniPath())) << message.toStdString();
+  EXPECT_EQ(ReadAll(IniPath()), old);
+  EXPECT_EQ(QDir(QFileInfo(IniPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("Setup.ini")});
+  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+
+  // A file in the way that cannot be read (a folder) is not replaced.
+  const QString folderInTheWay = Path(QStringLiteral("other/Setup.ini"));
+  QDir().mkpath(folderInTheWay);
+  EXPECT_THROW(SaveSetup(folderInTheWay), EYnkError);
+  EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
+  LoadSetup(folderInTheWay);  // and reading it yields nothing
+  EXPECT_EQ(PenColors[0], DefPenColors[0]);
+}
+
+TEST_F(SettingsTest, BrokenFilesLoadWithoutHarm) {
+  std::mt19937 rng(7);
+  auto bytes = [&](int n, const char* alphabet) {
+    QByteArray b(n, '\0');
+    const size_t len = alphabet != nullptr ? std::strlen(alphabet) : 0;
+    for (char& c : b)
+      c = len > 0 ? alphabet[std::uniform_int_distribution<size_t>(0, len - 1)(rng)]
+                  : static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+    return b;
+  };
+  const QByteArray files[] = {
+      bytes(65536, nullptr),
+      QByteArray("[Pen]\n") + bytes(65536, "[]=\n;PenWidth0123456789$x-.,eE "),
+      QByteArray("[Pen]\nWidth0=") + QByteArray(300000, '9') +
+          "\nColor0=" + QByteArray(300000, 'F') + "\n",
+      QByteArray(static_cast<int>(SetupFileMaxSize), '\n'),
+      QByteArray("[Pen]\n") + QByteArray(200000, '\0') + "\nColor0=FF00FF00\n",
+      QByteArray(100000, '=') + "\n" + QByteArray(100000, '['),
+  };
+  for (const QByteArray& f : files) {
+    SetupDefaults();
+    WriteAll(IniPath(), f);
+    LoadSetup(IniPath());
+    ExpectValidSettings(MonitorCount());
+  }
+  // NUL bytes do not end the text: the key after them is read.
+  SetupDefaults();
+  WriteAll(IniPath(), files[4]);
+  LoadSetup(IniPath());
+  EXPECT_EQ(PenColors[0], 0xFF00FF00u);
+}
+
+TEST_F(SettingsTest, OversizedFileIsIgnoredUntilSaved) {
+  const QByteArray head = "[Pen]\nColor0=FF00FF00\n";
+  WriteAll(IniPath(), head + QByteArray(static_cast<int>(SetupFileMaxSize), ';') + "\n");
+  LoadSetup(IniPath());
+  EXPECT_EQ(PenColors[0], DefPenColors[0]);
+  EXPECT_GT(QFileInfo(IniPath()).size(), SetupFileMaxSize);  // loading wrote nothing
+
+  SaveSetup(IniPath());
+  EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
+
+  // At the limit the file is still read.
+  QByteArray atLimit = head;
+  atLimit += QByteArray(static_cast<int>(SetupFileMaxSize - head.size() - 1), ';') + "\n";
+  ASSERT_EQ(atLimit.size(), SetupFileMaxSize);
+  WriteAll(IniPath(), atLimit);
+  LoadSetup(IniPath());
+  EXPECT_EQ(PenColors[0], 0xFF00FF00u);
+}
