@@ -1,4 +1,8 @@
-// The monitor list, monitor capture and the pointer position, in virtual-screen pixels.
+// The monitor list, monitor capture and the pointer position.
+//
+// Coordinates: MonitorRects and MousePosGet are in Qt's global coordinates (the space of
+// QWidget::move and mapFromGlobal); they are X pixels whenever Qt scales nothing, the usual
+// case on X11. Captures are in device pixels (MonitorDeviceRects).
 #pragma once
 
 #include <QImage>
@@ -6,13 +10,35 @@
 #include <QRect>
 #include <vector>
 
-// Reads the monitors in the server's order. Run once at start; the list is not refreshed.
+class QWidget;
+
+// Reads the monitors in the server's order (RandR monitors; the primary one need not be
+// first). Without X11 or RandR: Qt's screens. Run once at start; the list is not refreshed
+// until the next call.
 void MonitorsEnum();
 const std::vector<QRect>& MonitorRects();
+// The same monitors in device pixels, index for index.
+const std::vector<QRect>& MonitorDeviceRects();
 int MonitorCount();
 
-// Copies monitor AIndex (outside the list: monitor 0) into ABitmap, top row first, opaque,
-// ARGB32 premultiplied.
+// Copies monitor AIndex (outside the list: monitor 0) into ABitmap: device pixels, top row
+// first, opaque, Format_ARGB32_Premultiplied. Enumerates first when MonitorsEnum never ran.
+// Windows registered with CaptureExcludeAdd are not in the picture. Parts of the monitor
+// the server cannot read (outside the root window, a failed read) are black. Without X11
+// the picture is opaque black of the monitor's size. Blocks the GUI thread for the read
+// (a few ms) and, when a registered window overlaps the monitor, about two frames more.
 void MonitorCapture(int AIndex, QImage& ABitmap);
 
+// Capture exclusion: the program's windows that lie over the desktop (the overlay) register
+// here and step out of every capture. For the capture, each registered window that is
+// visible and overlaps the monitor gets an empty X bounding shape, so neither the server nor
+// a compositor shows it (no unmap, no fade, no focus change, Qt's state untouched); after
+// XSync the capture waits about two frames for the compositor and the windows beneath to
+// repaint, reads the pixels and gives the windows their shape back (including a mask set
+// with QWidget::setMask). A window may register before it is shown; registering twice is
+// harmless; a destroyed window drops out by itself. Without X11 nothing happens.
+void CaptureExcludeAdd(QWidget* AWindow);
+void CaptureExcludeRemove(QWidget* AWindow);
+
+// The pointer's position in Qt's global coordinates.
 QPoint MousePosGet();

@@ -3,9 +3,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QUrl>
 
+#include "platform/X11Connection.h"
 #include "platform/YnkError.h"
+
+// X11 last: its macros (None, Bool, Status) break Qt headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 QString ConfigBaseDir() {
   const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -25,9 +31,41 @@ QImage LoadBitmapResource(const QString& AName) {
 }
 
 bool OpenUrl(const QString& AUrl) {
-  return QDesktopServices::openUrl(QUrl(AUrl));
+  const QUrl url(AUrl);
+  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  return QDesktopServices::openUrl(url);
 }
 
 QString VersionText() {
   return QStringLiteral(YNK_VERSION_TEXT);
+}
+
+bool CompositorRunning() {
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr) return false;
+  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
+  const Atom selection = XInternAtom(d, name.constData(), False);
+  return XGetSelectionOwner(d, selection) != 0;
+}
+
+bool WaylandSession() {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr) return false;
+  int opcode = 0;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XQueryExtension(d, "XWAYLAND", &opcode, &eventBase, &errorBase)) return true;
+  // Servers before the extension existed name their outputs after themselves.
+  bool named = false;
+  if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d))) {
+    for (int i = 0; i < res->noutput && !named; ++i) {
+      if (XRROutputInfo* info = XRRGetOutputInfo(d, res, res->outputs[i])) {
+        named = QByteArray(info->name, info->nameLen).startsWith("XWAYLAND");
+        XRRFreeOutputInfo(info);
+      }
+    }
+    XRRFreeScreenResources(res);
+  }
+  return named;
 }

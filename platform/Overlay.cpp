@@ -1,0 +1,241 @@
+#include "platform/Overlay.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "platform/X11Connection.h"
+
+// X11 last: its macros (None, Bool, Status) break Qt headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
+
+namespace {
+
+using TRun = std::pair<int, int>;  // [first, last) columns
+
+// Appends the runs of non-transparent pixels of one row. Transparent stretches are skipped
+// four pixels at a time: ink is sparse on an overlay.
+void RowRuns(const uint32_t* ARow, int AWidth, std::vector<TRun>& ARuns) {
+  constexpr uint64_t kAlpha2 = 0xff000000ff000000ULL;
+  int x = 0;
+  while (x < AWidth) {
+    while (x + 4 <= AWidth) {
+      uint64_t pair[2];
+      std::memcpy(pair, ARow + x, sizeof pair);
+      if (((pair[0] | pair[1]) & kAlpha2) != 0) break;
+      x += 4;
+    }
+    while (x < AWidth && (ARow[x] & 0xff000000U) == 0) ++x;
+    if (x >= AWidth) break;
+    const int first = x;
+    while (x < AWidth && (ARow[x] & 0xff000000U) != 0) ++x;
+    ARuns.emplace_back(first, x);
+  }
+}
+
+short Coord(int AValue) {
+  return static_cast<short>(std::clamp(AValue, -32768, 32767));
+}
+
+unsigned short Extent(int AValue) {
+  return static_cast<unsigned short>(std::clamp(AValue, 0, 65535));
+}
+
+void InputShapeApply(WId AWindow, const TInputRects& ARects) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
+  const Window win = static_cast<Window>(AWindow);
+  // Two words of header, two per rectangle.
+  long maxWords = XExtendedMaxRequestSize(d);
+  if (maxWords == 0) maxWords = XMaxRequestSize(d);
+  if (static_cast<long>(ARects.size()) > (maxWords - 8) / 2) {
+    XFixesSetWindowShapeRegion(d, win, ShapeInput, 0, 0, 0);
+    XFlush(d);
+    return;
+  }
+  std::vector<XRectangle> rects;
+  rects.reserve(ARects.size());
+  for (const QRect& r : ARects) {
+    if (r.isEmpty()) continue;
+    rects.push_back({Coord(r.x()), Coord(r.y()), Extent(r.width()), Extent(r.height())});
+  }
+  // Never the Shape extension's rectangle list: above 32,765 rectangles it silently breaks
+  // the connection. An XFixes region takes any number.
+  XserverRegion region = XFixesCreateRegion(d, rects.data(), static_cast<int>(rects.size()));
+  XFixesSetWindowShapeRegion(d, win, ShapeInput, 0, 0, region);
+  XFixesDestroyRegion(d, region);
+  XFlush(d);
+}
+
+// The child of the root window that holds AWindow (its frame when a window manager framed
+// it); 0 when AWindow does not exist.
+Window TopLevelOf(Display* ADisplay, Window AWindow) {
+  Window w = AWindow;
+  for (int depth = 0; depth < 64; ++depth) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(ADisplay, w, &root, &parent, &children, &count)) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+struct TStackWatch {
+  std::function<void()> OnChange;
+  int Handler = 0;
+  bool Pending = false;
+  QElapsedTimer Last;
+};
+
+TStackWatch& Watch() {
+  static TStackWatch w;
+  return w;
+}
+
+void StackingChanged() {
+  TStackWatch& w = Watch();
+  if (w.Pending || !w.OnChange) return;
+  w.Pending = true;
+  const qint64 since = w.Last.isValid() ? w.Last.elapsed() : 100;
+  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, 100 - since)), qApp, [] {
+    TStackWatch& ww = Watch();
+    ww.Pending = false;
+    ww.Last.restart();
+    if (ww.OnChange) ww.OnChange();
+  });
+}
+
+}  // namespace
+
+TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& AExtra) {
+  TInputRects out;
+  if (!AImage.isNull() && !AImage.hasAlphaChannel()) {
+    out.push_back(AImage.rect());
+  } else if (!AImage.isNull()) {
+    QImage converted;
+    const QImage* img = &AImage;
+    if (AImage.format() != QImage::Format_ARGB32 &&
+        AImage.format() != QImage::Format_ARGB32_Premultiplied) {
+      converted = AImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      img = &converted;
+    }
+    std::vector<TRun> prev;
+    std::vector<TRun> cur;
+    size_t bandStart = 0;
+    const int w = img->width();
+    for (int y = 0; y < img->height(); ++y) {
+      cur.clear();
+      RowRuns(reinterpret_cast<const uint32_t*>(img->constScanLine(y)), w, cur);
+      if (!cur.empty() && cur == prev) {
+        for (size_t i = bandStart; i < out.size(); ++i) out[i].setBottom(y);
+      } else {
+        bandStart = out.size();
+        for (const TRun& run : cur) out.emplace_back(run.first, y, run.second - run.first, 1);
+      }
+      std::swap(prev, cur);
+    }
+  }
+  out.insert(out.end(), AExtra.begin(), AExtra.end());
+  return out;
+}
+
+void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) {
+  InputShapeApply(AWindow, ARects);
+}
+
+void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) {
+  InputShapeApply(AWindow, TInputRects(ARegion.begin(), ARegion.end()));
+}
+
+void WindowInputShapeReset(WId AWindow) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
+  XFixesSetWindowShapeRegion(d, static_cast<Window>(AWindow), ShapeInput, 0, 0, 0);
+  XFlush(d);
+}
+
+void WindowRaise(WId AWindow) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0) return;
+  XRaiseWindow(d, static_cast<Window>(AWindow));
+  XFlush(d);
+}
+
+bool OtherWindowAbove(WId AWindow) {
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr || AWindow == 0) return false;
+  YnkX11::TErrorTrap trap(d);
+  const Window target = TopLevelOf(d, static_cast<Window>(AWindow));
+  if (target == 0) return false;
+  XWindowAttributes targetAttr;
+  if (!XGetWindowAttributes(d, target, &targetAttr)) return false;
+  const QRect targetRect(targetAttr.x, targetAttr.y, targetAttr.width + 2 * targetAttr.border_width,
+                         targetAttr.height + 2 * targetAttr.border_width);
+  std::set<Window> ours;
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->handle() != nullptr && w->isVisible())
+      ours.insert(TopLevelOf(d, static_cast<Window>(w->winId())));
+
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  bool above = false;
+  bool passed = false;  // children come bottom first
+  for (unsigned int i = 0; i < count && !above; ++i) {
+    const Window c = children[i];
+    if (c == target) {
+      passed = true;
+      continue;
+    }
+    if (!passed || ours.count(c) != 0) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, c, &a)) continue;  // gone meanwhile
+    if (a.map_state != IsViewable || a.c_class != InputOutput) continue;
+    above = targetRect.intersects(
+        QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width));
+  }
+  if (children != nullptr) XFree(children);
+  return above;
+}
+
+void StackingWatchSet(std::function<void()> AOnChange) {
+  TStackWatch& w = Watch();
+  w.OnChange = std::move(AOnChange);
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr) return;
+  if (w.OnChange && w.Handler == 0) {
+    // Synchronously: windows mapped after this call are reported.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
+      switch (AEvent.type) {
+        case MapNotify:
+        case ConfigureNotify:
+        case CirculateNotify:
+        case ReparentNotify:
+          StackingChanged();
+          break;
+        default:
+          break;
+      }
+    });
+  } else if (!w.OnChange && w.Handler != 0) {
+    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+    XFlush(d);
+    YnkX11::EventHandlerRemove(w.Handler);
+    w.Handler = 0;
+  }
+}

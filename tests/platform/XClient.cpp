@@ -1,0 +1,204 @@
+#include "XClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+// X11 last: its macros break Qt headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+bool WaitFor(const std::function<bool()>& APredicate, int ATimeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    // A real event loop, not processEvents(): Qt flushes its X requests when the loop is
+    // about to block.
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (APredicate()) return true;
+    if (t.elapsed() > ATimeoutMs) return false;
+  }
+}
+
+TXClient::TXClient() {
+  FDisplay = XOpenDisplay(nullptr);
+  if (FDisplay == nullptr) return;
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  FXTest = XTestQueryExtension(FDisplay, &eventBase, &errorBase, &major, &minor);
+}
+
+TXClient::~TXClient() {
+  if (FDisplay == nullptr) return;
+  for (unsigned char code : FKeysDown) XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+  for (int b : FButtonsDown)
+    XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(b), False, CurrentTime);
+  for (unsigned long w : FWindows) XDestroyWindow(FDisplay, w);
+  XSync(FDisplay, False);
+  XCloseDisplay(FDisplay);
+}
+
+unsigned long TXClient::WindowCreate(const QRect& ARect, QColor AColor, bool AOverrideRedirect,
+                                     bool AButtonEvents) {
+  const int screen = DefaultScreen(FDisplay);
+  XColor c;
+  c.red = static_cast<unsigned short>(AColor.red() * 257);
+  c.green = static_cast<unsigned short>(AColor.green() * 257);
+  c.blue = static_cast<unsigned short>(AColor.blue() * 257);
+  c.flags = DoRed | DoGreen | DoBlue;
+  XAllocColor(FDisplay, DefaultColormap(FDisplay, screen), &c);
+  XSetWindowAttributes attr{};
+  attr.background_pixel = c.pixel;
+  attr.override_redirect = AOverrideRedirect ? True : False;
+  attr.event_mask = AButtonEvents ? ButtonPressMask : NoEventMask;
+  const Window w =
+      XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), ARect.x(), ARect.y(),
+                    static_cast<unsigned>(ARect.width()), static_cast<unsigned>(ARect.height()), 0,
+                    CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWOverrideRedirect | CWEventMask, &attr);
+  if (!AOverrideRedirect) {
+    // Ask the window manager to keep the requested place.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = ARect.x();
+    hints.y = ARect.y();
+    hints.width = ARect.width();
+    hints.height = ARect.height();
+    XSetWMNormalHints(FDisplay, w, &hints);
+    XStoreName(FDisplay, w, "other program");
+  }
+  XMapRaised(FDisplay, w);
+  XSync(FDisplay, False);
+  FWindows.insert(w);
+  return w;
+}
+
+void TXClient::WindowDestroy(unsigned long AWindow) {
+  XDestroyWindow(FDisplay, AWindow);
+  XSync(FDisplay, False);
+  FWindows.erase(AWindow);
+}
+
+void TXClient::WindowRaise(unsigned long AWindow) {
+  XRaiseWindow(FDisplay, AWindow);
+  XSync(FDisplay, False);
+}
+
+bool TXClient::WindowWaitMapped(unsigned long AWindow) {
+  return WaitFor([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(FDisplay, AWindow, &a) && a.map_state == IsViewable;
+  });
+}
+
+bool TXClient::FocusSet(unsigned long AWindow) {
+  if (!WindowWaitMapped(AWindow)) return false;
+  return WaitFor([&] {
+    XSetInputFocus(FDisplay, AWindow, RevertToParent, CurrentTime);
+    XSync(FDisplay, False);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay, &focus, &revert);
+    return focus == AWindow;
+  });
+}
+
+void TXClient::Pump() {
+  while (XPending(FDisplay) > 0) {
+    XEvent ev;
+    XNextEvent(FDisplay, &ev);
+    if (ev.type == ButtonPress) ++FPresses[ev.xbutton.window];
+  }
+}
+
+int TXClient::ButtonPresses(unsigned long AWindow) {
+  Pump();
+  return FPresses[AWindow];
+}
+
+void TXClient::KeyDown(const char* AKeysym) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return;
+  XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+  XSync(FDisplay, False);
+  FKeysDown.insert(code);
+}
+
+void TXClient::KeyUp(const char* AKeysym) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return;
+  XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+  XSync(FDisplay, False);
+  FKeysDown.erase(code);
+}
+
+bool TXClient::KeyHeldOnServer(const char* AKeysym) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  char keys[32] = {};
+  XQueryKeymap(FDisplay, keys);
+  return code != 0 && ((static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1) != 0;
+}
+
+void TXClient::ButtonDown(int AButton) {
+  XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(AButton), True, CurrentTime);
+  XSync(FDisplay, False);
+  FButtonsDown.insert(AButton);
+}
+
+void TXClient::ButtonUp(int AButton) {
+  XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(AButton), False, CurrentTime);
+  XSync(FDisplay, False);
+  FButtonsDown.erase(AButton);
+}
+
+void TXClient::PointerMove(int AX, int AY) {
+  XTestFakeMotionEvent(FDisplay, -1, AX, AY, CurrentTime);
+  XSync(FDisplay, False);
+}
+
+void TXClient::Click(int AX, int AY) {
+  PointerMove(AX, AY);
+  ButtonDown(1);
+  ButtonUp(1);
+}
+
+QRgb TXClient::ScreenPixel(int AX, int AY) {
+  XImage* img = XGetImage(FDisplay, DefaultRootWindow(FDisplay), AX, AY, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return 0;
+  const unsigned long p = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return 0xff000000U | static_cast<QRgb>(p & 0xffffffU);
+}
+
+int TXClient::KeycodeAssign(const char* AKeysym) {
+  int minCode = 0;
+  int maxCode = 0;
+  XDisplayKeycodes(FDisplay, &minCode, &maxCode);
+  int per = 0;
+  KeySym* map =
+      XGetKeyboardMapping(FDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &per);
+  int found = 0;
+  for (int code = maxCode; code >= minCode && found == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < per; ++i) empty = empty && map[(code - minCode) * per + i] == NoSymbol;
+    if (empty) found = code;
+  }
+  XFree(map);
+  if (found == 0) return 0;
+  KeySym sym = XStringToKeysym(AKeysym);
+  XChangeKeyboardMapping(FDisplay, found, 1, &sym, 1);
+  XSync(FDisplay, False);
+  return found;
+}
+
+void TXClient::KeycodeClear(int AKeycode) {
+  KeySym sym = NoSymbol;
+  XChangeKeyboardMapping(FDisplay, AKeycode, 1, &sym, 1);
+  XSync(FDisplay, False);
+}

@@ -1,0 +1,66 @@
+// A second X client inside the test: it plays "another program" (its own windows, its own
+// focus), sends keys and buttons through XTest and reads the screen. Keeps X11 types out
+// of the tests' headers. Releases every key and button it pressed when it goes.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <map>
+#include <set>
+
+struct _XDisplay;
+
+// Polls APredicate, processing Qt events between tries, until it holds or ATimeoutMs passed.
+bool WaitFor(const std::function<bool()>& APredicate, int ATimeoutMs = 5000);
+
+class TXClient {
+ public:
+  TXClient();
+  ~TXClient();
+  TXClient(const TXClient&) = delete;
+  TXClient& operator=(const TXClient&) = delete;
+
+  bool Ok() const { return FDisplay != nullptr && FXTest; }
+
+  // A window filled with AColor. Override-redirect windows sit where asked, above managed
+  // ones; managed ones go through the window manager. Returns its id.
+  unsigned long WindowCreate(const QRect& ARect, QColor AColor, bool AOverrideRedirect,
+                             bool AButtonEvents = false);
+  void WindowDestroy(unsigned long AWindow);
+  void WindowRaise(unsigned long AWindow);
+  // Waits until the window is viewable.
+  bool WindowWaitMapped(unsigned long AWindow);
+  // Gives the keyboard focus to AWindow; true once the server reports it.
+  bool FocusSet(unsigned long AWindow);
+  // Number of button presses AWindow received so far.
+  int ButtonPresses(unsigned long AWindow);
+
+  // Keys by keysym name ("Shift_R", "KP_Enter", "a").
+  void KeyDown(const char* AKeysym);
+  void KeyUp(const char* AKeysym);
+  bool KeyHeldOnServer(const char* AKeysym);
+  void ButtonDown(int AButton);
+  void ButtonUp(int AButton);
+  void PointerMove(int AX, int AY);
+  void Click(int AX, int AY);
+
+  // The screen's pixel as the server shows it (opaque RGB).
+  QRgb ScreenPixel(int AX, int AY);
+
+  // Gives keysym ASym a spare keycode (a layout change); returns the keycode, 0 if none.
+  int KeycodeAssign(const char* AKeysym);
+  void KeycodeClear(int AKeycode);
+
+  _XDisplay* Display() const { return FDisplay; }
+
+ private:
+  void Pump();
+  _XDisplay* FDisplay = nullptr;
+  bool FXTest = false;
+  std::set<unsigned char> FKeysDown;
+  std::set<int> FButtonsDown;
+  std::set<unsigned long> FWindows;
+  std::map<unsigned long, int> FPresses;
+};

@@ -1,0 +1,113 @@
+// The platform layer on Qt's offscreen platform (no X11), and the small services.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/Keys.h"
+#include "platform/Monitors.h"
+#include "platform/Overlay.h"
+#include "platform/Services.h"
+#include "platform/YnkError.h"
+
+namespace {
+
+TEST(PlatformHeadless, NothingHeldWithoutX11) {
+  ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  HooksInstall();
+  for (int code = 0; code < 300; ++code) EXPECT_FALSE(KeyPressed(static_cast<uint16_t>(code)));
+  EXPECT_EQ(MouseButtons(), 0U);
+  HooksRemove();
+  HooksRemove();  // a second removal is harmless
+}
+
+TEST(PlatformHeadless, MonitorsAndCaptureFromQt) {
+  MonitorsEnum();
+  const auto screens = QGuiApplication::screens();
+  ASSERT_EQ(MonitorCount(), screens.size());
+  ASSERT_GT(MonitorCount(), 0);
+  for (int i = 0; i < MonitorCount(); ++i) EXPECT_EQ(MonitorRects()[i], screens[i]->geometry());
+  for (int index : {0, -1, MonitorCount(), 5}) {
+    SCOPED_TRACE(index);
+    QImage img;
+    MonitorCapture(index, img);
+    EXPECT_EQ(img.size(), MonitorDeviceRects()[0].size());
+    EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1), qRgb(0, 0, 0));
+  }
+}
+
+TEST(PlatformHeadless, OverlayHelpersDoNothing) {
+  QWidget w;
+  w.resize(50, 50);
+  w.show();
+  CaptureExcludeAdd(&w);
+  QImage img;
+  MonitorCapture(0, img);
+  CaptureExcludeRemove(&w);
+  WindowInputShapeSet(w.winId(), QRegion(0, 0, 10, 10));
+  WindowInputShapeReset(w.winId());
+  WindowRaise(w.winId());
+  EXPECT_FALSE(OtherWindowAbove(w.winId()));
+  EXPECT_FALSE(CompositorRunning());
+  EXPECT_FALSE(WaylandSession());
+  StackingWatchSet([] {});
+  StackingWatchSet({});
+}
+
+TEST(Services, LoadBitmapResource) {
+  const QImage img = LoadBitmapResource(QStringLiteral("YNKTESTPIXEL"));
+  EXPECT_EQ(img.size(), QSize(3, 2));
+  EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 128);
+
+  for (const char* name : {"YNKNOSUCHPICTURE", "YNKTESTBROKEN"}) {
+    SCOPED_TRACE(name);
+    try {
+      LoadBitmapResource(QString::fromLatin1(name));
+      ADD_FAILURE() << "no error";
+    } catch (const EYnkError& e) {
+      EXPECT_TRUE(e.Message().contains(QLatin1String(name))) << e.Message().toStdString();
+    }
+  }
+}
+
+TEST(Services, ConfigBaseDirFollowsXdg) {
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QString home = QDir::homePath() + QStringLiteral("/.config");
+  struct Case {
+    const char* value;  // nullptr: unset
+    QString expected;
+  };
+  const Case cases[] = {{"/tmp/ynk-xdg", QStringLiteral("/tmp/ynk-xdg")},
+                        {"", home},
+                        {"relative/dir", home},
+                        {nullptr, home}};
+  for (const Case& c : cases) {
+    if (c.value == nullptr)
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", c.value);
+    EXPECT_EQ(ConfigBaseDir(), c.expected) << (c.value ? c.value : "(unset)");
+  }
+  if (had)
+    qputenv("XDG_CONFIG_HOME", saved);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Services, VersionAndUrls) {
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(VersionText()).hasMatch())
+      << VersionText().toStdString();
+  // Texts that are no URL are refused without starting anything.
+  EXPECT_FALSE(OpenUrl(QString()));
+  EXPECT_FALSE(OpenUrl(QStringLiteral("no scheme here")));
+}
+
+}  // namespace

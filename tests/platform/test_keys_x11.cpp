@@ -1,0 +1,149 @@
+// Global key and button state under the test X server, with another client holding the
+// focus and sending input through XTest.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <vector>
+
+#include "XClient.h"
+#include "platform/Keys.h"
+
+namespace {
+
+class KeysX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FClient.Ok()) << "needs an X server with XTest";
+    HooksInstall();
+    // Another program has the focus; ours has no window at all.
+    FFocus = FClient.WindowCreate(QRect(1200, 300, 200, 150), Qt::darkGray, false, true);
+    ASSERT_TRUE(FClient.FocusSet(FFocus));
+  }
+  void TearDown() override { HooksRemove(); }
+
+  TXClient FClient;
+  unsigned long FFocus = 0;
+};
+
+std::vector<int> HeldOf(const std::vector<int>& ACodes) {
+  std::vector<int> held;
+  for (int c : ACodes)
+    if (KeyPressed(static_cast<uint16_t>(c))) held.push_back(c);
+  return held;
+}
+
+TEST_F(KeysX11, KeysMapToTheirCodesWhileAnotherWindowHasTheFocus) {
+  struct Case {
+    const char* keysym;
+    std::vector<int> held;  // exactly these of the watched codes while it is down
+  };
+  const std::vector<Case> cases = {
+      {"Shift_R", {16, 161}},
+      {"Shift_L", {16, 160}},
+      {"Control_L", {17, 162}},
+      {"Control_R", {17, 163}},
+      {"Alt_L", {18, 164}},
+      {"KP_Enter", {108}},
+      {"Return", {13}},
+      {"a", {'A'}},
+      {"z", {'Z'}},
+      {"1", {'1'}},
+      {"0", {'0'}},
+      {"KP_End", {97}},
+      {"F1", {112}},
+      {"F12", {123}},
+      {"Escape", {27}},
+      {"space", {32}},
+      {"KP_Add", {107}},
+      {"KP_Subtract", {109}},
+      {"KP_Multiply", {106}},
+      {"KP_Divide", {111}},
+  };
+  const std::vector<int> watched = {13,  16,  17,  18,  27,  32,  '0', '1', 'A', 'Z', 97,  106,
+                                    107, 108, 109, 111, 112, 123, 160, 161, 162, 163, 164, 165};
+  ASSERT_TRUE(HeldOf(watched).empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keysym);
+    FClient.KeyDown(c.keysym);
+    ASSERT_TRUE(FClient.KeyHeldOnServer(c.keysym));
+    EXPECT_TRUE(WaitFor([&] { return HeldOf(watched) == c.held; })) << HeldOf(watched).size();
+    FClient.KeyUp(c.keysym);
+    EXPECT_TRUE(WaitFor([&] { return HeldOf(watched).empty(); }));
+  }
+}
+
+TEST_F(KeysX11, BothShiftKeysAndOneReleased) {
+  FClient.KeyDown("Shift_L");
+  FClient.KeyDown("Shift_R");
+  EXPECT_TRUE(KeyPressed(16) && KeyPressed(160) && KeyPressed(161));
+  FClient.KeyUp("Shift_L");
+  EXPECT_TRUE(WaitFor([] { return KeyPressed(16) && !KeyPressed(160) && KeyPressed(161); }));
+  FClient.KeyUp("Shift_R");
+  EXPECT_TRUE(WaitFor([] { return !KeyPressed(16); }));
+}
+
+TEST_F(KeysX11, CodesOutsideTheTableAreNeverHeld) {
+  FClient.KeyDown("b");
+  ASSERT_TRUE(WaitFor([] { return KeyPressed('B'); }));
+  for (int code : {0, 1, 7, 255, 256, 300, 65535})
+    EXPECT_FALSE(KeyPressed(static_cast<uint16_t>(code)));
+  FClient.KeyUp("b");
+}
+
+TEST_F(KeysX11, KeyHeldBeforeInstallIsSeen) {
+  HooksRemove();
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed";
+  // Another process presses the key while no state exists in this one.
+  ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("keydown"), QStringLiteral("x")}), 0);
+  ASSERT_TRUE(WaitFor([&] { return FClient.KeyHeldOnServer("x"); }));
+  EXPECT_FALSE(KeyPressed('X'));  // nothing answers before the install
+  HooksInstall();
+  EXPECT_TRUE(KeyPressed('X'));
+  ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("keyup"), QStringLiteral("x")}), 0);
+  EXPECT_TRUE(WaitFor([] { return !KeyPressed('X'); }));
+}
+
+TEST_F(KeysX11, RemoveStopsAnswering) {
+  FClient.KeyDown("q");
+  ASSERT_TRUE(WaitFor([] { return KeyPressed('Q'); }));
+  HooksRemove();
+  EXPECT_FALSE(KeyPressed('Q'));
+  FClient.ButtonDown(1);
+  EXPECT_EQ(MouseButtons(), 0U);
+  FClient.ButtonUp(1);
+  FClient.KeyUp("q");
+}
+
+TEST_F(KeysX11, LayoutChangeIsFollowed) {
+  // F13 is on no key of the test server's layout until we put it on a spare keycode.
+  ASSERT_FALSE(KeyPressed(124));
+  const int code = FClient.KeycodeAssign("F13");
+  ASSERT_NE(code, 0);
+  FClient.KeyDown("F13");
+  EXPECT_TRUE(WaitFor([] { return KeyPressed(124); }));
+  FClient.KeyUp("F13");
+  EXPECT_TRUE(WaitFor([] { return !KeyPressed(124); }));
+  FClient.KeycodeClear(code);
+}
+
+TEST_F(KeysX11, MouseButtonsBits) {
+  // Over the other program's window, so no desktop menu opens.
+  FClient.PointerMove(1300, 375);
+  ASSERT_EQ(MouseButtons(), 0U);
+  const std::vector<std::pair<int, uint32_t>> cases = {{1, 1U}, {3, 2U}, {2, 4U}};
+  for (const auto& [button, bit] : cases) {
+    SCOPED_TRACE(button);
+    FClient.ButtonDown(button);
+    EXPECT_TRUE(WaitFor([&] { return MouseButtons() == bit; }));
+    FClient.ButtonUp(button);
+    EXPECT_TRUE(WaitFor([] { return MouseButtons() == 0U; }));
+  }
+  for (const auto& entry : cases) FClient.ButtonDown(entry.first);
+  EXPECT_TRUE(WaitFor([] { return MouseButtons() == 7U; }));
+  for (const auto& entry : cases) FClient.ButtonUp(entry.first);
+  EXPECT_TRUE(WaitFor([] { return MouseButtons() == 0U; }));
+}
+
+}  // namespace

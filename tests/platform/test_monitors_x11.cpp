@@ -1,0 +1,190 @@
+// Monitors, capture and pointer position under the test X server (one or two monitors,
+// as YNK_TEST_MONITORS says).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+#include "XClient.h"
+#include "platform/Monitors.h"
+
+namespace {
+
+int ExpectedMonitors() {
+  return qEnvironmentVariableIntValue("YNK_TEST_MONITORS") == 2 ? 2 : 1;
+}
+
+std::vector<QRect> ExpectedRects() {
+  std::vector<QRect> r = {QRect(0, 0, 1920, 1080)};
+  if (ExpectedMonitors() == 2) r.emplace_back(1920, 0, 1920, 1080);
+  return r;
+}
+
+void SaveActual(const QImage& AImage, const QString& AName) {
+  const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  AImage.save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
+}
+
+bool AllOpaque(const QImage& AImage) {
+  for (int y = 0; y < AImage.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(AImage.constScanLine(y));
+    for (int x = 0; x < AImage.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
+class MonitorsX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FClient.Ok());
+    MonitorsEnum();
+  }
+  TXClient FClient;
+};
+
+TEST_F(MonitorsX11, RectsInServerOrder) {
+  EXPECT_EQ(MonitorCount(), ExpectedMonitors());
+  EXPECT_EQ(MonitorRects(), ExpectedRects());
+  EXPECT_EQ(MonitorDeviceRects(), ExpectedRects());
+}
+
+// Marks on each monitor, drawn by another client: three one-pixel rows at the top edge
+// (red, green, blue from the top), a yellow bottom row and a block in a colour of its own.
+struct TMarks {
+  QRect rect;
+  QRgb block;
+};
+
+TEST_F(MonitorsX11, CaptureIsTheMonitorTopRowFirstAndOpaque) {
+  const QRgb blocks[2] = {qRgb(0, 255, 255), qRgb(255, 0, 255)};
+  const std::vector<QRect> rects = ExpectedRects();
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const QPoint o = rects[i].topLeft() + QPoint(300 + 40 * static_cast<int>(i), 0);
+    FClient.WindowCreate(QRect(o + QPoint(0, 0), QSize(30, 1)), Qt::red, true);
+    FClient.WindowCreate(QRect(o + QPoint(0, 1), QSize(30, 1)), Qt::green, true);
+    FClient.WindowCreate(QRect(o + QPoint(0, 2), QSize(30, 1)), Qt::blue, true);
+    FClient.WindowCreate(QRect(o + QPoint(0, 1079), QSize(30, 1)), Qt::yellow, true);
+    FClient.WindowCreate(QRect(rects[i].topLeft() + QPoint(10, 500), QSize(20, 20)),
+                         QColor(blocks[i]), true);
+  }
+  auto marksOk = [&](const QImage& img, size_t i) {
+    const int x = 310 + 40 * static_cast<int>(i);
+    return img.size() == QSize(1920, 1080) && img.pixel(x, 0) == qRgb(255, 0, 0) &&
+           img.pixel(x, 1) == qRgb(0, 255, 0) && img.pixel(x, 2) == qRgb(0, 0, 255) &&
+           img.pixel(x, 1079) == qRgb(255, 255, 0) && img.pixel(15, 505) == blocks[i];
+  };
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SCOPED_TRACE(i);
+    QImage img;
+    // The compositor paints the new windows in its own time.
+    const bool ok = WaitFor([&] {
+      MonitorCapture(static_cast<int>(i), img);
+      return marksOk(img, i);
+    });
+    if (!ok) SaveActual(img, QStringLiteral("capture_monitor_%1").arg(i));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(AllOpaque(img));
+  }
+  // An index outside the list captures monitor 0.
+  for (int index : {-1, ExpectedMonitors(), 5}) {
+    SCOPED_TRACE(index);
+    QImage img;
+    MonitorCapture(index, img);
+    EXPECT_TRUE(marksOk(img, 0));
+  }
+}
+
+TEST_F(MonitorsX11, PointerPosition) {
+  for (const QPoint p : {QPoint(777, 333), QPoint(ExpectedRects().back().x() + 5, 1070)}) {
+    FClient.PointerMove(p.x(), p.y());
+    EXPECT_TRUE(WaitFor([&] { return MousePosGet() == p; })) << p.x() << "," << p.y();
+  }
+}
+
+// A window of the program showing ink over another program's window.
+class InkWindow : public QWidget {
+ public:
+  InkWindow() {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::X11BypassWindowManagerHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setPen(QPen(Qt::red, 20));
+    p.drawLine(QPoint(20, height() / 2), QPoint(width() - 20, height() / 2));
+  }
+};
+
+TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
+  const QRect desk(200, 200, 400, 300);
+  FClient.WindowCreate(desk, Qt::blue, true);
+  InkWindow ink;
+  ink.setGeometry(100, 150, 600, 400);
+  ink.show();
+  const QPoint onStroke(400, 350);  // screen point under the red stroke, over the blue window
+  const QPoint beside(400, 250);    // transparent part of the ink window, over the blue window
+  auto at = [](const QImage& img, QPoint p) { return img.pixel(p); };
+  QImage img;
+  // Without the exclusion the ink is in the picture (and the compositor shows the window's
+  // transparent parts as the blue beneath): the check below can fail.
+  ASSERT_TRUE(WaitFor([&] {
+    MonitorCapture(0, img);
+    return at(img, onStroke) == qRgb(255, 0, 0) && at(img, beside) == qRgb(0, 0, 255);
+  })) << "needs the compositor of the test X server";
+
+  CaptureExcludeAdd(&ink);
+  CaptureExcludeAdd(&ink);  // twice is harmless
+  MonitorCapture(0, img);
+  if (at(img, onStroke) != qRgb(0, 0, 255)) SaveActual(img, QStringLiteral("capture_overlay"));
+  EXPECT_EQ(at(img, onStroke), qRgb(0, 0, 255));
+  EXPECT_EQ(at(img, beside), qRgb(0, 0, 255));
+  // The ink is back on the screen afterwards.
+  EXPECT_TRUE(
+      WaitFor([&] { return FClient.ScreenPixel(onStroke.x(), onStroke.y()) == qRgb(255, 0, 0); }));
+
+  // A mask of the program's own survives the capture: the stroke's right half stays cut off.
+  const QPoint inMask(250, 350);
+  ink.setMask(QRegion(0, 0, 300, 400));
+  auto masked = [&] {
+    return FClient.ScreenPixel(inMask.x(), inMask.y()) == qRgb(255, 0, 0) &&
+           FClient.ScreenPixel(onStroke.x(), onStroke.y()) == qRgb(0, 0, 255);
+  };
+  ASSERT_TRUE(WaitFor(masked));
+  MonitorCapture(0, img);
+  EXPECT_EQ(at(img, inMask), qRgb(0, 0, 255));
+  EXPECT_TRUE(WaitFor(masked));
+  ink.clearMask();
+
+  CaptureExcludeRemove(&ink);
+  EXPECT_TRUE(WaitFor([&] {
+    MonitorCapture(0, img);
+    return at(img, onStroke) == qRgb(255, 0, 0);
+  }));
+}
+
+TEST_F(MonitorsX11, DestroyedWindowDropsOut) {
+  auto* ink = new InkWindow;
+  ink->setGeometry(100, 150, 600, 400);
+  ink->show();
+  CaptureExcludeAdd(ink);
+  delete ink;
+  QImage img;
+  MonitorCapture(0, img);
+  EXPECT_EQ(img.size(), QSize(1920, 1080));
+}
+
+}  // namespace
