@@ -1,102 +1,174 @@
 #!/usr/bin/env bash
 # Runs a command under a private test X server: Xvfb on a free display, openbox and picom,
-# with one monitor or two side by side. Ends everything it started, by PID.
+# with one monitor or two side by side (1920x1080 each). Waits until each part is ready,
+# and ends everything it started by PID, also when it is interrupted or killed itself.
+# Exits with the command's status (1 when the X server could not be set up).
 # Usage: xserver-run.sh [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]
 set -uo pipefail
+# Functions below run from traps and through wait_ready.
+# shellcheck disable=SC2317
+
+usage() {
+  echo "usage: $0 [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]" >&2
+  exit 2
+}
 
 monitors=1
 wm=1
 compositor=1
 while (($#)); do
   case "$1" in
-    --monitors) monitors="$2"; shift 2 ;;
+    --monitors)
+      (($# >= 2)) || usage
+      monitors="$2"
+      shift 2
+      ;;
     --no-wm) wm=0; shift ;;
     --no-compositor) compositor=0; shift ;;
     --) shift; break ;;
+    -*) usage ;;
     *) break ;;
   esac
 done
-if (($# == 0)); then
-  echo "usage: $0 [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]" >&2
-  exit 2
-fi
+(($# > 0)) || usage
+[[ "$monitors" == 1 || "$monitors" == 2 ]] || usage
 
-width=1920
-if ((monitors == 2)); then
-  width=3840
-fi
+for tool in Xvfb xdpyinfo xrandr xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "xserver-run: $tool is missing" >&2; exit 1; }
+done
+((wm == 0)) || command -v openbox >/dev/null || { echo "xserver-run: openbox is missing" >&2; exit 1; }
+((compositor == 0)) || command -v picom >/dev/null || { echo "xserver-run: picom is missing" >&2; exit 1; }
 
+width=$((1920 * monitors))
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/xserver-run.XXXXXX")
+# "pid start-time" per line, for the watchdog.
+pidfile="$tmp/pids"
+: >"$pidfile"
 pids=()
-tmp=$(mktemp -d)
+cmd_pid=""
+watchdog_pid=""
+
+# A process's start time (field 22 of /proc/PID/stat): with the PID it names the process
+# for good, even once the PID is reused.
+start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+
+started() {  # pid
+  pids+=("$1")
+  echo "$1 $(start_time "$1")" >>"$pidfile"
+}
+
+# Ends APid: TERM, then KILL if it is still there after five seconds.
+stop_pid() {
+  local pid=$1
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 cleanup() {
+  trap - EXIT INT TERM HUP
+  [[ -n "$cmd_pid" ]] && stop_pid "$cmd_pid"
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null
+    stop_pid "${pids[i]}"
   done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null
-  done
+  [[ -n "$watchdog_pid" ]] && stop_pid "$watchdog_pid"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+fail() {
+  echo "xserver-run: $1" >&2
+  [[ -n "${2:-}" && -s "$2" ]] && cat "$2" >&2
+  exit 1
+}
+
+# Polls a command until it succeeds; fails when the process APid died or after ~10 s.
+wait_ready() {  # pid what log command...
+  local pid=$1 what=$2 log=$3
+  shift 3
+  for _ in $(seq 1 200); do
+    "$@" >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || fail "$what exited" "$log"
+    sleep 0.05
+  done
+  fail "$what did not get ready" "$log"
+}
+
+# Should this script be killed outright (no traps run), the watchdog ends what it started.
+# It checks start times before killing, so a PID reused meanwhile is left alone.
+(
+  trap '' INT HUP
+  nap=""
+  trap '[[ -n "$nap" ]] && kill "$nap" 2>/dev/null; exit 0' TERM
+  parent=$$
+  while kill -0 "$parent" 2>/dev/null; do
+    sleep 1 &
+    nap=$!
+    wait "$nap"
+  done
+  tac "$pidfile" 2>/dev/null | while read -r pid since; do
+    [[ -n "$since" && "$(start_time "$pid")" == "$since" ]] && kill -KILL "$pid" 2>/dev/null
+  done
+  rm -rf "$tmp"
+) </dev/null >/dev/null 2>&1 &
+watchdog_pid=$!
 
 # Xvfb writes the display number it chose on the given descriptor (-displayfd), so parallel
 # runs never race for a number.
 exec 5>"$tmp/display"
 Xvfb -displayfd 5 -screen 0 "${width}x1080x24" -nolisten tcp -noreset +extension RANDR \
-  >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
+  </dev/null >"$tmp/xvfb.log" 2>&1 &
+started $!
 exec 5>&-
-for _ in $(seq 1 200); do
-  [[ -s "$tmp/display" ]] && break
-  if ! kill -0 "${pids[0]}" 2>/dev/null; then
-    echo "xserver-run: Xvfb did not start:" >&2
-    cat "$tmp/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+xvfb_pid=${pids[0]}
+wait_ready "$xvfb_pid" Xvfb "$tmp/xvfb.log" test -s "$tmp/display"
 num=$(head -n1 "$tmp/display" | tr -d '[:space:]')
-if [[ -z "$num" ]]; then
-  echo "xserver-run: Xvfb gave no display number" >&2
-  exit 1
-fi
+[[ "$num" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number" "$tmp/xvfb.log"
 export DISPLAY=":$num"
 unset WAYLAND_DISPLAY
-
-for _ in $(seq 1 200); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+export XDG_SESSION_TYPE=x11
+wait_ready "$xvfb_pid" Xvfb "$tmp/xvfb.log" xdpyinfo
 
 if ((monitors == 2)); then
   xrandr --setmonitor A 1920/508x1080/286+0+0 screen >/dev/null 2>&1
   xrandr --setmonitor B 1920/508x1080/286+1920+0 none >/dev/null 2>&1
-  for _ in $(seq 1 100); do
-    [[ $(xrandr --listmonitors 2>/dev/null | head -n1 | awk '{print $2}') == 2 ]] && break
-    sleep 0.05
-  done
+  two_monitors() { [[ $(xrandr --listmonitors 2>/dev/null | head -n1) == "Monitors: 2" ]]; }
+  wait_ready "$xvfb_pid" "xrandr --setmonitor" "$tmp/xvfb.log" two_monitors
 fi
 
 if ((wm)); then
-  openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-  pids+=($!)
-  # openbox owns the WM_S0 selection once it manages the screen.
-  for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+  openbox --sm-disable </dev/null >"$tmp/openbox.log" 2>&1 &
+  started $!
+  # openbox names its check window on the root once it manages the screen.
+  wm_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
+  wait_ready "${pids[-1]}" openbox "$tmp/openbox.log" wm_ready
 fi
 if ((compositor)); then
-  picom --backend xrender --config /dev/null >"$tmp/picom.log" 2>&1 &
-  pids+=($!)
-  # picom names the window that owns the compositor selection after itself.
-  for _ in $(seq 1 100); do
-    xwininfo -root -tree 2>/dev/null | grep -qi picom && break
-    sleep 0.05
-  done
+  picom --backend xrender --config /dev/null </dev/null >"$tmp/picom.log" 2>&1 &
+  started $!
+  # picom's window owns the compositor selection.
+  wait_ready "${pids[-1]}" picom "$tmp/picom.log" xwininfo -name picom
 fi
 
-"$@"
+# In the background so that a signal reaches the traps at once; stdin stays the caller's.
+"$@" <&0 &
+cmd_pid=$!
+echo "$cmd_pid $(start_time "$cmd_pid")" >>"$pidfile"
+wait "$cmd_pid"
 rc=$?
-exit $rc
+cmd_pid=""
+exit "$rc"
