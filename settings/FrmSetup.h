@@ -1,0 +1,169 @@
+// The setup dialog: edits the settings values (settings/Settings.h) on six pages with live
+// previews and, when the user saves, writes them back, validates and saves them.
+//
+// Contract:
+// - Create it once and reuse it; every Execute reloads every control from the settings, so
+//   the edits of a cancelled run are forgotten. The page last shown stays shown.
+// - Execute = LoadControls, the modal run, and (only on "Save Setup") ApplyControls. Tests and
+//   callers that cannot block may drive the three steps themselves.
+// - ApplyControls writes the controls into the settings values, runs CheckSetup, sets
+//   MonitorChanged and ToolbarChanged, and only then runs SaveSetup. When the system refuses
+//   the write, SaveSetup's EYnkError (naming the file) propagates to the caller; the values in
+//   memory already hold the new settings and both flags are already valid, so the caller can
+//   show the error and still re-place the window or the toolbar.
+// - Nothing reaches the settings values before ApplyControls; "Default" and "Restore" change
+//   the controls of the page shown only.
+// - Pictures: the kind icons come from LoadBitmapResource; a missing one raises EYnkError from
+//   the constructor.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <array>
+
+#include "settings/FrmSetupWidgets.h"
+#include "settings/Settings.h"
+
+// Every setting the dialog edits, as it stood when the dialog opened (or its built-in default).
+struct TSetupBackup {
+  TPenColors PenColors{};
+  TPenWidths PenWidths{};
+  TShowKinds ShowKinds{};
+  TStockedPens StockedPens{};
+  TAlphaColor WbrdBackColor = 0;
+  TAlphaColor WbrdLineColor = 0;
+  int32_t WbrdHInterval = 0;
+  int32_t WbrdVInterval = 0;
+  float EraserThickness = 0.0f;
+  bool IsSmoothing = false;
+  TAlphaColor PointerColor = 0;
+  int32_t ToolbarPosition = 0;
+  bool ToolbarMargin = false;
+  int32_t CaptureMonitor = 0;
+  int32_t ModeKey = 0;
+  bool RecRect = false;
+
+  // The current settings values.
+  static TSetupBackup Current();
+  // The built-in defaults.
+  static TSetupBackup Defaults();
+};
+
+class TFrmSetup : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int PageCount = 6;
+  static constexpr int ColorCount = 8;    // pen colours and widths on pages 0 and 1
+  static constexpr int KindBoxFirst = 1;  // CKBox[1..7]; CKBox[0] stays null
+  static constexpr int KindBoxLast = 7;
+  static constexpr int StockWidthMin = 1;  // the range CheckSetup keeps for stocked pens
+  static constexpr int StockWidthMax = 60;
+
+  explicit TFrmSetup(QWidget* AParent = nullptr);
+
+  // Runs the dialog modally. True when the user saved; false when cancelled (settings
+  // untouched). Raises EYnkError when the settings file cannot be written (see above).
+  bool Execute();
+  // Step 1: clears both flags, takes SetupBackup, loads every control from it.
+  void LoadControls();
+  // Step 3: writes the controls back, CheckSetup, sets the flags, SaveSetup.
+  void ApplyControls();
+
+  // Whether the last ApplyControls changed CaptureMonitor, or ToolbarPosition/ToolbarMargin.
+  bool MonitorChanged() const { return FMonitorChanged; }
+  bool ToolbarChanged() const { return FToolbarChanged; }
+  const TSetupBackup& SetupBackup() const { return FSetupBackup; }
+
+  // Shows page AIndex (0..5; others are ignored) and fills its selector only.
+  void TabSelect(int AIndex);
+  int TabIndex() const;
+
+  // The width page's disc preview for AIndex; sets CTBar[AIndex] unless that control started
+  // the change.
+  void WidthPreview(int AIndex, float AWidth);
+  // Loads stocked pen AIndex's controls (unless its own controls started the change), enables
+  // them for the kind, and draws the sample line (or the pointer ring) into SPImage[AIndex].
+  void StockPreview(int AIndex, const TStockPen& APen);
+  // Paints the whiteboard colours and ruling of page 4 into WBImage.
+  void WhiteboardPreview();
+  // The stocked pen AIndex as its controls hold it.
+  TStockPen StockPenFromControls(int AIndex) const;
+
+  // Reset the page shown, from the built-in defaults or from SetupBackup.
+  void ButtonDefaultClick();
+  void ButtonRestoreClick();
+
+  // The component arrays, by index.
+  std::array<TColorBox*, ColorCount> CbColor{};
+  std::array<QSpinBox*, ColorCount> CTBar{};
+  std::array<TPictureBox*, ColorCount> CTImage{};
+  std::array<QCheckBox*, KindBoxLast + 1> CKBox{};
+  std::array<TPictureBox*, StockedPenCount> SPImage{};
+  std::array<TColorBox*, StockedPenCount> SPClrBx{};
+  std::array<QSpinBox*, StockedPenCount> SPTrkBr{};
+  std::array<QComboBox*, StockedPenCount> SPCmbBx{};
+  std::array<QComboBox*, StockedPenCount> SPKndBx{};
+  std::array<TPageSelector*, PageCount> Rect{};
+
+  // Named components.
+  QStackedWidget* TabControl1 = nullptr;
+  QLabel* LbTitle = nullptr;
+  QPushButton* ButtonDefault = nullptr;
+  QPushButton* ButtonRestore = nullptr;
+  QPushButton* ButtonOK = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+  TColorBox* CbClrWB0 = nullptr;
+  TColorBox* CbClrWB1 = nullptr;
+  QSpinBox* CbTbWB0 = nullptr;
+  QSpinBox* CbTbWB1 = nullptr;
+  TPictureBox* WBImage = nullptr;
+  QLabel* LbEraserWidth = nullptr;
+  TTrackBar* TbEraserWidth = nullptr;
+  QCheckBox* SwPenSmoothing = nullptr;
+  TColorBox* CbStockPointerColor = nullptr;
+  QComboBox* CbCrMonitor = nullptr;
+  QComboBox* CbYnkModeKey = nullptr;
+  QComboBox* CbMenuPos = nullptr;
+  QCheckBox* SwToolbarMargin = nullptr;
+  QCheckBox* SwRecRect = nullptr;
+
+  // The caption of the eraser row for a thickness.
+  static QString EraserCaption(double AThickness);
+  // AValue rounded to nearest, halves to even, then clamped to [AMin, AMax]; how the whole
+  // number boxes show a fractional value from the file.
+  static int WholeValue(double AValue, int AMin, int AMax);
+
+ private:
+  // Building the form.
+  void FormCreate();
+  QWidget* NewPage(const QString& AHeader);
+  void CreatePenColorPage();
+  void CreatePenWidthPage();
+  void CreatePenKindPage();
+  void CreateStockedPenPage();
+  void CreateWhiteboardPage();
+  void CreateDetailedPage();
+  void CreateBottomBar();
+
+  // Loading a page's controls from a set of values (LoadControls, Default, Restore).
+  void LoadPage(int APage, const TSetupBackup& AValues);
+
+  // Change handlers.
+  void CTBarXChange(int AIndex);
+  void SPXChange(int AIndex);
+  void WBXChange();
+  void TbEraserWidthChange();
+
+  // Keeps a preview from writing into the control whose change started it.
+  std::array<bool, ColorCount> FCTBarGuard{};
+  std::array<bool, StockedPenCount> FSPKndBxGuard{};
+
+  TSetupBackup FSetupBackup;
+  bool FMonitorChanged = false;
+  bool FToolbarChanged = false;
+};

@@ -1,0 +1,280 @@
+// The setup dialog as a whole: running it, cancelling, saving, the caller's flags, a refused
+// write, and the fixed contents of its lists.
+#include <QColorDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "SetupTestUtil.h"
+#include "platform/Monitors.h"
+#include "platform/YnkError.h"
+
+namespace {
+
+void ClickNamed(QWidget* ADialog, const char* AName) {
+  auto* b = ADialog->findChild<QPushButton*>(QString::fromLatin1(AName));
+  ASSERT_NE(b, nullptr) << AName;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+}  // namespace
+
+TEST_F(SetupTest, CancelForgetsEditsAndWritesNothing) {
+  PenColors[0] = 0xFF102030;
+  auto dlg = NewDialog();
+  WhenModal([](QWidget* AModal) {
+    auto* d = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(d, nullptr);
+    d->CbColor[0]->SetColor(0xFFABCDEF);
+    d->CTBar[2]->setValue(33);
+    d->TabSelect(3);
+    d->SPKndBx[0]->setCurrentIndex(8);
+    ClickNamed(d, "ButtonCancel");
+  });
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(PenColors[0], 0xFF102030u);
+  EXPECT_EQ(PenWidths[2], DefPenWidths[2]);
+  EXPECT_EQ(StockedPens[0], DefStockedPens[0]);
+  EXPECT_FALSE(IniExists());
+
+  // Opening again shows the settings, not the cancelled edits, on the page last shown.
+  dlg->LoadControls();
+  EXPECT_EQ(dlg->CbColor[0]->Color(), 0xFF102030u);
+  EXPECT_EQ(dlg->CTBar[2]->value(), static_cast<int>(DefPenWidths[2]));
+  EXPECT_EQ(dlg->SPKndBx[0]->currentIndex(), 0);
+  EXPECT_TRUE(dlg->SPClrBx[0]->isEnabled());
+  EXPECT_EQ(dlg->TabIndex(), 3);
+}
+
+TEST_F(SetupTest, SaveWritesEveryPageBackAndTheFile) {
+  auto dlg = NewDialog();
+  WhenModal([](QWidget* AModal) {
+    auto* d = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(d, nullptr);
+    d->CbColor[7]->SetColor(0xFF00FF00);
+    d->CTBar[0]->setValue(7);
+    d->CKBox[3]->setChecked(false);
+    d->SPKndBx[5]->setCurrentIndex(12);  // "Line Brush"
+    d->SPTrkBr[5]->setValue(17);
+    d->SPCmbBx[5]->setCurrentIndex(2);
+    d->CbClrWB0->SetColor(0xFF202020);
+    d->CbTbWB0->setValue(25);
+    d->CbTbWB1->setValue(0);
+    d->TbEraserWidth->SetValue(42.0);
+    d->SwPenSmoothing->setChecked(true);
+    d->CbStockPointerColor->SetColor(0xFF00FFFF);
+    d->CbYnkModeKey->setCurrentIndex(13);
+    d->SwRecRect->setChecked(true);
+    ClickNamed(d, "ButtonOK");
+  });
+  ASSERT_TRUE(dlg->Execute());
+
+  EXPECT_EQ(PenColors[7], 0xFF00FF00u);
+  EXPECT_EQ(PenWidths[0], 7.0f);
+  EXPECT_FALSE(ShowKinds[3]);
+  EXPECT_EQ(StockedPens[5], (TStockPen{YnkLineMarker, 0xFF00A976, 17.0f, TStrokeDash::Dot}));
+  EXPECT_EQ(WbrdBackColor, 0xFF202020u);
+  EXPECT_EQ(WbrdHInterval, 25);
+  EXPECT_EQ(WbrdVInterval, 0);
+  EXPECT_EQ(EraserThickness, 42.0f);
+  EXPECT_EQ(EraserPen.YnkWidth, 42.0f);
+  EXPECT_TRUE(IsSmoothing);
+  EXPECT_EQ(PointerColor, 0xFF00FFFFu);
+  EXPECT_EQ(ModeKey, 13);
+  EXPECT_TRUE(RecRect);
+  EXPECT_FALSE(dlg->MonitorChanged());
+  EXPECT_FALSE(dlg->ToolbarChanged());
+
+  ASSERT_TRUE(IniExists());
+  EXPECT_EQ(IniValue("Pen", "Color7"), "FF00FF00");
+  EXPECT_EQ(IniValue("StockedPen", "Type5"), "12");
+  EXPECT_EQ(IniValue("Whiteboard", "HInterval"), "25");
+  EXPECT_EQ(IniValue("Eraser", "Thickness"), "42");
+  EXPECT_EQ(IniValue("Desktop", "ModeKey"), "13");
+}
+
+// Which edits raise which flag.
+struct FlagCase {
+  const char* Name;
+  std::function<void(TFrmSetup&)> Edit;
+  bool Monitor;
+  bool Toolbar;
+};
+
+void PrintTo(const FlagCase& ACase, std::ostream* AOut) {
+  *AOut << ACase.Name;
+}
+
+class SetupFlagTest : public SetupTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(SetupFlagTest, FlagsFollowTheChangedSettings) {
+  auto dlg = NewDialog();
+  dlg->LoadControls();
+  GetParam().Edit(*dlg);
+  dlg->ApplyControls();
+  EXPECT_EQ(dlg->MonitorChanged(), GetParam().Monitor);
+  EXPECT_EQ(dlg->ToolbarChanged(), GetParam().Toolbar);
+  // The next run starts with both flags clear.
+  dlg->LoadControls();
+  EXPECT_FALSE(dlg->MonitorChanged());
+  EXPECT_FALSE(dlg->ToolbarChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SetupFlagTest,
+    ::testing::Values(FlagCase{"ColoursOnly",
+                               [](TFrmSetup& d) {
+                                 for (TColorBox* cb : d.CbColor) cb->SetColor(0xFF445566);
+                                 d.CbClrWB1->SetColor(0xFF000000);
+                                 d.CbStockPointerColor->SetColor(0xFF0000FF);
+                               },
+                               false, false},
+                      FlagCase{"LeftBottomCorner",
+                               [](TFrmSetup& d) { d.CbMenuPos->setCurrentIndex(2); }, false, true},
+                      FlagCase{"ToolbarMargin",
+                               [](TFrmSetup& d) { d.SwToolbarMargin->setChecked(true); }, false,
+                               true},
+                      FlagCase{"CornerChangedAndBack",
+                               [](TFrmSetup& d) {
+                                 d.CbMenuPos->setCurrentIndex(0);
+                                 d.CbMenuPos->setCurrentIndex(1);
+                               },
+                               false, false}),
+    [](const ::testing::TestParamInfo<FlagCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+TEST_F(SetupTest, RefusedWriteKeepsNewValuesAndFlagsAndRaises) {
+  // A regular file where the settings folder would go: the folder cannot be created.
+  const QString blocker = FDir.filePath(QStringLiteral("not-a-folder"));
+  {
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+  auto dlg = NewDialog();
+  dlg->LoadControls();
+  dlg->CbMenuPos->setCurrentIndex(3);
+  dlg->CbColor[1]->SetColor(0xFF999999);
+  try {
+    dlg->ApplyControls();
+    FAIL() << "SaveSetup accepted a folder that cannot exist";
+  } catch (const EYnkError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("not-a-folder"))) << e.what();
+  }
+  EXPECT_TRUE(dlg->ToolbarChanged());
+  EXPECT_FALSE(dlg->MonitorChanged());
+  EXPECT_EQ(ToolbarPosition, 3);
+  EXPECT_EQ(PenColors[1], 0xFF999999u);
+}
+
+TEST_F(SetupTest, RefusedWriteReachesTheCallerOfExecute) {
+  const QString blocker = FDir.filePath(QStringLiteral("blocker"));
+  {
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+  auto dlg = NewDialog();
+  WhenModal([](QWidget* AModal) { ClickNamed(AModal, "ButtonOK"); });
+  EXPECT_THROW(dlg->Execute(), EYnkError);
+  EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(SetupTest, HiddenOrderKindKeepsItsValueThroughASave) {
+  ShowKinds[7] = true;
+  auto dlg = NewDialog();
+  dlg->LoadControls();
+  dlg->TabSelect(2);
+  EXPECT_TRUE(dlg->CKBox[1]->isVisibleTo(dlg.get()));
+  EXPECT_FALSE(dlg->CKBox[7]->isVisibleTo(dlg.get()));
+  dlg->ApplyControls();
+  EXPECT_TRUE(ShowKinds[7]);
+  EXPECT_EQ(IniValue("Pen", "ShowKind7"), "1");
+
+  // And off stays off.
+  ShowKinds[7] = false;
+  dlg->LoadControls();
+  dlg->ApplyControls();
+  EXPECT_FALSE(ShowKinds[7]);
+  EXPECT_EQ(IniValue("Pen", "ShowKind7"), "0");
+}
+
+TEST_F(SetupTest, ListsHoldTheirItemsInValueOrder) {
+  auto dlg = NewDialog();
+  // The kind list's item index is the stored kind index; the three "Brush" names differ.
+  QComboBox* kinds = dlg->SPKndBx[0];
+  ASSERT_EQ(kinds->count(), KindIndexCount);
+  const struct {
+    int Index;
+    const char* Text;
+    TYnkType Kind;
+  } kindItems[] = {{0, "Pen", YnkPen},
+                   {1, "Single Arrow Pen", YnkSArPen},
+                   {6, "Brush Pen", YnkBrushPen},
+                   {7, "Order Pen", YnkOrderPen},
+                   {8, "Rainbow Pen", YnkRbPen},
+                   {9, "Brush", YnkMarker},
+                   {11, "Double Arrow Brush", YnkBArMarker},
+                   {15, "Brush Brush", YnkBrushMarker},
+                   {17, "Rainbow Brush", YnkRbMarker},
+                   {18, "Laser Pointer", YnkPointer0}};
+  for (const auto& k : kindItems) {
+    EXPECT_EQ(kinds->itemText(k.Index), QString::fromLatin1(k.Text));
+    EXPECT_EQ(IndexToKind(k.Index), k.Kind) << k.Text;
+  }
+  EXPECT_EQ(dlg->SPCmbBx[9]->count(), 5);
+  EXPECT_EQ(dlg->SPCmbBx[9]->itemText(4), "DashDotDot");
+  EXPECT_EQ(dlg->CbMenuPos->count(), 4);
+  EXPECT_EQ(dlg->CbMenuPos->itemText(2), "Left Bottom");
+  ASSERT_EQ(dlg->CbYnkModeKey->count(), 14);
+  EXPECT_EQ(dlg->CbYnkModeKey->itemText(0), "None");
+  EXPECT_EQ(dlg->CbYnkModeKey->itemText(1), "ESC");
+  EXPECT_EQ(dlg->CbYnkModeKey->itemText(13), "F12");
+  ASSERT_EQ(dlg->CbCrMonitor->count(), std::max(1, MonitorCount()));
+  EXPECT_EQ(dlg->CbCrMonitor->itemText(0), "Monitor 1");
+  // The stocked pens are numbered like the keys that select them.
+  auto* last = dlg->findChild<QLabel*>(QStringLiteral("LbSP9"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->text(), "0");
+}
+
+TEST_F(SetupTest, PageSelectorsSwitchPagesAndFillOnlyTheirOwn) {
+  auto dlg = NewDialog();
+  EXPECT_EQ(dlg->TabIndex(), 0);
+  EXPECT_EQ(dlg->size(), QSize(1000, 600));
+  EXPECT_EQ(dlg->windowTitle(), "Setup");
+  for (int page : {4, 1, 5, 0}) {
+    auto* selector = dlg->findChild<TPageSelector*>(QStringLiteral("Rect%1").arg(page));
+    ASSERT_NE(selector, nullptr);
+    QTest::mouseClick(selector, Qt::LeftButton);
+    EXPECT_EQ(dlg->TabIndex(), page);
+    for (int i = 0; i < TFrmSetup::PageCount; ++i)
+      EXPECT_EQ(dlg->Rect[i]->Filled(), i == page) << "selector " << i;
+  }
+  dlg->TabSelect(9);  // not a page
+  EXPECT_EQ(dlg->TabIndex(), 0);
+}
+
+TEST_F(SetupTest, ColourBoxesKeepOpaqueColoursOnly) {
+  auto dlg = NewDialog();
+  TColorBox* box = dlg->CbColor[0];
+  box->SetColor(0x40123456);
+  EXPECT_EQ(box->Color(), 0xFF123456u);
+
+  // The picker offers no alpha, and a translucent pick still arrives opaque.
+  bool alphaOffered = true;
+  WhenModal([&alphaOffered](QWidget* AModal) {
+    auto* picker = qobject_cast<QColorDialog*>(AModal);
+    ASSERT_NE(picker, nullptr);
+    alphaOffered = picker->testOption(QColorDialog::ShowAlphaChannel);
+    picker->setCurrentColor(QColor(0x65, 0x43, 0x21, 0x30));
+    picker->accept();
+  });
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_FALSE(alphaOffered);
+  EXPECT_EQ(box->Color(), 0xFF654321u);
+
+  // Cancelling the picker keeps the colour.
+  WhenModal([](QWidget* AModal) { qobject_cast<QDialog*>(AModal)->reject(); });
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(box->Color(), 0xFF654321u);
+}

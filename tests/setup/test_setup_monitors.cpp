@@ -1,0 +1,34 @@
+// The capture monitor list under the test X server with two monitors side by side.
+#include <QPushButton>
+#include <QTest>
+
+#include "SetupTestUtil.h"
+#include "platform/Monitors.h"
+
+TEST_F(SetupTest, SecondMonitorIsOfferedAndSetsMonitorChanged) {
+  ASSERT_EQ(MonitorCount(), 2) << "the test X server should provide two monitors";
+  auto dlg = NewDialog();
+  ASSERT_EQ(dlg->CbCrMonitor->count(), 2);
+  EXPECT_EQ(dlg->CbCrMonitor->itemText(1), "Monitor 2");
+
+  // Through the real modal run on a managed X11 window.
+  WhenModal([](QWidget* AModal) {
+    auto* d = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(d, nullptr);
+    d->TabSelect(5);
+    d->CbCrMonitor->setCurrentIndex(1);
+    QTest::mouseClick(d->ButtonOK, Qt::LeftButton);
+  });
+  ASSERT_TRUE(dlg->Execute());
+  EXPECT_TRUE(dlg->MonitorChanged());
+  EXPECT_FALSE(dlg->ToolbarChanged());
+  EXPECT_EQ(CaptureMonitor, 1);
+  EXPECT_EQ(IniValue("Desktop", "CaptureMonitor"), "1");
+
+  // Opened again with monitor 2 already chosen, saving without a change raises nothing.
+  dlg->LoadControls();
+  EXPECT_EQ(dlg->CbCrMonitor->currentIndex(), 1);
+  dlg->ApplyControls();
+  EXPECT_FALSE(dlg->MonitorChanged());
+  EXPECT_EQ(CaptureMonitor, 1);
+}
