@@ -333,9 +333,9 @@ void TFlatBtn::mousePressEvent(QMouseEvent* AEvent) {
 void TFlatBtn::mouseMoveEvent(QMouseEvent* AEvent) {
   if (IsFromTouch(AEvent)) return;
   const bool inside = rect().contains(AEvent->position().toPoint());
-  if (inside == Enter) return;
+  if (inside ? Enter : !(Enter || MDown)) return;
   Enter = inside;
-  if (!inside) MDown = false;
+  MDown = MDown && inside;
   update();
 }
 
