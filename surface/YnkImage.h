@@ -149,6 +149,8 @@ class TYnkImage : public QWidget {
   const TYnkCommandList& SelectedListGet() const { return SelectedList; }
   const TYnkHead& CrYnkHeadGet() const { return CrYnkHead; }
   bool IsMouseDown() const { return isMouseDown; }
+  // Input awaits drawing (cleared by the next idle drawing or the release).
+  bool IsDrawPending() const { return isTmpDraw; }
 
   // Test seam over the global key state; the default reads platform KeyPressed.
   void KeyStateSet(TKeyState AKeyState);

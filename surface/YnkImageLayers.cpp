@@ -200,6 +200,10 @@ void TYnkImage::BitmapUpdate() {
     canvas.drawImage(0, 0, PenBitmap);
     if (hasSelection) canvas.drawImage(0, 0, SelBitmap);
   }
+  if (view.isEmpty()) {
+    FDisplay = QImage();
+    return;
+  }
   if (Bitmap1.size() != view) Bitmap1 = QImage(view, kFormat);
   // Black bands beside a whiteboard or picture; a zoomed desktop always covers the view, and
   // where it could not, the live desktop shows rather than stale pixels.

@@ -1,0 +1,282 @@
+// Backgrounds and files: the whiteboard's ruling, which pictures open, broken and oversized
+// pictures, and saving the drawing.
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include "SurfaceFixture.h"
+#include "platform/YnkError.h"
+
+namespace {
+
+// Runs of consecutive indices for which `changed` holds: (first, last) pairs.
+std::vector<std::pair<int, int>> Runs(int count, const std::function<bool(int)>& changed) {
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < count; ++i) {
+    if (!changed(i)) continue;
+    if (!runs.empty() && runs.back().second == i - 1)
+      runs.back().second = i;
+    else
+      runs.emplace_back(i, i);
+  }
+  return runs;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The headers of a 24-bit BMP of the given size, without pixel data: enough for a reader to
+// announce the size.
+QByteArray BmpHeader(qint32 width, qint32 height) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  out.writeRawData("BM", 2);
+  out << quint32(54) << quint16(0) << quint16(0) << quint32(54);
+  out << quint32(40) << width << height << quint16(1) << quint16(24) << quint32(0) << quint32(0)
+      << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+  return bytes;
+}
+
+QByteArray Encoded(QSize size, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 40));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+}  // namespace
+
+using SurfaceFiles = SurfaceFixture;
+
+TEST_F(SurfaceFiles, WhiteboardRuling) {
+  struct Case {
+    QSize size;
+    int hInterval;
+    int vInterval;
+    int hLines;
+    int vLines;
+  };
+  const Case cases[] = {
+      {QSize(1000, 700), 40, 40, 17, 25},  // the last vertical line on the right edge
+      {QSize(600, 800), 40, 40, 20, 15},   // the last horizontal line on the bottom edge
+      {QSize(600, 400), 0, 50, 0, 12},
+      {QSize(600, 400), 30, 0, 13, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+    WbrdHInterval = c.hInterval;
+    WbrdVInterval = c.vInterval;
+    FParent->resize(c.size);
+    ASSERT_TRUE(WaitUntil([&] { return FImage->size() == c.size; }));
+    FImage->Open(ymWbrd, QString());
+    const QImage& board = FImage->SrcBitmapGet();
+    ASSERT_EQ(board.size(), c.size);
+    const QColor back = QColor::fromRgba(WbrdBackColor);
+    // Sample away from the other direction's lines.
+    const int freeX = c.vInterval > 0 ? c.vInterval / 2 : 1;
+    const int freeY = c.hInterval > 0 ? c.hInterval / 2 : 1;
+    const auto rows =
+        Runs(board.height(), [&](int y) { return board.pixelColor(freeX, y) != back; });
+    const auto cols =
+        Runs(board.width(), [&](int x) { return board.pixelColor(x, freeY) != back; });
+    ASSERT_EQ(static_cast<int>(rows.size()), c.hLines);
+    ASSERT_EQ(static_cast<int>(cols.size()), c.vLines);
+    // Line k lies on k * interval (drawn one pixel wide there, smoothed over its neighbour).
+    for (int k = 1; k <= c.hLines; ++k) {
+      EXPECT_LE(rows[static_cast<size_t>(k - 1)].first, k * c.hInterval);
+      EXPECT_GE(rows[static_cast<size_t>(k - 1)].second,
+                std::min(k * c.hInterval - 1, board.height() - 1));
+    }
+    for (int k = 1; k <= c.vLines; ++k) {
+      EXPECT_LE(cols[static_cast<size_t>(k - 1)].first, k * c.vInterval);
+      EXPECT_GE(cols[static_cast<size_t>(k - 1)].second,
+                std::min(k * c.vInterval - 1, board.width() - 1));
+    }
+    if (!rows.empty()) {
+      EXPECT_GT(rows.front().first, 0) << "no line at y = 0";
+    }
+    if (!cols.empty()) {
+      EXPECT_GT(cols.front().first, 0) << "no line at x = 0";
+    }
+  }
+}
+
+TEST_F(SurfaceFiles, WhichPicturesOpen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray png = Encoded(QSize(64, 32), "png");
+  // A 1 x 1 GIF.
+  const QByteArray gif = QByteArray::fromHex(
+      "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+  struct Case {
+    const char* name;
+    QByteArray content;
+    TYnkMode mode;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"PHOTO.JPG", Encoded(QSize(40, 30), "jpeg"), ymPict, QSize(40, 30)},
+      {"a.b.png", png, ymPict, QSize(64, 32)},
+      {"scan.Jpeg", Encoded(QSize(20, 10), "jpeg"), ymPict, QSize(20, 10)},
+      {"dot.gif", gif, ymPict, QSize(1, 1)},
+      {"old.BMP", Encoded(QSize(7, 9), "bmp"), ymPict, QSize(7, 9)},
+      {"picture.tif", png, ymWbrd, QSize(kWidth, kHeight)},
+      {"noextension", png, ymWbrd, QSize(kWidth, kHeight)},
+      {"png.txt", png, ymWbrd, QSize(kWidth, kHeight)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    WriteBytes(path, c.content);
+    FImage->Open(ymPict, path);
+    EXPECT_EQ(FImage->YnkMode(), c.mode);
+    EXPECT_EQ(FImage->SrcBitmapGet().size(), c.size);
+    EXPECT_EQ(FImage->PenBitmapGet().size(), c.size);
+  }
+  FImage->Open(ymPict, dir.filePath(QStringLiteral("missing.png")));
+  EXPECT_EQ(FImage->YnkMode(), ymWbrd);
+  EXPECT_TRUE(TYnkImage::IsPictureFile(QStringLiteral("x.PnG")));
+  EXPECT_FALSE(TYnkImage::IsPictureFile(QStringLiteral("x.png.bak")));
+}
+
+TEST_F(SurfaceFiles, BrokenOrOversizedPictureRaisesAndLeavesTheSurfaceUsable) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name;
+    QByteArray content;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"broken.png", QByteArray("this is not a picture at all"), "cannot be opened"},
+      {"truncated.png", Encoded(QSize(50, 50), "png").left(40), "cannot be opened"},
+      {"wide.bmp", BmpHeader(20000, 10), "too large"},
+      {"many.bmp", BmpHeader(5000, 4000), "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Start from a picture, so a fall-back is visible.
+    const QString picture = dir.filePath(QStringLiteral("good.png"));
+    WriteBytes(picture, Encoded(QSize(64, 48), "png"));
+    FImage->Open(ymPict, picture);
+    ASSERT_EQ(FImage->YnkMode(), ymPict);
+
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    WriteBytes(path, c.content);
+    try {
+      FImage->Open(ymPict, path);
+      ADD_FAILURE() << "no error raised";
+    } catch (const EYnkError& e) {
+      EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(path))) << e.what();
+      EXPECT_TRUE(e.Message().contains(QLatin1String(c.says))) << e.what();
+    }
+    // The whiteboard, whole and usable.
+    EXPECT_EQ(FImage->YnkMode(), ymWbrd);
+    EXPECT_EQ(FImage->SrcBitmapGet().size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(FImage->PenBitmapGet().size(), QSize(kWidth, kHeight));
+    EXPECT_FLOAT_EQ(FImage->YnkZoomGet(), 1.0f);
+    const size_t before = FManager.UndoList().size();
+    FImage->YnkHeadSet(YnkPen, 0xFF000000, 6, TStrokeDash::Solid);
+    Drag({QPointF(30, 30), QPointF(70, 30)});
+    EXPECT_EQ(FManager.UndoList().size(), before + 1);
+    EXPECT_EQ(Shown(50, 30), QColor(Qt::black));
+  }
+}
+
+TEST_F(SurfaceFiles, CaptureFileHoldsBackgroundAndInkAtTheBackgroundsResolution) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  FImage->YnkHeadSet(YnkPen, 0xFF000000, 6, TStrokeDash::Solid);
+  Drag({QPointF(50, 50), QPointF(150, 50)});
+  FImage->YnkHeadSet(YnkMarker, 0xFF00C000, 20, TStrokeDash::Solid);
+  Drag({QPointF(60, 200), QPointF(300, 210)});
+  for (int i = 0; i < 6; ++i) FImage->ViewZoom0();  // the view does not matter
+
+  QImage expected = FImage->SrcBitmapGet().copy();
+  {
+    QPainter canvas(&expected);
+    canvas.drawImage(0, 0, FImage->PenBitmapGet());
+  }
+  const QString png = dir.filePath(QStringLiteral("drawing.png"));
+  FImage->CaptureFile(png);
+  const QImage saved(png);
+  ASSERT_EQ(saved.size(), QSize(kWidth, kHeight));
+  EXPECT_EQ(MaxDifference(saved, expected, saved.rect()), 0);
+  EXPECT_EQ(saved.pixelColor(100, 50), QColor(Qt::black));
+  // Dark pixels along the top of the stroke's bounds (y = 46), where a frame would run.
+  const auto frameDashes = [](const QImage& image) {
+    int dark = 0;
+    for (int x = 60; x < 140; ++x) {
+      const int l =
+          std::min(image.pixelColor(x, 45).lightness(), image.pixelColor(x, 46).lightness());
+      dark += l < 200 ? 1 : 0;
+    }
+    return dark;
+  };
+  EXPECT_EQ(frameDashes(saved), 0);
+
+  // With a selection the frame is saved too: black dashes along the bounds.
+  for (int i = 0; i < 6; ++i) FImage->ViewZoom1();
+  FImage->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
+  Drag({QPointF(40, 40), QPointF(160, 60)});
+  ASSERT_EQ(FImage->SelectedListGet().size(), 1u);
+  const QString selected = dir.filePath(QStringLiteral("selected.png"));
+  FImage->CaptureFile(selected);
+  const QImage withFrame(selected);
+  EXPECT_GT(frameDashes(withFrame), 10);
+  EXPECT_LT(frameDashes(withFrame), 80) << "dashed, not solid";
+  EXPECT_EQ(withFrame.pixelColor(100, 50), QColor(Qt::black));
+  EXPECT_EQ(withFrame.size(), QSize(kWidth, kHeight));
+
+  for (const char* name : {"drawing.jpg", "drawing.jpeg", "drawing.BMP"}) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    FImage->CaptureFile(path);
+    EXPECT_EQ(QImage(path).size(), QSize(kWidth, kHeight)) << name;
+  }
+}
+
+TEST_F(SurfaceFiles, CaptureFileFailuresNameTheFileAndLeaveNothingBehind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString existing = dir.filePath(QStringLiteral("keep.xyz"));
+  WriteBytes(existing, "old contents");
+  const QString folder = dir.filePath(QStringLiteral("folder.png"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+  const QStringList before =
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+  const QString targets[] = {
+      existing,                                         // no encoder for the extension
+      dir.filePath(QStringLiteral("anim.gif")),         // decoded, but not encoded
+      dir.filePath(QStringLiteral("noextension")),      // no extension at all
+      dir.filePath(QStringLiteral("missing/out.png")),  // the folder does not exist
+      folder,                                           // a folder of that name
+  };
+  for (const QString& target : targets) {
+    SCOPED_TRACE(target.toStdString());
+    try {
+      FImage->CaptureFile(target);
+      ADD_FAILURE() << "no error raised";
+    } catch (const EYnkError& e) {
+      EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(target))) << e.what();
+    }
+  }
+  EXPECT_EQ(ReadBytes(existing), QByteArray("old contents"));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            before);
+}

@@ -1,0 +1,269 @@
+// The view: fitting, zoom limits and steps, bands, the desktop at scale 1, and the partial
+// update of a stroke in progress against the whole composition after its commit.
+#include <QTemporaryDir>
+
+#include "SurfaceFixture.h"
+
+namespace {
+
+QString SavePicture(const QTemporaryDir& dir, const QString& name, QSize size, QColor color) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(color);
+  const QString path = dir.filePath(name);
+  EXPECT_TRUE(image.save(path));
+  return path;
+}
+
+}  // namespace
+
+using SurfaceView = SurfaceFixture;
+
+TEST_F(SurfaceView, FitsBackgroundsWithBandsOnTheShortSide) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name;
+    QSize picture;
+    float zoom;
+    TPointF offset;
+    std::vector<QPoint> black;
+    std::vector<QPoint> picturePixels;
+  };
+  const Case cases[] = {
+      {"wide: bands above and below",
+       QSize(800, 200),
+       0.5f,
+       TPointF{0, 100},
+       {{200, 50}, {200, 99}, {200, 200}, {200, 299}},
+       {{200, 100}, {0, 150}, {399, 199}}},
+      {"tall: bands left and right",
+       QSize(100, 600),
+       0.5f,
+       TPointF{175, 0},
+       {{0, 150}, {174, 150}, {225, 150}, {399, 0}},
+       {{175, 0}, {200, 150}, {224, 299}}},
+      {"same shape, larger: no bands",
+       QSize(800, 600),
+       0.5f,
+       TPointF{0, 0},
+       {},
+       {{0, 0}, {399, 299}}},
+  };
+  const QColor green(0, 160, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FImage->SetYnkManager(nullptr);
+    FImage->Open(ymPict, SavePicture(dir, QStringLiteral("p.png"), c.picture, green));
+    FImage->SetYnkManager(&FManager);
+    ASSERT_EQ(FImage->YnkMode(), ymPict);
+    EXPECT_FLOAT_EQ(FImage->YnkZoomGet(), c.zoom);
+    EXPECT_FLOAT_EQ(FImage->YnkZoomMinGet(), c.zoom);
+    EXPECT_FLOAT_EQ(FImage->YnkZoomMaxGet(), 32 * c.zoom);
+    EXPECT_EQ(FImage->YnkOffsetGet(), c.offset);
+    for (QPoint p : c.black)
+      EXPECT_EQ(Shown(p.x(), p.y()), QColor(Qt::black)) << p.x() << "," << p.y();
+    for (QPoint p : c.picturePixels) EXPECT_EQ(Shown(p.x(), p.y()), green) << p.x() << "," << p.y();
+  }
+}
+
+TEST_F(SurfaceView, FortyStepsLeadFromTheFitToThirtyTwoTimesIt) {
+  const float fit = FImage->YnkZoomGet();
+  const TPointF centre = FImage->ScreenToImage(TPointF{kWidth / 2.0f, kHeight / 2.0f});
+  // At the fit, a step out changes nothing.
+  FImage->ViewZoom1();
+  EXPECT_EQ(FImage->YnkZoomGet(), fit);
+  EXPECT_EQ(FImage->YnkOffsetGet(), (TPointF{0, 0}));
+
+  for (int i = 0; i < 40; ++i) FImage->ViewZoom0();
+  EXPECT_NEAR(FImage->YnkZoomGet(), 32 * fit, 32 * fit * 1e-5);
+  const TPointF still = FImage->ImageToScreen(centre);
+  EXPECT_NEAR(still.X, kWidth / 2.0f, 1e-2);
+  EXPECT_NEAR(still.Y, kHeight / 2.0f, 1e-2);
+
+  FImage->ViewZoom0();
+  EXPECT_EQ(FImage->YnkZoomGet(), FImage->YnkZoomMaxGet());
+  const TPointF offset = FImage->YnkOffsetGet();
+  FImage->ViewZoom0();
+  EXPECT_EQ(FImage->YnkZoomGet(), FImage->YnkZoomMaxGet());
+  EXPECT_EQ(FImage->YnkOffsetGet(), offset);
+
+  for (int i = 0; i < 45; ++i) FImage->ViewZoom1();
+  EXPECT_EQ(FImage->YnkZoomGet(), fit);
+}
+
+TEST_F(SurfaceView, ResizeFitsTheBackgroundWithoutRebuildingIt) {
+  FParent->resize(800, 300);
+  ASSERT_TRUE(WaitUntil([this] { return FImage->width() == 800; }));
+  EXPECT_EQ(FImage->SrcBitmapGet().size(), QSize(kWidth, kHeight));
+  EXPECT_FLOAT_EQ(FImage->YnkZoomGet(), 1.0f);
+  EXPECT_EQ(FImage->YnkOffsetGet(), (TPointF{200, 0}));
+  EXPECT_EQ(FImage->DisplayedBitmap().size(), QSize(800, 300));
+  EXPECT_EQ(Shown(100, 150), QColor(Qt::black));
+  EXPECT_EQ(Shown(300, 20), QColor(Qt::white));
+}
+
+TEST(SurfaceViewAlone, WhiteboardBuiltWithoutAreaIsFittedLater) {
+  SetupDefaults();
+  QWidget parent;
+  parent.resize(0, 0);
+  auto* image = new TYnkImage(&parent);
+  ASSERT_TRUE(image->size().isEmpty());
+  image->Open(ymWbrd, QString());
+  const QSize board = image->SrcBitmapGet().size();
+  EXPECT_FALSE(board.isEmpty());
+  EXPECT_EQ(image->YnkZoomGet(), 1.0f);
+  EXPECT_TRUE(std::isfinite(image->ScreenToImage(TPointF{10, 10}).X));
+  parent.resize(board / 2);
+  parent.show();
+  ASSERT_TRUE(WaitUntil([&] { return image->size() == board / 2; }));
+  EXPECT_FLOAT_EQ(image->YnkZoomGet(), 0.5f);
+}
+
+TEST_F(SurfaceView, SameManagerOrNoneDoesNotRedraw) {
+  FImage->YnkHeadSet(YnkPen, 0xFF000000, 4, TStrokeDash::Solid);
+  Drag({QPointF(50, 50), QPointF(80, 60)});
+  const qint64 key = FImage->DisplayedBitmap().cacheKey();
+  FImage->SetYnkManager(&FManager);
+  EXPECT_EQ(FImage->DisplayedBitmap().cacheKey(), key);
+  FImage->Redo();  // nothing to redo
+  EXPECT_EQ(FImage->DisplayedBitmap().cacheKey(), key);
+  FImage->SetYnkManager(nullptr);
+  EXPECT_EQ(FImage->DisplayedBitmap().cacheKey(), key);
+  FImage->Undo();  // no manager
+  EXPECT_EQ(FImage->DisplayedBitmap().cacheKey(), key);
+  // Another manager redraws: its drawing is empty.
+  TYnkManager other;
+  FImage->SetYnkManager(&other);
+  EXPECT_NE(FImage->DisplayedBitmap().cacheKey(), key);
+  EXPECT_EQ(Shown(65, 55), QColor(Qt::white));
+  FImage->SetYnkManager(&FManager);
+  EXPECT_EQ(Shown(65, 55), QColor(Qt::black));
+}
+
+TEST_F(SurfaceView, UndoWithoutCanUndoChangesNothing) {
+  int signals = 0;
+  QObject::connect(FImage, &TYnkImage::HistoryChanged, [&signals] { ++signals; });
+  ASSERT_FALSE(FImage->CanUndo());
+  const qint64 key = FImage->DisplayedBitmap().cacheKey();
+  FImage->Undo();
+  EXPECT_EQ(FImage->DisplayedBitmap().cacheKey(), key);
+  EXPECT_EQ(signals, 0);
+  EXPECT_TRUE(FManager.UndoList().empty());
+}
+
+// The stroke in progress is recomposed only in its region; after the commit the whole view is
+// composed from the layers. Both must show the same pixels everywhere: nothing stale around the
+// region, nothing missing at its edge or where it leaves the image.
+TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
+  struct Case {
+    const char* name;
+    TYnkType kind;
+    int wheelSteps;
+    std::vector<QPointF> points;
+  };
+  const std::vector<QPointF> across{{60, 40}, {90, 120}, {160, 100}, {230, 180}, {300, 150}};
+  const std::vector<QPointF> offEdge{{300, 200}, {380, 260}, {420, 330}, {500, 400}};
+  const Case cases[] = {
+      {"pen at scale 1", YnkPen, 0, across},
+      {"marker at scale 1", YnkMarker, 0, across},
+      {"rainbow pen zoomed", YnkRbPen, 3, across},
+      {"brush pen zoomed", YnkBrushPen, 5, across},
+      {"marker zoomed", YnkMarker, 7, across},
+      {"pen leaving the image", YnkPen, 0, offEdge},
+      {"pen leaving the image zoomed", YnkPen, 2, offEdge},
+      {"straight line zoomed", YnkLinePen, 4, across},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TYnkManager manager;
+    FImage->SetYnkManager(&manager);
+    FImage->BitmapCenter();
+    // An odd pointer position gives a fractional offset.
+    for (int i = 0; i < c.wheelSteps; ++i) Wheel(QPointF(133.3, 77.7), 120);
+    // Ink already there, under the new stroke.
+    FImage->YnkHeadSet(YnkPen, 0xFF2040C0, 9, TStrokeDash::Solid);
+    Drag({QPointF(40, 150), QPointF(380, 100)});
+
+    FImage->YnkHeadSet(c.kind, 0xFFE03010, 11, TStrokeDash::Solid);
+    Press(c.points.front());
+    for (size_t i = 1; i < c.points.size(); ++i) {
+      Move(c.points[i]);
+      Idle();  // several drawings, each over the previous one
+    }
+    const QImage preview = FImage->DisplayedBitmap().copy();
+    Release(c.points.back());
+    const QImage committed = FImage->DisplayedBitmap().copy();
+    const int difference = MaxDifference(preview, committed, preview.rect());
+    EXPECT_LE(difference, 3);
+    if (difference > 3) {
+      DumpImage(preview, QStringLiteral("surface_partial_preview"));
+      DumpImage(committed, QStringLiteral("surface_partial_committed"));
+    }
+  }
+}
+
+TEST_F(SurfaceView, AShrinkingShapeLeavesNothingBehind) {
+  FImage->YnkHeadSet(YnkRectPen, 0xFF000000, 5, TStrokeDash::Solid);
+  for (int i = 0; i < 3; ++i) Wheel(QPointF(101.5, 99.5), 120);
+  Press(QPointF(100, 100));
+  Move(QPointF(380, 280));
+  Idle();
+  Move(QPointF(150, 140));
+  Idle();
+  const QImage shrunk = FImage->DisplayedBitmap().copy();
+  Release(QPointF(150, 140));
+  FImage->Undo();
+
+  Press(QPointF(100, 100));
+  Move(QPointF(150, 140));
+  Idle();
+  const QImage direct = FImage->DisplayedBitmap().copy();
+  Release(QPointF(150, 140));
+  EXPECT_EQ(MaxDifference(shrunk, direct, shrunk.rect()), 0);
+}
+
+TEST_F(SurfaceView, DesktopAtScale1IsTransparentWithoutInkAndZoomedCoversTheView) {
+  FImage->SetYnkManager(nullptr);
+  FImage->Open(ymDesktop, QString());
+  ASSERT_EQ(FImage->YnkMode(), ymDesktop);
+  const QSize capture = FImage->SrcBitmapGet().size();
+  ASSERT_FALSE(capture.isEmpty());
+  FParent->resize(capture);
+  ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
+  FImage->SetYnkManager(&FManager);
+  ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
+
+  FImage->YnkHeadSet(YnkMarker, 0xFF00A000, 12, TStrokeDash::Solid);
+  Press(QPointF(20, 20));
+  Move(QPointF(120, 60));
+  Move(QPointF(200, 30));
+  Idle();
+  const QImage preview = FImage->DisplayedBitmap().copy();
+  Release(QPointF(200, 30));
+  const QImage& shown = FImage->DisplayedBitmap();
+  EXPECT_LE(MaxDifference(preview, shown, shown.rect()), 2);
+  EXPECT_EQ(shown.pixelColor(5, capture.height() - 5).alpha(), 0);
+  EXPECT_EQ(shown.pixelColor(capture.width() - 5, 5).alpha(), 0);
+  EXPECT_NEAR(shown.pixelColor(120, 60).alpha(), 128, 1);  // a marker at half opacity
+
+  const auto allOpaque = [this] {
+    const QImage& image = FImage->DisplayedBitmap();
+    for (int y = 0; y < image.height(); y += 7)
+      for (int x = 0; x < image.width(); x += 7)
+        if (image.pixelColor(x, y).alpha() != 255) return false;
+    return image.pixelColor(image.width() - 1, image.height() - 1).alpha() == 255;
+  };
+  Wheel(QPointF(10, 10), 120);
+  EXPECT_GT(FImage->YnkZoomGet(), 1.0f);
+  EXPECT_TRUE(allOpaque());
+  // Panning as far as possible either way never shows a view edge beyond the capture.
+  FKeys = {32};
+  Drag({QPointF(10, 10), QPointF(5000, 5000)});
+  EXPECT_EQ(FImage->YnkOffsetGet(), (TPointF{0, 0}));
+  EXPECT_TRUE(allOpaque());
+  Drag({QPointF(500, 500), QPointF(-5000, -5000)});
+  const TPointF far = FImage->YnkOffsetGet();
+  EXPECT_FLOAT_EQ(far.X, capture.width() - capture.width() * FImage->YnkZoomGet());
+  EXPECT_FLOAT_EQ(far.Y, capture.height() - capture.height() * FImage->YnkZoomGet());
+  EXPECT_TRUE(allOpaque());
+}

@@ -1,0 +1,126 @@
+// The held-key tools against the real global key state, under the test X server: keys are
+// pressed with xdotool (XTest) and read through the platform's KeyPressed. A drag with the
+// real pointer released outside the window still commits.
+#include <QProcess>
+
+#include "SurfaceFixture.h"
+#include "platform/Keys.h"
+
+namespace {
+
+bool Xdotool(const QStringList& arguments) {
+  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+struct Key {
+  const char* xname;
+  uint16_t vk;
+};
+
+}  // namespace
+
+class SurfaceX11 : public SurfaceFixture {
+ protected:
+  static void SetUpTestSuite() { HooksInstall(); }
+  static void TearDownTestSuite() { HooksRemove(); }
+
+  void SetUp() override {
+    SurfaceFixture::SetUp();
+    // The real key state, not the fixture's.
+    FImage->KeyStateSet([](uint16_t key) { return KeyPressed(key); });
+    FParent->move(100, 100);
+    FParent->raise();
+    FParent->activateWindow();
+    ASSERT_TRUE(WaitUntil([this] { return FParent->isVisible() && FImage->isVisible(); }));
+  }
+
+  void Hold(const std::vector<Key>& keys) {
+    QStringList arguments{QStringLiteral("keydown")};
+    for (const Key& k : keys) arguments << QString::fromLatin1(k.xname);
+    if (keys.empty()) return;
+    ASSERT_TRUE(Xdotool(arguments));
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::all_of(keys.begin(), keys.end(), [](const Key& k) { return KeyPressed(k.vk); });
+    }));
+  }
+  void Let(const std::vector<Key>& keys) {
+    QStringList arguments{QStringLiteral("keyup")};
+    for (const Key& k : keys) arguments << QString::fromLatin1(k.xname);
+    if (keys.empty()) return;
+    ASSERT_TRUE(Xdotool(arguments));
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::none_of(keys.begin(), keys.end(), [](const Key& k) { return KeyPressed(k.vk); });
+    }));
+  }
+};
+
+TEST_F(SurfaceX11, HeldKeysChooseTheStrokeKind) {
+  const Key shift{"shift", 16};
+  struct Case {
+    const char* name;
+    TYnkType user;
+    TAlphaColor color;
+    std::vector<Key> keys;
+    TYnkType recorded;
+    TAlphaColor recordedColor;
+  };
+  const Case cases[] = {
+      {"Z+Shift with the pen", YnkPen, 0xFF00FF00, {{"z", 'Z'}, shift}, YnkLSArPen, 0xFF00FF00},
+      {"Shift with a small-arrow pen", YnkSArPen, 0xFF00FF00, {shift}, YnkLSArPen, 0xFF00FF00},
+      {"Shift with a marker", YnkMarker, 0xFF00FF00, {shift}, YnkLineMarker, 0xFF00FF00},
+      {"A with the order pen", YnkOrderPen, 0xFF00FF00, {{"a", 'A'}}, YnkOrderPen, 1},
+      {"A with the eraser", YnkEraser, 0xFF00FF00, {{"a", 'A'}}, YnkEraser, 0xFF00FF00},
+      {"C with a marker", YnkMarker, 0xFF00FF00, {{"c", 'C'}}, YnkRbMarker, 0xFF00FF00},
+      {"A with the rainbow pen", YnkRbPen, RainbowColor, {{"a", 'A'}}, YnkPen, 0xFFFF0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FImage->YnkHeadSet(c.user, c.color, 6, TStrokeDash::Solid);
+    Hold(c.keys);
+    const size_t before = FManager.UndoList().size();
+    Drag({QPointF(20, 20), QPointF(60, 40), QPointF(120, 90)});
+    Let(c.keys);
+    ASSERT_EQ(FManager.UndoList().size(), before + 1);
+    EXPECT_EQ(Last().YnkHead.YnkType, c.recorded);
+    EXPECT_EQ(Last().YnkHead.YnkColor, c.recordedColor);
+  }
+}
+
+TEST_F(SurfaceX11, SpaceDropsTheSelectionAndPans) {
+  FImage->YnkHeadSet(YnkPen, 0xFF000000, 4, TStrokeDash::Solid);
+  Drag({QPointF(50, 50), QPointF(80, 60)});
+  FImage->YnkHeadSet(YnkSelectRect, 0xFF000000, 4, TStrokeDash::Solid);
+  Drag({QPointF(20, 20), QPointF(120, 120)});
+  ASSERT_EQ(FImage->SelectedListGet().size(), 1u);
+  const Key space{"space", 32};
+  Hold({space});
+  const TPointF offset = FImage->YnkOffsetGet();
+  Drag({QPointF(300, 200), QPointF(330, 220)});
+  Let({space});
+  EXPECT_EQ(Last().YnkHead.YnkType, YnkSelectNone);
+  EXPECT_TRUE(FImage->SelectedListGet().empty());
+  EXPECT_EQ(FImage->YnkOffsetGet(), (TPointF{offset.X + 30, offset.Y + 20}));
+}
+
+TEST_F(SurfaceX11, RealPointerReleasedOutsideTheWindowCommits) {
+  FImage->YnkHeadSet(YnkPen, 0xFF000000, 4, TStrokeDash::Solid);
+  const QPoint start = FImage->mapToGlobal(QPoint(50, 60));
+  const QPoint inside = FImage->mapToGlobal(QPoint(200, 150));
+  const QPoint outside = FImage->mapToGlobal(QPoint(kWidth + 200, kHeight + 150));
+  const auto at = [](QPoint p) {
+    return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+  };
+  ASSERT_TRUE(Xdotool(at(start)));
+  ASSERT_TRUE(WaitUntil([&] { return QCursor::pos() == start; }));
+  ASSERT_TRUE(Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  ASSERT_TRUE(WaitUntil([this] { return FImage->IsMouseDown(); }));
+  ASSERT_TRUE(Xdotool(at(inside)));
+  ASSERT_TRUE(Xdotool(at(outside)));
+  ASSERT_TRUE(WaitUntil([&] { return QCursor::pos() == outside; }));
+  ASSERT_TRUE(Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  ASSERT_TRUE(WaitUntil([this] { return !FManager.UndoList().empty(); }));
+  const TPolygon& points = Last().YnkPoints;
+  EXPECT_EQ(points.front(), (TPointF{50, 60}));
+  EXPECT_EQ(points.back(), (TPointF{kWidth + 200.0f, kHeight + 150.0f}));
+  EXPECT_FALSE(FImage->IsMouseDown());
+}
