@@ -1,0 +1,144 @@
+#include "ArtKit.h"
+
+#include <QPainterPathStroker>
+#include <QTransform>
+#include <QtMath>
+#include <algorithm>
+#include <cstdint>
+
+namespace art {
+
+const std::vector<QColor>& RainbowColors() {
+  static const std::vector<QColor> colors = {QColor(0xFF, 0x00, 0xFF), QColor(0xFF, 0x00, 0x00),
+                                             QColor(0xFF, 0x66, 0x00), QColor(0xFF, 0xFF, 0x00),
+                                             QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
+                                             QColor(0x66, 0x66, 0xCC)};
+  return colors;
+}
+
+QImage NewCanvas(int AWidth, int AHeight) {
+  QImage img(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+void PainterSetup(QPainter& APainter) {
+  APainter.setRenderHint(QPainter::Antialiasing, true);
+  APainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  APainter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+QColor WithAlpha(const QColor& AColor, qreal AAlpha) {
+  QColor c = AColor;
+  c.setAlphaF(static_cast<float>(AAlpha));
+  return c;
+}
+
+namespace {
+
+QPointF UnitFrom(QPointF ATip, QPointF AFrom) {
+  const QPointF d = ATip - AFrom;
+  const qreal len = std::hypot(d.x(), d.y());
+  return len > 0 ? d / len : QPointF(1, 0);
+}
+
+}  // namespace
+
+QPainterPath ArrowBarbs(QPointF ATip, QPointF AFrom, qreal ALength, qreal AHalfAngleDeg) {
+  const QPointF u = UnitFrom(ATip, AFrom);
+  const qreal a = qDegreesToRadians(AHalfAngleDeg);
+  const qreal c = std::cos(a), s = std::sin(a);
+  // Back along the shaft, rotated either way by the half angle.
+  const QPointF b(-u.x(), -u.y());
+  const QPointF left(b.x() * c - b.y() * s, b.x() * s + b.y() * c);
+  const QPointF right(b.x() * c + b.y() * s, -b.x() * s + b.y() * c);
+  QPainterPath p;
+  p.moveTo(ATip + left * ALength);
+  p.lineTo(ATip);
+  p.lineTo(ATip + right * ALength);
+  return p;
+}
+
+QPainterPath ArrowTriangle(QPointF ATip, QPointF AFrom, qreal ALength, qreal AHalfWidth) {
+  const QPointF u = UnitFrom(ATip, AFrom);
+  const QPointF n(-u.y(), u.x());
+  const QPointF base = ATip - u * ALength;
+  QPainterPath p;
+  p.moveTo(ATip);
+  p.lineTo(base + n * AHalfWidth);
+  p.lineTo(base - n * AHalfWidth);
+  p.closeSubpath();
+  return p;
+}
+
+QPainterPath Oriented(const QPainterPath& ALocal, QPointF AOrigin, qreal AAngleDeg) {
+  QTransform t;
+  t.translate(AOrigin.x(), AOrigin.y());
+  t.rotate(AAngleDeg);
+  return t.map(ALocal);
+}
+
+QPainterPath StrokeShape(const QPainterPath& APath, qreal AWidth, Qt::PenCapStyle ACap,
+                         Qt::PenJoinStyle AJoin) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(AWidth);
+  stroker.setCapStyle(ACap);
+  stroker.setJoinStyle(AJoin);
+  return stroker.createStroke(APath).simplified();
+}
+
+void BlurAlpha(QImage& AImage, int ARadius) {
+  if (ARadius <= 0) return;
+  const int w = AImage.width(), h = AImage.height();
+  std::vector<int> a(static_cast<size_t>(w * h)), tmp(a.size());
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(AImage.constScanLine(y));
+    for (int x = 0; x < w; ++x) a[static_cast<size_t>(y * w + x)] = qAlpha(row[x]);
+  }
+  const int span = 2 * ARadius + 1;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sum = 0;
+        for (int k = -ARadius; k <= ARadius; ++k) {
+          const int xx = x + k;
+          if (xx >= 0 && xx < w) sum += a[static_cast<size_t>(y * w + xx)];
+        }
+        tmp[static_cast<size_t>(y * w + x)] = sum / span;
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sum = 0;
+        for (int k = -ARadius; k <= ARadius; ++k) {
+          const int yy = y + k;
+          if (yy >= 0 && yy < h) sum += tmp[static_cast<size_t>(yy * w + x)];
+        }
+        a[static_cast<size_t>(y * w + x)] = sum / span;
+      }
+  }
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(AImage.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int v = a[static_cast<size_t>(y * w + x)];
+      row[x] = qRgba(0, 0, 0, v);
+    }
+  }
+}
+
+QImage WithShadow(const QImage& AImage, QPointF AOffset, qreal ABlur, qreal AOpacity) {
+  QImage shadow = NewCanvas(AImage.width(), AImage.height());
+  {
+    QPainter p(&shadow);
+    p.drawImage(AOffset, AImage);
+  }
+  BlurAlpha(shadow, qRound(ABlur));
+  QImage out = NewCanvas(AImage.width(), AImage.height());
+  QPainter p(&out);
+  p.setOpacity(AOpacity);
+  p.drawImage(0, 0, shadow);
+  p.setOpacity(1);
+  p.drawImage(0, 0, AImage);
+  return out;
+}
+
+}  // namespace art
