@@ -38,6 +38,11 @@ int HexDigit(QChar c) {
 }  // namespace
 
 TIniFile::TIniFile(QByteArray AData) : FData(std::move(AData)) {
+  const char* d = FData.constData();
+  if (const void* nl = std::memchr(d, '\n', static_cast<size_t>(FData.size())); nl != nullptr)
+    FCrLf = nl != d && static_cast<const char*>(nl)[-1] == '\r';
+  // With every line ended, a line inserted after any other needs no care.
+  if (!FData.isEmpty() && !FData.endsWith('\n')) FData += LineBreak();
   Parse();
 }
 
@@ -82,23 +87,36 @@ void TIniFile::Parse() {
     while (vs < e && IsBlank(d[vs])) ++vs;
     FSections.back().Keys.push_back(TKey{s, ke - s, vs, e - vs, lineEnd});
   }
-  FCrLf = false;
-  if (const void* nl = std::memchr(d, '\n', static_cast<size_t>(n)); nl != nullptr)
-    FCrLf = nl != d && static_cast<const char*>(nl)[-1] == '\r';
 }
 
-const TIniFile::TSection* TIniFile::FindSection(const QByteArray& AName) const {
+qsizetype TIniFile::FindSection(const QByteArray& AName) const {
   for (size_t i = 1; i < FSections.size(); ++i) {
     const TSection& s = FSections[i];
-    if (SameName(FData.constData() + s.NameStart, s.NameLen, AName)) return &s;
+    if (SameName(FData.constData() + s.NameStart, s.NameLen, AName))
+      return static_cast<qsizetype>(i);
   }
-  return nullptr;
+  return -1;
 }
 
-const TIniFile::TKey* TIniFile::FindKey(const TSection& ASection, const QByteArray& AName) const {
-  for (const TKey& k : ASection.Keys)
-    if (SameName(FData.constData() + k.NameStart, k.NameLen, AName)) return &k;
-  return nullptr;
+qsizetype TIniFile::FindKey(const TSection& ASection, const QByteArray& AName) const {
+  for (size_t i = 0; i < ASection.Keys.size(); ++i) {
+    const TKey& k = ASection.Keys[i];
+    if (SameName(FData.constData() + k.NameStart, k.NameLen, AName))
+      return static_cast<qsizetype>(i);
+  }
+  return -1;
+}
+
+void TIniFile::Shift(qsizetype APos, qsizetype ADelta) {
+  for (TSection& s : FSections) {
+    if (s.NameStart >= APos) s.NameStart += ADelta;
+    if (s.HeaderEnd > APos) s.HeaderEnd += ADelta;
+    for (TKey& k : s.Keys) {
+      if (k.NameStart >= APos) k.NameStart += ADelta;
+      if (k.ValueStart >= APos) k.ValueStart += ADelta;
+      if (k.LineEnd > APos) k.LineEnd += ADelta;
+    }
+  }
 }
 
 QByteArray TIniFile::LineBreak() const {
@@ -106,12 +124,14 @@ QByteArray TIniFile::LineBreak() const {
 }
 
 std::optional<QString> TIniFile::Value(const QString& ASection, const QString& AKey) const {
-  const TSection* sec = FindSection(NameBytes(ASection));
-  if (sec == nullptr) return std::nullopt;
-  const TKey* key = FindKey(*sec, NameBytes(AKey));
-  if (key == nullptr) return std::nullopt;
-  const char* v = FData.constData() + key->ValueStart;
-  qsizetype len = key->ValueLen;
+  const qsizetype sec = FindSection(NameBytes(ASection));
+  if (sec < 0) return std::nullopt;
+  const TSection& section = FSections[static_cast<size_t>(sec)];
+  const qsizetype key = FindKey(section, NameBytes(AKey));
+  if (key < 0) return std::nullopt;
+  const TKey& k = section.Keys[static_cast<size_t>(key)];
+  const char* v = FData.constData() + k.ValueStart;
+  qsizetype len = k.ValueLen;
   if (len >= 2 && (v[0] == '"' || v[0] == '\'') && v[len - 1] == v[0]) {
     ++v;
     len -= 2;
@@ -145,39 +165,45 @@ float TIniFile::ReadFloat(const QString& ASection, const QString& AKey, float AD
   return ParseFloat(*v).value_or(ADefault);
 }
 
-void TIniFile::InsertLine(qsizetype APos, const QByteArray& ALine) {
-  QByteArray text;
-  // The last line of a file may lack its line break.
-  if (APos > 0 && FData[APos - 1] != '\n') text += LineBreak();
-  text += ALine;
-  text += LineBreak();
-  FData.insert(APos, text);
-}
-
 void TIniFile::WriteString(const QString& ASection, const QString& AKey, const QString& AValue) {
   QString value = AValue;
   value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QByteArray sectionName = NameBytes(ASection);
   const QByteArray keyName = NameBytes(AKey);
   const QByteArray valueBytes = value.toUtf8();
-
-  if (const TSection* sec = FindSection(sectionName); sec != nullptr) {
-    if (const TKey* key = FindKey(*sec, keyName); key != nullptr) {
-      FData.replace(key->ValueStart, key->ValueLen, valueBytes);
-    } else {
-      const qsizetype at = sec->Keys.empty() ? sec->HeaderEnd : sec->Keys.back().LineEnd;
-      InsertLine(at, keyName + '=' + valueBytes);
+  // Offsets behind an edit are shifted rather than parsed again: a save writes every key,
+  // and a large file would otherwise be parsed once per key.
+  if (const qsizetype secIndex = FindSection(sectionName); secIndex >= 0) {
+    TSection& sec = FSections[static_cast<size_t>(secIndex)];
+    if (const qsizetype keyIndex = FindKey(sec, keyName); keyIndex >= 0) {
+      TKey& key = sec.Keys[static_cast<size_t>(keyIndex)];
+      const qsizetype start = key.ValueStart;
+      const qsizetype oldLen = key.ValueLen;
+      FData.replace(start, oldLen, valueBytes);
+      Shift(start + oldLen, valueBytes.size() - oldLen);
+      key.ValueStart = start;  // an empty value started where the edit ended
+      key.ValueLen = valueBytes.size();
+      return;
     }
-  } else {
-    if (!FData.isEmpty()) {
-      if (!FData.endsWith('\n')) FData += LineBreak();
-      FData += LineBreak();  // a blank line between sections
-    }
-    InsertLine(FData.size(), '[' + sectionName + ']');
-    InsertLine(FData.size(), keyName + '=' + valueBytes);
+    const qsizetype at = sec.Keys.empty() ? sec.HeaderEnd : sec.Keys.back().LineEnd;
+    const QByteArray line = keyName + '=' + valueBytes + LineBreak();
+    FData.insert(at, line);
+    Shift(at, line.size());
+    sec.Keys.push_back(
+        TKey{at, keyName.size(), at + keyName.size() + 1, valueBytes.size(), at + line.size()});
+    return;
   }
-  // Offsets after the edit have moved; the files are small, so parse again.
-  Parse();
+  if (!FData.isEmpty()) FData += LineBreak();  // a blank line between sections
+  TSection added;
+  added.NameStart = FData.size() + 1;
+  added.NameLen = sectionName.size();
+  FData += '[' + sectionName + ']' + LineBreak();
+  added.HeaderEnd = FData.size();
+  const qsizetype at = FData.size();
+  FData += keyName + '=' + valueBytes + LineBreak();
+  added.Keys.push_back(
+      TKey{at, keyName.size(), at + keyName.size() + 1, valueBytes.size(), FData.size()});
+  FSections.push_back(std::move(added));
 }
 
 void TIniFile::WriteInteger(const QString& ASection, const QString& AKey, int32_t AValue) {

@@ -25,10 +25,10 @@
 
 class TIniFile {
  public:
-  TIniFile() = default;
+  TIniFile() : TIniFile(QByteArray()) {}
   explicit TIniFile(QByteArray AData);
 
-  // The file's text with every write applied.
+  // The file's text with every write applied. A last line without a line break gets one.
   const QByteArray& Data() const { return FData; }
 
   // The trimmed (unquoted) value, or nothing when the section or key is missing.
@@ -68,9 +68,11 @@ class TIniFile {
   };
 
   void Parse();
-  const TSection* FindSection(const QByteArray& AName) const;
-  const TKey* FindKey(const TSection& ASection, const QByteArray& AName) const;
-  void InsertLine(qsizetype APos, const QByteArray& ALine);
+  // Indexes of the first match, -1 when there is none.
+  qsizetype FindSection(const QByteArray& AName) const;
+  qsizetype FindKey(const TSection& ASection, const QByteArray& AName) const;
+  // Moves every offset behind an edit at APos by ADelta: starts at or after APos, ends after it.
+  void Shift(qsizetype APos, qsizetype ADelta);
   QByteArray LineBreak() const;
 
   QByteArray FData;

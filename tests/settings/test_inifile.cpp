@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <iterator>
+#include <map>
 #include <random>
 
 #include "SettingsTestUtil.h"
@@ -207,12 +209,19 @@ TEST(IniFile, FloatsUseTheRegionalSeparator) {
   }
 }
 
-// Whatever the bytes, a parse finishes, and a key just written reads back as written.
-TEST(IniFile, RandomBytes) {
+// Whatever the bytes, a parse finishes; after any run of writes the edited file reads the
+// same as a fresh parse of its text, and every key reads as last written.
+TEST(IniFile, RandomBytesAndEdits) {
   std::mt19937 rng(20240611);
-  const char alphabet[] = "[]=\n\r;# PenColor0\"'\0\xEF\xBB\xBF";
-  for (int round = 0; round < 200; ++round) {
-    const int size = std::uniform_int_distribution<int>(0, 4000)(rng);
+  const char alphabet[] = "[]=\n\r;# PenColr0\"'\0\xEF\xBB\xBF";
+  const QString sections[] = {"Pen", "pen", "New", "Desktop"};
+  const QString keys[] = {"Color0", "COLOR0", "Width", "k", "Long"};
+  const QString values[] = {"", "1", "FF010203", "a much longer value than before", "\"q\""};
+  auto pick = [&](const auto& list) {
+    return list[std::uniform_int_distribution<size_t>(0, std::size(list) - 1)(rng)];
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int size = std::uniform_int_distribution<int>(0, 3000)(rng);
     QByteArray data(size, '\0');
     const bool structured = round % 2 == 0;
     for (char& c : data) {
@@ -220,11 +229,27 @@ TEST(IniFile, RandomBytes) {
                      : static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
     }
     TIniFile ini(data);
-    (void)ini.Value("Pen", "Color0");
-    ini.WriteString("Pen", "Color0", "FF010203");
-    ini.WriteString("New Section", "Key", "value");
-    const TIniFile reread(ini.Data());
-    EXPECT_EQ(reread.Value("Pen", "Color0"), QString("FF010203")) << "round " << round;
-    EXPECT_EQ(reread.Value("New Section", "Key"), QString("value")) << "round " << round;
+    std::map<std::pair<QString, QString>, QString> written;
+    for (int w = 0; w < 12; ++w) {
+      const QString section = pick(sections);
+      const QString key = pick(keys);
+      const QString value = pick(values);
+      ini.WriteString(section, key, value);
+      written[{section.toLower(), key.toLower()}] = value;
+    }
+    const TIniFile fresh(ini.Data());
+    for (const QString& section : sections) {
+      for (const QString& key : keys) {
+        const std::optional<QString> v = ini.Value(section, key);
+        ASSERT_EQ(v, fresh.Value(section, key)) << "round " << round;
+        const auto it = written.find({section.toLower(), key.toLower()});
+        if (it == written.end()) continue;
+        // A written value in quotes reads without them.
+        QString expected = it->second;
+        if (expected.size() >= 2 && expected.startsWith('"') && expected.endsWith('"'))
+          expected = expected.mid(1, expected.size() - 2);
+        EXPECT_EQ(v, expected) << "round " << round;
+      }
+    }
   }
 }

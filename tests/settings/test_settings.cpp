@@ -474,6 +474,8 @@ TEST_F(SettingsTest, RefusedSaveKeepsTheOldFileAndTheValues) {
   }
   EXPECT_EQ(PenColors[1], 0xFF0000AAu);
   EXPECT_EQ(ReadAll(Path(QStringLiteral("blocker"))), "x");
+  EXPECT_NO_THROW(LoadSetup(blocked));  // loading such a path finds nothing
+  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
 
   // An existing file and a write the system refuses half-way: a file size limit applies to
   // root as well. The limit is above the old file's size and below the new one's.
