@@ -1,0 +1,291 @@
+#include "app/MainPopup.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "app/PenRules.h"
+#include "controls/FlatBtnBuilders.h"
+#include "platform/Monitors.h"
+#include "platform/Overlay.h"
+
+namespace {
+
+constexpr TAlphaColor ShadowColor = 0x88888888;
+constexpr TAlphaColor PanelFill = 0xFF666666;
+constexpr TAlphaColor PanelStroke = 0x88333333;
+constexpr qreal PanelStrokeWidth = 3;
+constexpr qreal PanelRadius = 10;
+constexpr int CellButtonSize = 60;
+constexpr int CellMargin = (PopupCellSize - CellButtonSize) / 2;
+
+// The grey area around the panel: a click on it (press and release inside) cancels.
+class TPopupShadow : public QWidget {
+ public:
+  TPopupShadow(QWidget* AParent, std::function<void()> AOnClick)
+      : QWidget(AParent), FOnClick(std::move(AOnClick)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), QColor::fromRgba(ShadowColor));
+  }
+  void mousePressEvent(QMouseEvent* AEvent) override {
+    FPressed = AEvent->button() == Qt::LeftButton;
+    AEvent->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* AEvent) override {
+    const bool click = FPressed && AEvent->button() == Qt::LeftButton &&
+                       rect().contains(AEvent->position().toPoint());
+    FPressed = false;
+    AEvent->accept();
+    if (click && FOnClick) FOnClick();
+  }
+
+ private:
+  std::function<void()> FOnClick;
+  bool FPressed = false;
+};
+
+// The rounded panel. It takes the presses that miss a cell (also on disabled cells), so
+// they do not reach the shadow and cancel.
+class TPopupPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal h = PanelStrokeWidth / 2;
+    const QRectF r = QRectF(rect()).adjusted(h, h, -h, -h);
+    // The fill replaces the shadow beneath; the translucent stroke then blends over both.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(PanelFill));
+    p.drawRoundedRect(r, PanelRadius, PanelRadius);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(QColor::fromRgba(PanelStroke), PanelStrokeWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, PanelRadius, PanelRadius);
+  }
+  void mousePressEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
+  void mouseReleaseEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
+};
+
+}  // namespace
+
+TMainPopup::TMainPopup(QWidget* AParent)
+    : QWidget(AParent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint) {
+  setObjectName(QStringLiteral("Popup"));
+  setWindowTitle(QStringLiteral("Ynkora Desktop"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  resize(PopupDesignSize);
+
+  RectShadow = new TPopupShadow(this, [this] { RectShadowClick(); });
+  RectShadow->setObjectName(QStringLiteral("RectShadow"));
+  RectPopup = new TPopupPanel(RectShadow);
+  RectPopup->setObjectName(QStringLiteral("RectPopup"));
+  GridLayoutPopup = new QWidget(RectPopup);
+  GridLayoutPopup->setObjectName(QStringLiteral("GridLayoutPopup"));
+  for (int i = 0; i < PopupCellCount; ++i) {
+    auto* b = new TFlatBtn(GridLayoutPopup);
+    b->setObjectName(QStringLiteral("FlatBtnCol%1").arg(i, 2, 10, QLatin1Char('0')));
+    b->SetFlatBtnType(mtSingle);
+    b->SetColor(FlatBtnBlue);
+    b->hide();
+    FCells[static_cast<size_t>(i)] = b;
+  }
+  // The popup lies over the desktop like the overlay: keep it out of monitor captures.
+  CaptureExcludeAdd(this);
+  RectShadow->setGeometry(rect());
+  PanelPlace();
+}
+
+QRect TMainPopup::PanelRect() const {
+  return RectPopup->geometry();
+}
+
+int TMainPopup::GridColumns() const {
+  return std::max(1, GridLayoutPopup->width() / PopupCellSize);
+}
+
+int TMainPopup::GridRows() const {
+  const int cols = GridColumns();
+  return (FFilled + cols - 1) / cols;
+}
+
+void TMainPopup::resizeEvent(QResizeEvent* AEvent) {
+  QWidget::resizeEvent(AEvent);
+  RectShadow->setGeometry(rect());
+  PanelPlace();
+}
+
+void TMainPopup::PanelPlace() {
+  const QSize s = FPanelSize;
+  RectPopup->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(),
+                         s.height());
+  GridLayoutPopup->setGeometry(PopupPanelMargin, PopupPanelMargin,
+                               std::max(0, s.width() - 2 * PopupPanelMargin),
+                               std::max(0, s.height() - 2 * PopupPanelMargin));
+}
+
+void TMainPopup::GridArrange() {
+  // A horizontal grid: cells flow left to right and wrap when the row is full.
+  const int cols = GridColumns();
+  for (int i = 0; i < FFilled; ++i) {
+    FCells[static_cast<size_t>(i)]->setGeometry((i % cols) * PopupCellSize + CellMargin,
+                                                (i / cols) * PopupCellSize + CellMargin,
+                                                CellButtonSize, CellButtonSize);
+  }
+}
+
+void TMainPopup::CellsBegin(TPopupFilling AFilling, const TStockPen& ACur, int ACount,
+                            QSize APanelSize) {
+  FFilling = AFilling;
+  FCurPen = ACur;
+  FFilled = std::clamp(ACount, 0, PopupCellCount);
+  for (int i = 0; i < PopupCellCount; ++i) {
+    TFlatBtn* b = FCells[static_cast<size_t>(i)];
+    const bool filled = i < FFilled;
+    b->setVisible(filled);
+    if (filled) b->setEnabled(true);
+  }
+  FPanelSize = APanelSize;
+  PanelPlace();
+  GridArrange();
+}
+
+void TMainPopup::ColorPopupFill(const TStockPen& ACur) {
+  CellsBegin(TPopupFilling::Colors, ACur, PenColorCount, {670, 110});
+  const TAlphaColor current = RainbowKinds.Contains(ACur.YnkType) ? RainbowColor : ACur.YnkColor;
+  for (int i = 0; i < PenColorCount; ++i) {
+    TFlatBtn* b = FCells[static_cast<size_t>(i)];
+    const TAlphaColor c = PenColors[static_cast<size_t>(i)];
+    SetColorButton(b, c, c == current);
+    b->SetOnExecute([this](TFlatBtn* s) { ColorChosenClick(s); });
+  }
+}
+
+void TMainPopup::WidthPopupFill(const TStockPen& ACur) {
+  CellsBegin(TPopupFilling::Widths, ACur, PenWidthCount, {600, 110});
+  for (int i = 0; i < PenWidthCount; ++i) {
+    TFlatBtn* b = FCells[static_cast<size_t>(i)];
+    const float w = PenWidths[static_cast<size_t>(i)];
+    b->SetColor(FlatBtnBlue);
+    SetWidthButton(b, w, w == ACur.YnkWidth);
+    b->SetOnExecute([this](TFlatBtn* s) { WidthChosenClick(s); });
+  }
+}
+
+void TMainPopup::DashPopupFill(const TStockPen& ACur) {
+  constexpr int count = static_cast<int>(TStrokeDash::DashDotDot) + 1;
+  CellsBegin(TPopupFilling::Dashes, ACur, count, {390, 110});
+  for (int i = 0; i < count; ++i) {
+    TFlatBtn* b = FCells[static_cast<size_t>(i)];
+    const auto d = static_cast<TStrokeDash>(i);
+    b->SetColor(FlatBtnBlue);
+    SetDashButton(b, d, d == ACur.YnkDash);
+    b->SetOnExecute([this](TFlatBtn* s) { DashChosenClick(s); });
+  }
+}
+
+void TMainPopup::KindPopupFill(const TStockPen& ACur) {
+  std::vector<int> columns;
+  for (int k = 0; k < ShowKindCount; ++k)
+    if (ShowKinds[static_cast<size_t>(k)]) columns.push_back(k);
+  const int n = static_cast<int>(columns.size());
+  CellsBegin(TPopupFilling::Kinds, ACur, 2 * n, {PopupCellSize * n + 2 * PopupPanelMargin, 180});
+  const bool rainbow = RainbowKinds.Contains(ACur.YnkType);
+  for (int row = 0; row < 2; ++row) {
+    for (int j = 0; j < n; ++j) {
+      TFlatBtn* b = FCells[static_cast<size_t>(row * n + j)];
+      const TYnkType kind =
+          KindPopupTable[static_cast<size_t>(row)][static_cast<size_t>(columns[j])];
+      TAlphaColor face = FlatBtnBlue;
+      if (RainbowKinds.Contains(kind))
+        face = RainbowColor;
+      else if (MarkerKinds.Contains(kind))
+        face = FlatBtnGreen;
+      b->SetColor(face);
+      SetKindButton(b, kind, kind == ACur.YnkType);
+      // A rainbow pen can only become the rainbow marker or stay a rainbow pen.
+      if (rainbow) b->setEnabled(PlainKinds.Contains(kind));
+      b->SetOnExecute([this](TFlatBtn* s) { KindChosenClick(s); });
+    }
+  }
+}
+
+void TMainPopup::StockPopupFill(const TStockPen& ACur) {
+  CellsBegin(TPopupFilling::Stock, ACur, StockedPenCount, {740, 110});
+  for (int i = 0; i < StockedPenCount; ++i) {
+    TFlatBtn* b = FCells[static_cast<size_t>(i)];
+    const TStockPen& pen = StockedPens[static_cast<size_t>(i)];
+    // The stamp names only the index: a pen edited in the setup dialog since this cell was
+    // drawn would otherwise keep its old picture.
+    if (FStockShown[static_cast<size_t>(i)] != pen) b->SetStamp(std::monostate{});
+    SetStockButton(b, i, pen, pen == ACur);
+    FStockShown[static_cast<size_t>(i)] = pen;
+    b->SetOnExecute([this](TFlatBtn* s) { StockChosenClick(s); });
+  }
+}
+
+void TMainPopup::MenuPopupFill(const TStockPen& ACur, bool APictAvailable) {
+  CellsBegin(TPopupFilling::Menu, ACur, PopupCellCount, {670, 180});
+  for (int i = 0; i < PopupCellCount; ++i) {
+    SetCommandButton(
+        FCells[static_cast<size_t>(i)], MenuPopupCommands[static_cast<size_t>(i)], ACur,
+        FlatBtnBlue, [this](TFlatBtn* s) { MenuChosenClick(s); }, false);
+  }
+  FCells[MenuPictCell]->setEnabled(APictAvailable);
+}
+
+void TMainPopup::PopupShow(const QRect& AMonitorRect) {
+  if (!AMonitorRect.isEmpty()) setGeometry(AMonitorRect);
+  show();
+  raise();
+  // Override-redirect windows stack in map order; make sure it lies above the overlay.
+  WindowRaise(winId());
+}
+
+void TMainPopup::PopupClose() {
+  hide();
+}
+
+void TMainPopup::RectShadowClick() {
+  PopupClose();
+}
+
+void TMainPopup::ColorChosenClick(TFlatBtn* ASender) {
+  PopupClose();
+  if (const auto c = StampColor(ASender->Stamp())) Q_EMIT PenChosen(ColorChosen(FCurPen, *c));
+}
+
+void TMainPopup::WidthChosenClick(TFlatBtn* ASender) {
+  PopupClose();
+  if (const auto w = StampWidth(ASender->Stamp())) Q_EMIT PenChosen(WidthChosen(FCurPen, *w));
+}
+
+void TMainPopup::DashChosenClick(TFlatBtn* ASender) {
+  PopupClose();
+  if (const auto d = StampDash(ASender->Stamp())) Q_EMIT PenChosen(DashChosen(FCurPen, *d));
+}
+
+void TMainPopup::KindChosenClick(TFlatBtn* ASender) {
+  PopupClose();
+  if (const auto k = StampKind(ASender->Stamp())) Q_EMIT PenChosen(KindChosen(FCurPen, *k));
+}
+
+void TMainPopup::StockChosenClick(TFlatBtn* ASender) {
+  PopupClose();
+  if (const auto i = StampStock(ASender->Stamp())) Q_EMIT StockChosen(StockIndexClamp(*i));
+}
+
+void TMainPopup::MenuChosenClick(TFlatBtn* ASender) {
+  PopupClose();
+  if (const auto c = StampCommand(ASender->Stamp())) Q_EMIT MenuChosen(*c);
+}
