@@ -133,10 +133,12 @@ QString SetupFolder();
 // SetupFolder() + "Setup.ini".
 QString SetupFileName();
 
-// Files larger than this are treated as broken: nothing is read from them.
+// Files larger than this are treated as broken: nothing is read from them, and the next
+// save replaces them with a new file.
 inline constexpr qint64 SetupFileMaxSize = 1024 * 1024;
 
-// Reads SetupFileName() (or AFileName), then CheckSetup(). Never raises.
+// Reads SetupFileName() (or AFileName), then CheckSetup(). Never raises. EraserPen is not
+// touched: the caller copies EraserThickness into EraserPen.YnkWidth afterwards.
 void LoadSetup();
 void LoadSetup(const QString& AFileName);
 // Validates every value; the capture monitor against MonitorCount() (enumerated first when
