@@ -2,6 +2,7 @@
 // pressed with xdotool (XTest) and read through the platform's KeyPressed. A drag with the
 // real pointer released outside the window still commits.
 #include <QProcess>
+#include <QWindow>
 
 #include "SurfaceFixture.h"
 #include "platform/Keys.h"
@@ -31,7 +32,9 @@ class SurfaceX11 : public SurfaceFixture {
     FParent->move(100, 100);
     FParent->raise();
     FParent->activateWindow();
-    ASSERT_TRUE(WaitUntil([this] { return FParent->isVisible() && FImage->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([this] {
+      return FParent->windowHandle() != nullptr && FParent->windowHandle()->isExposed();
+    }));
   }
 
   void Hold(const std::vector<Key>& keys) {
