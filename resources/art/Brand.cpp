@@ -205,40 +205,20 @@ QFont TitleFont(int APixels, int AWeight) {
   return f;
 }
 
-// Decorative ink: the kinds of marks the program makes, loosely drawn.
-void Doodles(QPainter& p, qreal AOpacity, bool ALeftOnly) {
-  p.save();
-  p.setOpacity(AOpacity);
+// A rainbow swoosh of parallel strokes, as the rainbow pen draws it.
+void RainbowSwoosh(QPainter& p, QPointF AFrom, QPointF AC1, QPointF AC2, QPointF ATo, qreal AWidth,
+                   qreal AOpacity) {
   const auto& rainbow = RainbowColors();
-  // A rainbow swoosh made of parallel strokes.
   for (int i = 0; i < 7; ++i) {
+    const QPointF o(0, -i * AWidth * 0.92);
     QPainterPath s;
-    const qreal o = i * 5.0;
-    s.moveTo(-20, 236 - o);
-    s.cubicTo(90, 170 - o, 180, 270 - o, 300, 200 - o);
-    QPen pen(rainbow[static_cast<size_t>(i)], 5.2, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(pen);
+    s.moveTo(AFrom + o);
+    s.cubicTo(AC1 + o, AC2 + o, ATo + o);
+    p.setPen(QPen(WithAlpha(rainbow[static_cast<size_t>(i)], AOpacity), AWidth, Qt::SolidLine,
+                  Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(s);
   }
-  if (!ALeftOnly) {
-    // A highlighted circle and an arrow on the right.
-    QPen marker(WithAlpha(InkAmber, 0.8), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(marker);
-    QPainterPath loop;
-    loop.moveTo(430, 52);
-    loop.cubicTo(500, 40, 520, 110, 462, 118);
-    loop.cubicTo(404, 126, 392, 62, 446, 48);
-    p.drawPath(loop);
-    QPen pen(WithAlpha(InkPink, 0.9), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    QPainterPath arrow;
-    arrow.moveTo(470, 220);
-    arrow.cubicTo(480, 190, 450, 170, 430, 150);
-    p.drawPath(arrow);
-    p.drawPath(ArrowBarbs({430, 150}, {442, 162}, 16, 38));
-  }
-  p.restore();
 }
 
 QImage Splash() {
@@ -249,24 +229,47 @@ QImage Splash() {
   bg.setColorAt(0, QColor(0x0F, 0x17, 0x2A));
   bg.setColorAt(1, QColor(0x1E, 0x2F, 0x5C));
   p.fillRect(img.rect(), bg);
-  QRadialGradient glow(QPointF(120, 128), 220);
-  glow.setColorAt(0, WithAlpha(BrandBlue, 0.35));
+  QRadialGradient glow(QPointF(104, 118), 200);
+  glow.setColorAt(0, WithAlpha(BrandBlue, 0.38));
   glow.setColorAt(1, WithAlpha(BrandBlue, 0.0));
   p.fillRect(img.rect(), glow);
-  Doodles(p, 0.55, false);
 
-  const QImage icon = AppIcon(136);
-  p.drawImage(QPointF(36, 46), icon);
+  // Marks the program makes: a rainbow stroke along the foot, a circled spot with an arrow.
+  RainbowSwoosh(p, {-10, 262}, {120, 236}, {300, 268}, {530, 222}, 3.6, 0.85);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(WithAlpha(InkAmber, 0.9), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPainterPath loop;
+  loop.moveTo(440, 40);
+  loop.cubicTo(494, 30, 508, 86, 464, 94);
+  loop.cubicTo(420, 102, 408, 52, 452, 36);
+  p.drawPath(loop);
+  p.setPen(QPen(WithAlpha(InkPink, 0.95), 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPainterPath arrow;
+  arrow.moveTo(488, 190);
+  arrow.cubicTo(496, 160, 478, 130, 458, 112);
+  p.drawPath(arrow);
+  p.drawPath(ArrowBarbs({458, 112}, {470, 124}, 14, 38));
 
+  p.drawImage(QPointF(34, 50), AppIcon(136));
+
+  // The name, its second word underlined by hand.
+  const QRectF second(190, 118, 170, 48);
+  p.setFont(TitleFont(40, QFont::Normal));
+  const qreal wordWidth = QFontMetricsF(p.font()).horizontalAdvance(QStringLiteral("Desktop"));
+  QPainterPath underline;
+  underline.moveTo(192, 166);
+  underline.cubicTo(240, 161, 300, 163, 194 + wordWidth, 158);
+  p.setPen(QPen(InkAmber, 4, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(underline);
   p.setPen(Qt::white);
   p.setFont(TitleFont(40, QFont::Bold));
-  p.drawText(QRectF(190, 72, 310, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ynkora"));
+  p.drawText(QRectF(190, 70, 300, 52), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ynkora"));
   p.setFont(TitleFont(40, QFont::Normal));
-  p.drawText(QRectF(190, 116, 310, 52), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Desktop"));
+  p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Desktop"));
   p.setPen(QColor(0xA9, 0xC3, 0xEB));
   p.setFont(TitleFont(15, QFont::Normal));
-  p.drawText(QRectF(192, 170, 310, 24), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRectF(192, 178, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
              QStringLiteral("Draw over anything on your screen"));
   p.end();
   return img;
@@ -289,17 +292,7 @@ QImage Skin() {
 
   p.save();
   p.setClipRect(QRect(0, 64, 512, 152));
-  const auto& rainbow = RainbowColors();
-  for (int i = 0; i < 7; ++i) {
-    QPainterPath s;
-    const qreal o = i * 4.0;
-    s.moveTo(-10, 230 - o);
-    s.cubicTo(30, 180 - o, 60, 150 - o, 96, 170 - o);
-    p.setPen(
-        QPen(WithAlpha(rainbow[static_cast<size_t>(i)], 0.32), 3.6, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(s);
-  }
+  RainbowSwoosh(p, {-10, 214}, {20, 170}, {60, 150}, {100, 172}, 3.4, 0.35);
   QPen marker(WithAlpha(InkAmber, 0.28), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(marker);
   QPainterPath loop;

@@ -2,6 +2,7 @@
 
 #include <QTransform>
 #include <QtMath>
+#include <cmath>
 #include <stdexcept>
 
 #include "../CursorSpots.h"
@@ -45,8 +46,9 @@ QPainterPath Polygon(std::initializer_list<QPointF> APoints) {
 
 // A double arrow along x through the origin: tips at +-AHalfLen. Shaft and heads are sized so
 // that the horizontal one sits on whole pixels around a pixel centre.
-QPainterPath DoubleArrow(qreal AHalfLen) {
-  const qreal L = AHalfLen, H = 6.5, W = 5.5, T = 2.5;
+QPainterPath DoubleArrow(qreal AHalfLen, bool ADiagonal) {
+  // Diagonal arrows cannot sit on whole pixels; slightly bigger heads keep them as legible.
+  const qreal L = AHalfLen, H = ADiagonal ? 7.2 : 6.5, W = ADiagonal ? 6.2 : 5.5, T = 2.5;
   return Polygon({{-L, 0},
                   {-L + H, -W},
                   {-L + H, -T},
@@ -64,7 +66,8 @@ QImage ArrowCursor(qreal AAngle, QPointF ACentre, bool ABlack, qreal AHalfLen = 
   QImage img = NewCanvas(Size, Size);
   QPainter p(&img);
   PainterSetup(p);
-  QPainterPath shape = DoubleArrow(AHalfLen);
+  const bool diagonal = std::fmod(std::abs(AAngle), 90.0) != 0.0;
+  QPainterPath shape = DoubleArrow(AHalfLen, diagonal);
   if (AFourWay) {
     QTransform r;
     r.rotate(90);
@@ -206,18 +209,25 @@ QImage EraserCursor() {
   QImage img = NewCanvas(Size, Size);
   QPainter p(&img);
   PainterSetup(p);
-  // An upright block, rubbing face at the top, centred on column 9.
-  QPainterPath outer;
-  outer.addRoundedRect(QRectF(1.0, -0.6, 17.0, 24.6), 2.6, 2.6);
-  PaintRimmed(p, outer, Qt::white, Rim, 1.0);
+  // A block seen from the front and a little from above: white rubber on top, blue sleeve.
+  // The rubbing face is the top, whose back edge runs through the hot spot (9, 0).
+  const QColor rubberTop(0xFF, 0xFF, 0xFF), rubberFront(0xEE, 0xF1, 0xF5),
+      rubberSide(0xC9, 0xD1, 0xDB);
+  const QColor sleeveFront(0x25, 0x74, 0xE8), sleeveSide(0x18, 0x4F, 0xA8),
+      sleeveBand(0x7C, 0xB2, 0xF7);
+  auto face = [&](std::initializer_list<QPointF> APoints, const QColor& AColor) {
+    p.setPen(QPen(Rim, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(AColor);
+    p.drawPath(Polygon(APoints));
+  };
+  face({{1.5, 4.5}, {4.5, 0.5}, {17.5, 0.5}, {14.5, 4.5}}, rubberTop);
+  face({{1.5, 4.5}, {14.5, 4.5}, {14.5, 11.5}, {1.5, 11.5}}, rubberFront);
+  face({{14.5, 4.5}, {17.5, 0.5}, {17.5, 7.5}, {14.5, 11.5}}, rubberSide);
+  face({{1.5, 11.5}, {14.5, 11.5}, {14.5, 26.5}, {1.5, 26.5}}, sleeveFront);
+  face({{14.5, 11.5}, {17.5, 7.5}, {17.5, 22.5}, {14.5, 26.5}}, sleeveSide);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x25, 0x74, 0xE8));
-  p.drawRoundedRect(QRectF(2.0, 10.0, 15.0, 13.0), 1.6, 1.6);
-  p.fillRect(QRectF(2.0, 10.0, 15.0, 3.0), QColor(0x25, 0x74, 0xE8));
-  p.setBrush(QColor(0x6F, 0xA8, 0xF5));
-  p.drawRect(QRectF(4.0, 12.0, 2.0, 9.0));
-  p.setBrush(Rim);
-  p.drawRect(QRectF(1.0, 9.0, 17.0, 1.0));
+  p.setBrush(sleeveBand);
+  p.drawRect(QRectF(2.0, 17.0, 12.0, 2.0));
   p.end();
   return Finish(img);
 }
@@ -334,17 +344,17 @@ void AddCursors(TImageSet& AOut) {
     else if (name == "CRALL")
       img = ArrowCursor(0, centre, false, 10.5, true);
     else if (name == "CRNWSE")
-      img = ArrowCursor(45, centre, false, 12.0);
+      img = ArrowCursor(45, centre, false, 13.0);
     else if (name == "CRNESW")
-      img = ArrowCursor(-45, centre, false, 12.0);
+      img = ArrowCursor(-45, centre, false, 13.0);
     else if (name == "CRNS")
       img = ArrowCursor(90, centre, false);
     else if (name == "CREW")
       img = ArrowCursor(0, centre, false);
     else if (name == "BTNWSE")
-      img = ArrowCursor(45, centre, true, 12.0);
+      img = ArrowCursor(45, centre, true, 13.0);
     else if (name == "BTNESW")
-      img = ArrowCursor(-45, centre, true, 12.0);
+      img = ArrowCursor(-45, centre, true, 13.0);
     else if (name == "BTNS")
       img = ArrowCursor(90, centre, true);
     else if (name == "BTEW")

@@ -199,8 +199,12 @@ void DrawPointer(QPainter& p, const TGlyphStyle& s, bool ASecond) {
 }
 
 void DrawPens(QPainter& p, const TGlyphStyle& s) {
-  // A set of three pens side by side, nibs down to the left.
+  // A set of three pens side by side, nibs down to the left; where colour is allowed the
+  // barrels carry three ink colours, which is what tells a set of pens at toolbar size.
   const qreal half = 1.75;
+  const QColor barrels[3] = {QColor(0xFF, 0x5A, 0x5F), QColor(0xFF, 0xC5, 0x31),
+                             QColor(0x4C, 0xD9, 0x64)};
+  int index = 0;
   const struct {
     qreal Offset, From, To;
   } pens[3] = {{-5.2, -6.6, 7.0}, {0.0, -9.6, 9.4}, {5.2, -7.0, 6.6}};
@@ -217,7 +221,15 @@ void DrawPens(QPainter& p, const TGlyphStyle& s) {
     // Cuts behind the nib and before the cap.
     QPainterPath cut = RoundRect(QRectF(a + 3.5, -half - 0.5, 0.8, 2 * half + 1.0), 0);
     cut.addPath(RoundRect(QRectF(b - 4.6, -half - 0.5, 0.8, 2 * half + 1.0), 0));
-    Fill(p, s.Ink, Oriented(body.subtracted(cut), origin, -45));
+    if (s.Mono) {
+      Fill(p, s.Ink, Oriented(body.subtracted(cut), origin, -45));
+    } else {
+      QPainterPath nib = RoundRect(QRectF(a - 1, -half - 1, 4.5, 2 * half + 2), 0);
+      QPainterPath barrel = body.subtracted(cut).subtracted(nib);
+      Fill(p, s.Ink, Oriented(body.intersected(nib), origin, -45));
+      Fill(p, barrels[index], Oriented(barrel, origin, -45));
+    }
+    ++index;
   }
 }
 
