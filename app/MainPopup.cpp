@@ -247,7 +247,6 @@ void TMainPopup::MenuPopupFill(const TStockPen& ACur, bool APictAvailable) {
 void TMainPopup::PopupShow(const QRect& AMonitorRect) {
   if (!AMonitorRect.isEmpty()) setGeometry(AMonitorRect);
   show();
-  raise();
   // Override-redirect windows stack in map order; make sure it lies above the overlay.
   WindowRaise(winId());
 }
