@@ -173,20 +173,29 @@ void TFlatBtn::PaintFlat(QPainter& p) const {
 
   QImage icon;
   if (FbgColor == RainbowColor) {
-    // Square caps close the small notches flat ends leave along the edges; the widget clips
-    // what reaches beyond.
-    const qreal stripe = (H / 7) * 2 / (W > H ? std::sqrt(5.0) : std::sqrt(2.0));
+    // Each stripe is as wide as the distance between neighbouring stripes, so they tile the
+    // face: (H / 7) * 2 / sqrt(2) on a square; on a wide face the distance follows the
+    // shallower slope H / W (a fixed 2 / sqrt(5) would leave gaps as wide as the stripes).
+    // One extra pixel of overlap keeps the antialiased seams opaque, and every stripe runs
+    // on past the edges (clipped by the widget) so that no notches open where its ends meet
+    // the border at a slant.
+    const qreal stripe = (2 * H / 7) / std::sqrt(1 + (H / W) * (H / W)) + 1;
     p.setOpacity(1);
+    p.save();
+    p.setClipRect(QRectF(0, 0, W, H));
     auto line = [&](QPointF a, QPointF b, int colour) {
       TAlphaColor c = RainbowPalette[colour % 7];
       if (Enter) c = DimColor(c);
-      p.setPen(QPen(ToQColor(c), stripe, Qt::SolidLine, Qt::SquareCap));
-      p.drawLine(a, b);
+      p.setPen(QPen(ToQColor(c), stripe, Qt::SolidLine, Qt::FlatCap));
+      const QPointF d = b - a;
+      const qreal reach = (W + H) / std::hypot(d.x(), d.y());
+      p.drawLine(a - d * reach, b + d * reach);
     };
     for (int i = 0; i <= 3; ++i)
       line(QPointF(0, (2 * i + 1) / 7.0 * H), QPointF((2 * i + 1) / 7.0 * W, 0), i + 4);
     for (int j = 0; j <= 2; ++j)
       line(QPointF((2 * j + 2) / 7.0 * W, H), QPointF(W, (2 * j + 2) / 7.0 * H), j + 8);
+    p.restore();
     if (FDown)
       icon = isColour ? MapPixels(check, TPixelRule::ToWhite)
                       : MapPixels(FBitmap, TPixelRule::ToWhiteInverted);

@@ -193,6 +193,21 @@ TEST(FlatBtn, RainbowFacePaintsSevenStripesWithTheMagentaDiagonal) {
   }
 }
 
+TEST(FlatBtn, RainbowFaceHasNoGapsOrSeams) {
+  for (TFlatBtnType kind : {mtSmallSingle, mtSmallDouble, mtDouble}) {
+    TFlatBtn btn;
+    btn.SetFlatBtnType(kind);
+    btn.SetColor(RainbowColor);
+    const QImage img = ctest::Grab(&btn);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, y)) != 255) {
+          ctest::Dump(img, QStringLiteral("rainbow_gaps_%1").arg(kind));
+          FAIL() << "kind " << kind << ": gap at (" << x << ", " << y << ")";
+        }
+  }
+}
+
 // Where the check mark is opaque and where it is empty, above the caption.
 std::pair<QPoint, QPoint> CheckMarkSpots(const QImage& check) {
   QPoint solid(-1, -1), empty(-1, -1);
