@@ -135,7 +135,7 @@ void AddToolbarPictures(TImageSet& AOut) {
 
 void AddPopupIcons(TImageSet& AOut) {
   TGlyphStyle style;
-  style.Stroke = 2.0;
+  style.Stroke = 1.9;  // 2.4 px at this size, drawn as 2
   for (const QString& name : PopupIconNames()) {
     QImage img = NewCanvas(PopupSize, PopupSize);
     QPainter p(&img);

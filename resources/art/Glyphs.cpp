@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "ArtKit.h"
 
@@ -14,8 +15,49 @@ namespace {
 
 using TDraw = std::function<void(QPainter&, const TGlyphStyle&)>;
 
-QPen InkPen(const TGlyphStyle& s, qreal AScale = 1.0, qreal AAlpha = 1.0) {
-  QPen pen(WithAlpha(s.Ink, s.Ink.alphaF() * AAlpha), s.Stroke * AScale);
+// Line width in grid units, made a whole number of device pixels so that straight lines can
+// land on whole pixels.
+qreal SnappedWidth(const QPainter& p, qreal AUnits) {
+  const qreal scale = p.worldTransform().m11();
+  if (scale <= 0) return AUnits;
+  return std::max<qreal>(1.0, std::round(AUnits * scale)) / scale;
+}
+
+// Moves the horizontal and vertical segments of a path onto the pixel grid: edges of a line
+// of AWidthPx pixels (0 for a filled shape) fall on pixel boundaries. Sloped segments and
+// curves keep their shape; their ends follow the snapped lines they share coordinates with.
+QPainterPath SnapAxisLines(const QPainter& p, const QPainterPath& APath, qreal AWidthPx) {
+  const QTransform t = p.worldTransform();
+  if (t.type() > QTransform::TxScale) return APath;
+  const qreal offset = std::fmod(std::round(AWidthPx), 2.0) == 1.0 ? 0.5 : 0.0;
+  auto snapX = [&](qreal x) {
+    return (std::round(x * t.m11() + t.dx() - offset) + offset - t.dx()) / t.m11();
+  };
+  auto snapY = [&](qreal y) {
+    return (std::round(y * t.m22() + t.dy() - offset) + offset - t.dy()) / t.m22();
+  };
+  std::vector<qreal> xs, ys;
+  for (int i = 1; i < APath.elementCount(); ++i) {
+    const QPainterPath::Element a = APath.elementAt(i - 1), b = APath.elementAt(i);
+    if (b.type != QPainterPath::LineToElement) continue;
+    if (std::abs(a.x - b.x) < 1e-6) xs.push_back(a.x);
+    if (std::abs(a.y - b.y) < 1e-6) ys.push_back(a.y);
+  }
+  QPainterPath out = APath;
+  for (int i = 0; i < out.elementCount(); ++i) {
+    const QPainterPath::Element e = out.elementAt(i);
+    qreal x = e.x, y = e.y;
+    for (qreal v : xs)
+      if (std::abs(e.x - v) < 1e-6) x = snapX(v);
+    for (qreal v : ys)
+      if (std::abs(e.y - v) < 1e-6) y = snapY(v);
+    out.setElementPositionAt(i, x, y);
+  }
+  return out;
+}
+
+QPen InkPen(const QPainter& p, const TGlyphStyle& s, qreal AScale = 1.0, qreal AAlpha = 1.0) {
+  QPen pen(WithAlpha(s.Ink, s.Ink.alphaF() * AAlpha), SnappedWidth(p, s.Stroke * AScale));
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   return pen;
@@ -23,15 +65,16 @@ QPen InkPen(const TGlyphStyle& s, qreal AScale = 1.0, qreal AAlpha = 1.0) {
 
 void Stroke(QPainter& p, const TGlyphStyle& s, const QPainterPath& APath, qreal AScale = 1.0,
             qreal AAlpha = 1.0) {
-  p.setPen(InkPen(s, AScale, AAlpha));
+  const QPen pen = InkPen(p, s, AScale, AAlpha);
+  p.setPen(pen);
   p.setBrush(Qt::NoBrush);
-  p.drawPath(APath);
+  p.drawPath(SnapAxisLines(p, APath, pen.widthF() * p.worldTransform().m11()));
 }
 
 void Fill(QPainter& p, const QColor& AColor, const QPainterPath& APath) {
   p.setPen(Qt::NoPen);
   p.setBrush(AColor);
-  p.drawPath(APath);
+  p.drawPath(SnapAxisLines(p, APath, 0));
 }
 
 QPainterPath Poly(std::initializer_list<QPointF> APoints, bool AClosed = false) {
@@ -119,16 +162,16 @@ void DrawMarker(QPainter& p, const TGlyphStyle& s) {
 
 QPainterPath ArrowCurve() {
   QPainterPath c;
-  c.moveTo(4.0, 19.8);
-  c.cubicTo(7.2, 14.2, 10.8, 18.2, 13.2, 12.8);
-  c.cubicTo(14.8, 9.2, 16.2, 7.0, 19.4, 4.6);
+  c.moveTo(3.8, 18.6);
+  c.cubicTo(8.6, 19.6, 9.2, 12.8, 13.0, 11.8);
+  c.cubicTo(15.8, 11.0, 16.8, 8.2, 19.4, 4.6);
   return c;
 }
 
 void DrawArrow(QPainter& p, const TGlyphStyle& s, bool ABoth) {
   Stroke(p, s, ArrowCurve());
-  Stroke(p, s, ArrowBarbs({19.4, 4.6}, {16.2, 7.0}, 6.0, 40));
-  if (ABoth) Stroke(p, s, ArrowBarbs({4.0, 19.8}, {7.2, 14.2}, 6.0, 40));
+  Stroke(p, s, ArrowBarbs({19.4, 4.6}, {16.8, 8.2}, 6.0, 40));
+  if (ABoth) Stroke(p, s, ArrowBarbs({3.8, 18.6}, {8.6, 19.6}, 5.6, 40));
 }
 
 void DrawLine(QPainter& p, const TGlyphStyle& s) {
@@ -360,7 +403,7 @@ void DrawWhiteboard(QPainter& p, const TGlyphStyle& s) {
   squiggle.moveTo(6.5, 12.2);
   squiggle.cubicTo(8.3, 7.6, 9.8, 7.6, 11.3, 10.4);
   squiggle.cubicTo(12.8, 13.2, 14.6, 12.6, 17.5, 7.4);
-  Stroke(p, s, squiggle, 0.8);
+  Stroke(p, s, squiggle, 0.95);
 }
 
 // Dashes along a straight segment, from end to end with equal gaps.
