@@ -19,16 +19,16 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/${YNK_APP_ID}.desktop
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${YNK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The icon: the scalable drawing and the PNG sizes the build renders from it.
+# The icon: the scalable drawing and the PNG sizes that resources/ renders at build time.
 set(YNK_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/icons/${YNK_ICON_NAME}.svg)
-set(YNK_ICON_PNG_DIR ${CMAKE_BINARY_DIR}/resources/icons/hicolor)
-if(EXISTS ${YNK_ICON_SVG})
-  install(FILES ${YNK_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  foreach(n IN LISTS YNK_ICON_SIZES)
-    install(FILES ${YNK_ICON_PNG_DIR}/${n}x${n}/apps/${YNK_ICON_NAME}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${n}x${n}/apps)
-  endforeach()
+if(NOT YNK_ICON_THEME_DIR)
+  message(FATAL_ERROR "resources/ does not say where it renders the hicolor icons")
 endif()
+install(FILES ${YNK_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(n IN LISTS YNK_ICON_SIZES)
+  install(FILES ${YNK_ICON_THEME_DIR}/${n}x${n}/apps/${YNK_ICON_NAME}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${n}x${n}/apps)
+endforeach()
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
