@@ -182,7 +182,7 @@ void SetKindWebButton(TYnk3WebBtn* AWebBtn, TYnkType AYnkType) {
 }
 
 void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool ADown) {
-  const TBtnStamp stamp = TStampStock{AIndex};
+  const TBtnStamp stamp = TStampStock{AIndex, APen};
   if (AFlatBtn->Stamp() == stamp) return DownOnly(AFlatBtn, ADown);
   AFlatBtn->SetText(QString());
   AFlatBtn->SetColor(KindDisplayColor(APen.YnkType, APen.YnkColor));

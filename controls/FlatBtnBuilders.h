@@ -39,6 +39,8 @@ void SetColorButton(TFlatBtn* AFlatBtn, TAlphaColor AColor, bool ADown);
 void SetWidthButton(TFlatBtn* AFlatBtn, float AWidth, bool ADown);
 void SetDashButton(TFlatBtn* AFlatBtn, TStrokeDash ADash, bool ADown);
 void SetKindButton(TFlatBtn* AFlatBtn, TYnkType AYnkType, bool ADown);
+// The stamp holds the index and the pen, so a stocked pen edited since the cell was drawn is
+// drawn again; the receiver reads the index.
 void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool ADown);
 void SetKindWebButton(TYnk3WebBtn* AWebBtn, TYnkType AYnkType);
 

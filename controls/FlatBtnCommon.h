@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "model/YnkTypes.h"
+#include "settings/Settings.h"
 
 // The 33 commands, in this order (ordinals are stable: fcNone is 32).
 enum TTagCommand : uint8_t {
@@ -126,8 +127,9 @@ struct TStampKind {  // a tool-kind choice (flat or toolbar)
   TYnkType Kind = YnkNone;
   friend constexpr bool operator==(const TStampKind&, const TStampKind&) = default;
 };
-struct TStampStock {  // a stocked-pen choice
+struct TStampStock {  // a stocked-pen choice; the pen too, so an edited pen is redrawn
   int32_t Index = 0;
+  TStockPen Pen;
   friend constexpr bool operator==(const TStampStock&, const TStampStock&) = default;
 };
 struct TStampCommand {  // a command (flat or toolbar)

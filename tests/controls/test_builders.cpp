@@ -217,11 +217,16 @@ TEST(Builders, StockButtonsShowRingOrLine) {
   SetStockButton(&rainbow, 1, TStockPen{YnkRbPen, 0xFF000001, 3, TStrokeDash::Solid}, false);
   EXPECT_EQ(rainbow.Color(), RainbowColor);
 
-  // Same index: only Down.
+  // Same index and pen: only Down. The same index with an edited pen is drawn again.
+  const TStockPen shown{YnkMarker, 0xFF0098E4, 25, TStrokeDash::Solid};
   marker.SetColor(0xFF000000);
-  SetStockButton(&marker, 4, TStockPen{YnkPen, 0xFFFFFFFF, 1, TStrokeDash::Dot}, true);
+  SetStockButton(&marker, 4, shown, true);
   EXPECT_EQ(marker.Color(), 0xFF000000u);
   EXPECT_TRUE(marker.Down());
+  SetStockButton(&marker, 4, TStockPen{YnkPen, 0xFF00A976, 1, TStrokeDash::Dot}, false);
+  EXPECT_EQ(marker.Color(), 0xFF00A976u);
+  EXPECT_EQ(AlphaAt(marker.bgBitmap(), 30, 32), 0) << "now a thin pen line";
+  EXPECT_EQ(StampStock(marker.Stamp()), 4);
 }
 
 TEST_F(Registry, CommandButtonsAndTheBlankCell) {
