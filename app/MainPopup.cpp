@@ -203,7 +203,8 @@ void TMainPopup::KindPopupFill(const TStockPen& ACur) {
   const bool rainbow = RainbowKinds.Contains(ACur.YnkType);
   for (int row = 0; row < 2; ++row) {
     for (int j = 0; j < n; ++j) {
-      TFlatBtn* b = FCells[static_cast<size_t>(row * n + j)];
+      const int cell = row * n + j;
+      TFlatBtn* b = FCells[static_cast<size_t>(cell)];
       const TYnkType kind =
           KindPopupTable[static_cast<size_t>(row)][static_cast<size_t>(columns[j])];
       TAlphaColor face = FlatBtnBlue;
