@@ -79,7 +79,7 @@ const QStringList DashListItems{QStringLiteral("Solid"), QStringLiteral("Dash"),
 
 TFrmSetup::TFrmSetup(QWidget* AParent)
     : QDialog(AParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                           Qt::WindowCloseButtonHint) {
   FormCreate();
 }
 
