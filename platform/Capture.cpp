@@ -1,6 +1,7 @@
 // Monitor capture: the root window's pixels of one monitor, with the program's own overlay
 // stepped out of the picture first.
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -8,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/Monitors.h"
 #include "platform/X11Connection.h"
@@ -16,8 +18,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -25,24 +29,118 @@ namespace {
 
 std::vector<QPointer<QWidget>> gExcluded;
 
-// How long the compositor and the windows beneath get to show the desktop once the overlay
-// stepped out: about two frames at 60 Hz, with a margin for a software compositor.
-constexpr unsigned long kSettleMs = 35;
+// After the overlay stepped out, the compositor (or, without one, the windows beneath)
+// repaints in its own time. Screen damage tells when: once damage over the overlay's area
+// arrived and the screen then stayed quiet for a frame, the picture is the desktop's.
+constexpr qint64 kQuietMs = 16;
+constexpr qint64 kMaxWaitMs = 250;
+// Without the DAMAGE extension: about two frames, measured on a software compositor.
+constexpr unsigned long kBlindWaitMs = 35;
+
+// Watches the root window's damage from its creation on, on the private connection.
+class TRepaintWatch {
+ public:
+  explicit TRepaintWatch(Display* ADisplay) : FDisplay(ADisplay) {
+    int errorBase = 0;
+    if (FDisplay == nullptr || !XDamageQueryExtension(FDisplay, &FEventBase, &errorBase)) return;
+    int major = 1;
+    int minor = 1;
+    XDamageQueryVersion(FDisplay, &major, &minor);
+    FDamage = XDamageCreate(FDisplay, DefaultRootWindow(FDisplay), XDamageReportRawRectangles);
+    // Damage from before this point is not the repaint we wait for.
+    XSync(FDisplay, False);
+    Read(QRect(), nullptr);
+  }
+
+  ~TRepaintWatch() {
+    if (FDamage != 0) {
+      XDamageDestroy(FDisplay, FDamage);
+      XSync(FDisplay, False);
+      Read(QRect(), nullptr);
+    }
+    // Events for the rest of the platform layer, read while waiting, go to their handlers.
+    for (XEvent& ev : FOthers) YnkX11::DispatchEvent(ev);
+  }
+
+  TRepaintWatch(const TRepaintWatch&) = delete;
+  TRepaintWatch& operator=(const TRepaintWatch&) = delete;
+
+  // Returns once AArea (root coordinates) was repainted and the screen went quiet.
+  void Wait(const QRect& AArea) {
+    if (FDamage == 0) {
+      QThread::msleep(kBlindWaitMs);
+      return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = -1;
+    for (;;) {
+      Read(AArea, [&] { last = clock.elapsed(); });
+      const qint64 now = clock.elapsed();
+      if ((last >= 0 && now - last >= kQuietMs) || now >= kMaxWaitMs) return;
+      const qint64 until = last >= 0 ? last + kQuietMs : kMaxWaitMs;
+      pollfd fd{ConnectionNumber(FDisplay), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(std::max<qint64>(1, until - now)));
+    }
+  }
+
+ private:
+  // Reads what arrived; calls AOnHit for damage that touches AArea.
+  void Read(const QRect& AArea, const std::function<void()>& AOnHit) {
+    while (XEventsQueued(FDisplay, QueuedAfterReading) > 0) {
+      XEvent ev;
+      XNextEvent(FDisplay, &ev);
+      if (ev.type != FEventBase + XDamageNotify) {
+        FOthers.push_back(ev);
+        continue;
+      }
+      const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(ev);
+      const QRect r(damage.area.x, damage.area.y, damage.area.width, damage.area.height);
+      if (AOnHit && r.intersects(AArea)) AOnHit();
+    }
+  }
+
+  Display* FDisplay;
+  int FEventBase = 0;
+  Damage FDamage = 0;
+  std::vector<XEvent> FOthers;
+};
 
 // Takes the registered windows over the monitor out of the picture for its lifetime.
 class TStepOut {
  public:
   explicit TStepOut(const QRect& AMonitor) {
     FDisplay = YnkX11::QtDisplay();
-    if (FDisplay == nullptr || !YnkX11::XFixesReady(FDisplay)) return;
+    Display* own = YnkX11::OwnDisplay();
+    if (FDisplay == nullptr || own == nullptr || !YnkX11::XFixesReady(FDisplay)) return;
     gExcluded.erase(std::remove(gExcluded.begin(), gExcluded.end(), nullptr), gExcluded.end());
+    std::vector<Window> windows;
     for (const QPointer<QWidget>& entry : gExcluded) {
       const QWidget* w = entry.data();
-      if (w == nullptr || !w->isWindow() || !w->isVisible() || w->internalWinId() == 0 ||
-          !w->frameGeometry().intersects(AMonitor))
-        continue;
+      if (w != nullptr && w->isWindow() && w->isVisible() && w->internalWinId() != 0 &&
+          w->frameGeometry().intersects(AMonitor))
+        windows.push_back(static_cast<Window>(w->internalWinId()));
+    }
+    if (windows.empty()) return;
+    // Where the windows are on the screen, in device pixels: the damage to wait for.
+    QRect area;
+    for (Window win : windows) {
+      Window root = 0;
+      Window child = 0;
+      int x = 0;
+      int y = 0;
+      unsigned int width = 0;
+      unsigned int height = 0;
+      unsigned int border = 0;
+      unsigned int depth = 0;
+      if (XGetGeometry(own, win, &root, &x, &y, &width, &height, &border, &depth) &&
+          XTranslateCoordinates(own, win, root, 0, 0, &x, &y, &child))
+        area |= QRect(x, y, static_cast<int>(width), static_cast<int>(height));
+    }
+    TRepaintWatch watch(own);
+    for (Window win : windows) {
       TSaved saved;
-      saved.Win = static_cast<Window>(w->internalWinId());
+      saved.Win = win;
       int shaped = 0;
       int clipShaped = 0;
       int x = 0;
@@ -53,18 +151,16 @@ class TStepOut {
       unsigned int height = 0;
       unsigned int cw = 0;
       unsigned int ch = 0;
-      XShapeQueryExtents(FDisplay, saved.Win, &shaped, &x, &y, &width, &height, &clipShaped, &cx,
-                         &cy, &cw, &ch);
-      if (shaped) saved.Region = XFixesCreateRegionFromWindow(FDisplay, saved.Win, ShapeBounding);
+      XShapeQueryExtents(FDisplay, win, &shaped, &x, &y, &width, &height, &clipShaped, &cx, &cy,
+                         &cw, &ch);
+      if (shaped) saved.Region = XFixesCreateRegionFromWindow(FDisplay, win, ShapeBounding);
       XserverRegion empty = XFixesCreateRegion(FDisplay, nullptr, 0);
-      XFixesSetWindowShapeRegion(FDisplay, saved.Win, ShapeBounding, 0, 0, empty);
+      XFixesSetWindowShapeRegion(FDisplay, win, ShapeBounding, 0, 0, empty);
       XFixesDestroyRegion(FDisplay, empty);
       FSaved.push_back(saved);
     }
-    if (FSaved.empty()) return;
     XSync(FDisplay, False);
-    // The compositor repaints in its own time; there is no portable signal for "done".
-    QThread::msleep(kSettleMs);
+    watch.Wait(area);
   }
 
   ~TStepOut() {

@@ -114,15 +114,19 @@ bool XFixesReady(Display* ADisplay) {
   return ok;
 }
 
+void DispatchEvent(XEvent& AEvent) {
+  // A handler may add or remove handlers: walk a copy.
+  const auto handlers = Own().Handlers;
+  for (const auto& entry : handlers) entry.second(AEvent);
+}
+
 void DispatchPending() {
   TOwnConnection& c = Own();
   if (c.Dpy == nullptr) return;
   while (XPending(c.Dpy) > 0) {
     XEvent ev;
     XNextEvent(c.Dpy, &ev);
-    // A handler may add or remove handlers: walk a copy.
-    const auto handlers = c.Handlers;
-    for (const auto& entry : handlers) entry.second(ev);
+    DispatchEvent(ev);
   }
 }
 

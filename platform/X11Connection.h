@@ -29,6 +29,9 @@ using TEventHandler = std::function<void(_XEvent&)>;
 int EventHandlerAdd(TEventHandler AHandler);
 void EventHandlerRemove(int AId);
 
+// Hands an event read from the private Display by other means to the handlers.
+void DispatchEvent(_XEvent& AEvent);
+
 // Called just before the private Display closes, to free what was created on it.
 void CloseHandlerAdd(std::function<void()> AHandler);
 

@@ -4,9 +4,9 @@
 # and ends everything it started by PID, also when it is interrupted or killed itself.
 # Exits with the command's status (1 when the X server could not be set up).
 # Usage: xserver-run.sh [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]
-set -uo pipefail
 # Functions below run from traps and through wait_ready.
 # shellcheck disable=SC2317
+set -uo pipefail
 
 usage() {
   echo "usage: $0 [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]" >&2
@@ -153,8 +153,12 @@ fi
 if ((wm)); then
   openbox --sm-disable </dev/null >"$tmp/openbox.log" 2>&1 &
   started $!
-  # openbox names its check window on the root once it manages the screen.
-  wm_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
+  # openbox names its check window on the root early, and sets the work area once it has
+  # taken over the screen.
+  wm_ready() {
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* &&
+      $(xprop -root _NET_WORKAREA 2>/dev/null) == *=* ]]
+  }
   wait_ready "${pids[-1]}" openbox "$tmp/openbox.log" wm_ready
 fi
 if ((compositor)); then

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
 
 // X11 last: its macros break Qt headers.
 #include <X11/Xlib.h>
@@ -99,14 +100,20 @@ bool TXClient::WindowWaitMapped(unsigned long AWindow) {
 
 bool TXClient::FocusSet(unsigned long AWindow) {
   if (!WindowWaitMapped(AWindow)) return false;
-  return WaitFor([&] {
+  Window focus = 0;
+  const bool ok = WaitFor([&] {
     XSetInputFocus(FDisplay, AWindow, RevertToParent, CurrentTime);
     XSync(FDisplay, False);
-    Window focus = 0;
     int revert = 0;
     XGetInputFocus(FDisplay, &focus, &revert);
     return focus == AWindow;
   });
+  if (!ok) {
+    XWindowAttributes a;
+    XGetWindowAttributes(FDisplay, AWindow, &a);
+    fprintf(stderr, "focus is 0x%lx, wanted 0x%lx (map state %d)\n", focus, AWindow, a.map_state);
+  }
+  return ok;
 }
 
 void TXClient::Pump() {

@@ -16,8 +16,9 @@ class KeysX11 : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(FClient.Ok()) << "needs an X server with XTest";
     HooksInstall();
-    // Another program has the focus; ours has no window at all.
-    FFocus = FClient.WindowCreate(QRect(1200, 300, 200, 150), Qt::darkGray, false, true);
+    // Another program has the focus; ours has no window at all. (Override-redirect, so the
+    // window manager has no say in it.)
+    FFocus = FClient.WindowCreate(QRect(1200, 300, 200, 150), Qt::darkGray, true, true);
     ASSERT_TRUE(FClient.FocusSet(FFocus));
   }
   void TearDown() override { HooksRemove(); }

@@ -138,13 +138,15 @@ TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
   const QPoint onStroke(400, 350);  // screen point under the red stroke, over the blue window
   const QPoint beside(400, 250);    // transparent part of the ink window, over the blue window
   auto at = [](const QImage& img, QPoint p) { return img.pixel(p); };
+  // Without a compositor the window's transparent pixels show black.
+  const QRgb besideShown =
+      qEnvironmentVariableIsSet("YNK_TEST_NO_COMPOSITOR") ? qRgb(0, 0, 0) : qRgb(0, 0, 255);
   QImage img;
-  // Without the exclusion the ink is in the picture (and the compositor shows the window's
-  // transparent parts as the blue beneath): the check below can fail.
+  // Without the exclusion the ink is in the picture: the check below can fail.
   ASSERT_TRUE(WaitFor([&] {
     MonitorCapture(0, img);
-    return at(img, onStroke) == qRgb(255, 0, 0) && at(img, beside) == qRgb(0, 0, 255);
-  })) << "needs the compositor of the test X server";
+    return at(img, onStroke) == qRgb(255, 0, 0) && at(img, beside) == besideShown;
+  }));
 
   CaptureExcludeAdd(&ink);
   CaptureExcludeAdd(&ink);  // twice is harmless

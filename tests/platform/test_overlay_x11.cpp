@@ -159,8 +159,8 @@ TEST_F(OverlayX11, StackingWatchReportsNewWindows) {
 }
 
 TEST_F(OverlayX11, DisplayServices) {
-  // The test X server runs picom and is not XWayland.
-  EXPECT_TRUE(CompositorRunning());
+  // The test X server runs picom (unless told otherwise) and is not XWayland.
+  EXPECT_EQ(CompositorRunning(), !qEnvironmentVariableIsSet("YNK_TEST_NO_COMPOSITOR"));
   EXPECT_FALSE(WaylandSession());
 }
 
