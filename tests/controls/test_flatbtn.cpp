@@ -415,7 +415,8 @@ TEST_F(FlatBtnOnScreen, PressedContentShiftsByTwoPixels) {
 }
 
 TEST_F(FlatBtnOnScreen, TouchPressesAreIgnoredAndATapExecutes) {
-  QPointingDevice* touch = QTest::createTouchDevice();
+  const std::unique_ptr<QPointingDevice> owner(QTest::createTouchDevice());
+  QPointingDevice* touch = owner.get();
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 30), btn->mapToGlobal(QPointF(30, 30)),
                     Qt::LeftButton, Qt::LeftButton, {}, touch);
   QCoreApplication::sendEvent(btn, &press);
