@@ -330,6 +330,12 @@ void TFlatBtn::leaveEvent(QEvent*) {
   update();
 }
 
+// A popup closed under the pointer gets no leave: start the next opening without hover.
+void TFlatBtn::hideEvent(QHideEvent*) {
+  Enter = false;
+  MDown = false;
+}
+
 void TFlatBtn::mousePressEvent(QMouseEvent* AEvent) {
   AEvent->accept();
   if (IsFromTouch(AEvent)) return;

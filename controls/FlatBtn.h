@@ -112,6 +112,7 @@ class TFlatBtn : public QWidget {
   void paintEvent(QPaintEvent* AEvent) override;
   void enterEvent(QEnterEvent* AEvent) override;
   void leaveEvent(QEvent* AEvent) override;
+  void hideEvent(QHideEvent* AEvent) override;
   void mousePressEvent(QMouseEvent* AEvent) override;
   void mouseMoveEvent(QMouseEvent* AEvent) override;
   void mouseReleaseEvent(QMouseEvent* AEvent) override;

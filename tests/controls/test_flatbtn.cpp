@@ -403,6 +403,17 @@ TEST_F(FlatBtnOnScreen, ClickCountsOnlyWhenPressAndReleaseStayOnTheButton) {
   EXPECT_FALSE(btn->Down());
 }
 
+TEST_F(FlatBtnOnScreen, HidingDropsHoverAndPress) {
+  QTest::mouseMove(btn, QPoint(30, 30));
+  QTRY_VERIFY(btn->isEnter());
+  QTest::mousePress(btn, Qt::LeftButton, {}, QPoint(30, 30));
+  host->hide();
+  EXPECT_FALSE(btn->isEnter());
+  EXPECT_FALSE(btn->isMDown());
+  QTest::mouseRelease(btn, Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_TRUE(senders.empty());
+}
+
 TEST_F(FlatBtnOnScreen, PressedContentShiftsByTwoPixels) {
   btn->SetbgBitmap(SquareIcon());
   const QImage up = ctest::Grab(btn);
