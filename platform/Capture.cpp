@@ -241,7 +241,7 @@ XImage* ShmImage(Display* ADisplay, int AWidth, int AHeight) {
     return nullptr;
   }
   void* addr = shmat(s.Info.shmid, nullptr, 0);
-  if (addr == reinterpret_cast<void*>(-1)) {
+  if (addr == reinterpret_cast<void*>(-1)) {  // NOLINT(performance-no-int-to-ptr): shmat's error
     shmctl(s.Info.shmid, IPC_RMID, nullptr);
     XDestroyImage(img);
     s.Unusable = true;

@@ -14,7 +14,7 @@
 #include <X11/extensions/Xrandr.h>
 
 QString ConfigBaseDir() {
-  const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+  QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
   // Relative values are invalid by the XDG rules and are ignored.
   if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
   return QDir::homePath() + QStringLiteral("/.config");

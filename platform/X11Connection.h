@@ -12,8 +12,9 @@
 
 #include <functional>
 
-struct _XDisplay;
-union _XEvent;
+// Xlib's own names for Display and XEvent.
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier)
+union _XEvent;     // NOLINT(bugprone-reserved-identifier)
 
 namespace YnkX11 {
 

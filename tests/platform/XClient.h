@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name for Display
 
 // Polls APredicate, processing Qt events between tries, until it holds or ATimeoutMs passed.
 bool WaitFor(const std::function<bool()>& APredicate, int ATimeoutMs = 5000);

@@ -134,7 +134,9 @@ TEST_F(KeysX11, MouseButtonsBits) {
   FClient.PointerMove(1300, 375);
   ASSERT_EQ(MouseButtons(), 0U);
   const std::vector<std::pair<int, uint32_t>> cases = {{1, 1U}, {3, 2U}, {2, 4U}};
-  for (const auto& [button, bit] : cases) {
+  for (const auto& entry : cases) {
+    const int button = entry.first;
+    const uint32_t bit = entry.second;
     SCOPED_TRACE(button);
     FClient.ButtonDown(button);
     EXPECT_TRUE(WaitFor([&] { return MouseButtons() == bit; }));

@@ -57,11 +57,6 @@ TEST_F(MonitorsX11, RectsInServerOrder) {
 
 // Marks on each monitor, drawn by another client: three one-pixel rows at the top edge
 // (red, green, blue from the top), a yellow bottom row and a block in a colour of its own.
-struct TMarks {
-  QRect rect;
-  QRgb block;
-};
-
 TEST_F(MonitorsX11, CaptureIsTheMonitorTopRowFirstAndOpaque) {
   const QRgb blocks[2] = {qRgb(0, 255, 255), qRgb(255, 0, 255)};
   const std::vector<QRect> rects = ExpectedRects();

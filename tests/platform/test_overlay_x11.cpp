@@ -59,7 +59,7 @@ TEST_F(OverlayX11, InputShapeLetsClicksThroughWhereNothingIsDrawn) {
 
   struct Case {
     QPoint at;  // window coordinates
-    bool toOverlay;
+    bool toOverlay = false;
   };
   const Case cases[] = {
       {{50, 50}, true}, {{200, 200}, false}, {{275, 275}, true}, {{150, 20}, false}};
@@ -77,9 +77,16 @@ TEST_F(OverlayX11, InputShapeLetsClicksThroughWhereNothingIsDrawn) {
     }
   }
 
+  // The shape stays when the window is hidden and shown again.
+  overlay.hide();
+  ASSERT_TRUE(Shown(overlay));
+  int belowBefore = FClient.ButtonPresses(below);
+  FClient.Click(area.x() + 200, area.y() + 200);
+  EXPECT_TRUE(WaitFor([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
+
   // A region works the same way; reset gives the whole window its input back.
   WindowInputShapeSet(overlay.winId(), QRegion(0, 0, 10, 10));
-  int belowBefore = FClient.ButtonPresses(below);
+  belowBefore = FClient.ButtonPresses(below);
   FClient.Click(area.x() + 50, area.y() + 50);
   EXPECT_TRUE(WaitFor([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
   WindowInputShapeReset(overlay.winId());
