@@ -25,18 +25,20 @@ int MonitorCount();
 // first, opaque, Format_ARGB32_Premultiplied. Enumerates first when MonitorsEnum never ran.
 // Windows registered with CaptureExcludeAdd are not in the picture. Parts of the monitor
 // the server cannot read (outside the root window, a failed read) are black. Without X11
-// the picture is opaque black of the monitor's size. Blocks the GUI thread for the read
-// (a few ms) and, when a registered window overlaps the monitor, about two frames more.
+// the picture is opaque black of the monitor's size. Blocks the GUI thread (no events are
+// processed) for the read, ~5 ms at 1920x1080, and, when a registered window overlaps the
+// monitor, for the repaint beneath it: typically 30-60 ms, at most 250 ms.
 void MonitorCapture(int AIndex, QImage& ABitmap);
 
 // Capture exclusion: the program's windows that lie over the desktop (the overlay) register
 // here and step out of every capture. For the capture, each registered window that is
 // visible and overlaps the monitor gets an empty X bounding shape, so neither the server nor
-// a compositor shows it (no unmap, no fade, no focus change, Qt's state untouched); after
-// XSync the capture waits about two frames for the compositor and the windows beneath to
-// repaint, reads the pixels and gives the windows their shape back (including a mask set
-// with QWidget::setMask). A window may register before it is shown; registering twice is
-// harmless; a destroyed window drops out by itself. Without X11 nothing happens.
+// a compositor shows it (no unmap, no fade, no focus change, Qt's state untouched); the
+// capture then waits until the screen over those windows was repainted (X damage) and stayed
+// quiet for a frame (without the DAMAGE extension: 35 ms), reads the pixels and gives the
+// windows their shape back (including a mask set with QWidget::setMask). A window may register
+// before it is shown; registering twice is harmless; a destroyed window drops out by itself.
+// Without X11 nothing happens.
 void CaptureExcludeAdd(QWidget* AWindow);
 void CaptureExcludeRemove(QWidget* AWindow);
 
