@@ -161,9 +161,12 @@ QImage PenCursor(bool ARainbow) {
       Along(Polygon({{1.9, -0.95}, {BandFrom, -half + 1.0}, {BandFrom, half - 1.0}, {1.9, 0.95}})));
   p.setBrush(Rim);
   p.drawPath(Along(Polygon({{-0.9, -0.5}, {2.6, -1.3}, {2.6, 1.3}, {-0.9, 0.5}})));
-  // A cap line near the end of the body.
+  // A cap line near the end of the body, and a ferrule line closing the ink band, so that a
+  // band tinted white or in a light colour still reads as a band on the white body.
   p.setPen(QPen(QColor(0xB8, 0xC0, 0xCA), 1.0));
   p.drawPath(Along(Polygon({{26.0, -half + 1.1}, {26.0, half - 1.1}})));
+  p.setPen(QPen(QColor(0x7E, 0x88, 0x94), 1.0));
+  p.drawPath(Along(Polygon({{BandTo + 0.6, -half + 1.1}, {BandTo + 0.6, half - 1.1}})));
   p.end();
   PaintBand(img, BandBase, ARainbow);
   return Finish(img);
