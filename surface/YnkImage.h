@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -193,7 +194,12 @@ class TYnkImage : public QWidget {
   // Layers and view (YnkImageLayers.cpp).
   void LayersResize(int W, int H);
   void LayersUpdate();
-  void BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity);
+  // Recomposes the view in ARect (image space) over the snapshot, with TmpBitmap's ATmpRect at
+  // AOpacity. AAccumulate: keep what earlier calls showed (a freehand stroke, which only
+  // grows); otherwise earlier regions go back to the snapshot (a shape, which may shrink).
+  void BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
+                        bool AAccumulate = false);
+  void BitmapCompose();
   void ViewZoomStep(TPointF P, int ADelta);
   void OffsetClamp();
   bool IsDesktopAtScale1() const;
@@ -205,6 +211,8 @@ class TYnkImage : public QWidget {
 
   // Pointer input (YnkImageInput.cpp).
   void CrYnkHeadSet();
+  void TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints);
+  void TmpDrawIncremental();
   void ImageMouseDown(float X, float Y);
   void ImageMouseMove(float X, float Y);
   void ImageMouseUp();
@@ -243,6 +251,8 @@ class TYnkImage : public QWidget {
   bool isTmpDraw = false;
   bool isTmpDrawing = false;
   bool isReleasePending = false;  // a release arrived while a drawing ran; it commits after
+  bool isTmpRecompose = false;    // the view changed in a drag: show the whole stroke again
+  int32_t FTmpDrawnCount = 0;     // points of the freehand stroke already in TmpBitmap
   Qt::MouseButton FDownButton = Qt::NoButton;
   TYnkHead CrYnkHead;
   TYnkHead YnkHead;

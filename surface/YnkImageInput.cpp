@@ -247,10 +247,13 @@ void TYnkImage::ImageMouseDown(float X, float Y) {
   if (kind == YnkOrderPen || kind == YnkOrderMarker)
     CrYnkHead.YnkColor = static_cast<TAlphaColor>(FYnkManager->NextOrderNumber());
 
+  // The snapshot the drag is shown over; the view buffer starts from it.
   PixelsCopy(FDisplay, OrgBitmap);
-  // The view buffer may not match the display (the desktop at scale 1 shows its own copy).
-  FPartDirty = QRect(QPoint(0, 0), ViewSize());
+  PixelsCopy(FDisplay, Bitmap1);
+  FPartDirty = QRect();
   FPrevTmpRect = TRectF{};
+  FTmpDrawnCount = 0;
+  isTmpRecompose = false;
   isMouseDown = true;
 }
 
@@ -304,6 +307,210 @@ void TYnkImage::IdleDraw() {
   }
 }
 
+// How the freehand stroke in progress is brought up to date in TmpBitmap.
+enum class TTmpUpdate {
+  Whole,   // cleared and drawn from all points (dash patterns run along the whole path)
+  Runs,    // one path: redraw the runs of segments that reach the new segments' region
+  Runs7,   // segment by segment in seven cycling colours: runs start at a multiple of seven
+  Prefix,  // segment by segment with a width that depends on all earlier segments
+};
+
+namespace {
+
+TTmpUpdate TmpUpdateOf(const TYnkHead& head) {
+  switch (head.YnkType) {
+    case YnkPen:
+    case YnkSArPen:
+    case YnkBArPen:
+    case YnkMarker:
+    case YnkSArMarker:
+    case YnkBArMarker:
+    case YnkEraser:
+      return head.YnkDash == TStrokeDash::Solid ? TTmpUpdate::Runs : TTmpUpdate::Whole;
+    case YnkRbPen:
+    case YnkRbMarker:
+      return TTmpUpdate::Runs7;
+    case YnkOrderPen:
+    case YnkOrderMarker:
+    case YnkBrushPen:
+    case YnkBrushMarker:
+      return TTmpUpdate::Prefix;
+    default:
+      return TTmpUpdate::Whole;
+  }
+}
+
+// Runs of segments this close along the stroke are redrawn as one.
+constexpr int kRunMergeGap = 256;
+
+bool Intersects(const TRectF& a, const TRectF& b) {
+  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+}  // namespace
+
+void TYnkImage::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
+  switch (CrYnkHead.YnkType) {
+    case YnkPen:
+    case YnkSArPen:
+    case YnkBArPen:
+    case YnkMarker:
+    case YnkSArMarker:
+    case YnkBArMarker:
+    case YnkArc0Pen:
+    case YnkArc1Pen:
+    case YnkArc0Marker:
+    case YnkArc1Marker:
+      // The arrowheads appear with the committed stroke.
+      DrawStroke(ACanvas, CrYnkHead, APoints);
+      break;
+    case YnkRbPen:
+    case YnkRbMarker:
+      DrawRainbowStroke(ACanvas, CrYnkHead, APoints);
+      break;
+    case YnkOrderPen:
+    case YnkOrderMarker: {
+      // The colour field holds the badge number; draw in that number's colour.
+      TYnkHead head = CrYnkHead;
+      head.YnkColor = CycleColors[static_cast<size_t>(
+          OrderColorIndex(static_cast<int32_t>(CrYnkHead.YnkColor)))];
+      DrawBrushStroke(ACanvas, head, APoints);
+      break;
+    }
+    case YnkBrushPen:
+    case YnkBrushMarker:
+      DrawBrushStroke(ACanvas, CrYnkHead, APoints);
+      break;
+    case YnkEraser:
+      DrawEraserTrail(ACanvas, CrYnkHead, APoints);
+      break;
+    case YnkSelectLasso:
+      DrawSelectLasso(ACanvas, APoints, YnkZoom);
+      break;
+    case YnkSelectRect: {
+      const TPointF p0 = APoints[0];
+      const TPointF p1 = APoints[1];
+      DrawSelectRect(ACanvas,
+                     TRectF{std::min(p0.X, p1.X), std::min(p0.Y, p1.Y), std::max(p0.X, p1.X),
+                            std::max(p0.Y, p1.Y)},
+                     YnkZoom);
+      break;
+    }
+    case YnkLinePen:
+    case YnkLSArPen:
+    case YnkLBArPen:
+    case YnkLineMarker:
+    case YnkLSArMarker:
+    case YnkLBArMarker:
+      DrawLineShape(ACanvas, CrYnkHead, APoints);
+      break;
+    case YnkRectPen:
+    case YnkRectMarker:
+      DrawRectShape(ACanvas, CrYnkHead, APoints);
+      break;
+    case YnkOvalPen:
+    case YnkOvalMarker:
+      DrawOvalShape(ACanvas, CrYnkHead, APoints);
+      break;
+    default:
+      break;
+  }
+}
+
+// Redrawing a long path from all its points costs far more than a frame (Qt strokes and fills
+// the whole outline), so only the region of the segments added since the last drawing is
+// redrawn: cleared, then every segment that reaches it drawn again, clipped to it. A stroke's
+// ink is the union of its segments' ink, so the region ends up exactly as a full redraw would
+// leave it, and the rest of the layer is unchanged.
+void TYnkImage::TmpDrawIncremental() {
+  const TTmpUpdate mode = TmpUpdateOf(CrYnkHead);
+  const int n = MCount;
+  // The last point drawn before gets a join instead of an end cap.
+  const int first = std::max(FTmpDrawnCount - 1, 0);
+  const TPolygon fresh(MPoints.begin() + first, MPoints.begin() + n);
+  const TRectF region = ClampRect(PolygonBounds(fresh, CrYnkHead.YnkWidth), TmpBitmap);
+  const QRect regionPixels = PixelRect(region) & TmpBitmap.rect();
+
+  QPainter canvas(&TmpBitmap);
+  canvas.setCompositionMode(QPainter::CompositionMode_Source);
+  if (FTmpDrawnCount == 0 && !FTmpDirty.isEmpty()) {
+    canvas.fillRect(FTmpDirty, Qt::transparent);  // the previous stroke
+    FTmpDirty = QRect();
+  }
+  canvas.fillRect(regionPixels, Qt::transparent);
+  canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setClipRect(regionPixels);
+
+  const auto draw = [&](int a, int b) {  // points a .. b, both included
+    TmpStrokeDraw(canvas, TPolygon(MPoints.begin() + a, MPoints.begin() + b + 1));
+  };
+  if (n == 1) {
+    draw(0, 0);
+  } else {
+    // Segment i joins points i and i + 1; its ink lies within half the width plus one.
+    const float margin = CrYnkHead.YnkWidth / 2 + 1;
+    const auto reaches = [&](int i) {
+      const TPointF p = MPoints[static_cast<size_t>(i)];
+      const TPointF q = MPoints[static_cast<size_t>(i) + 1];
+      const TRectF bounds{std::min(p.X, q.X) - margin, std::min(p.Y, q.Y) - margin,
+                          std::max(p.X, q.X) + margin, std::max(p.Y, q.Y) + margin};
+      return Intersects(bounds, region);
+    };
+    // Runs of consecutive segments that reach the region; rainbow runs are widened back to a
+    // multiple of seven and merged, so that no segment is drawn twice.
+    int runStart = -1;
+    int pendingStart = -1;
+    int pendingEnd = -1;
+    int lastReaching = -1;
+    const auto runDone = [&](int a, int b) {  // segments a .. b
+      // A rainbow run starts where the colour cycle does. Runs close along the stroke are
+      // drawn as one: for a path, where they cross, the anti-aliased edges are then those of
+      // one outline, as in the full drawing; runs far apart are drawn on their own, as
+      // stroking everything between them would cost a slow frame.
+      const int start = mode == TTmpUpdate::Runs7 ? a - a % 7 : a;
+      if (pendingStart >= 0 && start <= pendingEnd + 1 + kRunMergeGap) {
+        pendingEnd = b;
+        return;
+      }
+      if (pendingStart >= 0) draw(pendingStart, pendingEnd + 1);
+      pendingStart = start;
+      pendingEnd = b;
+    };
+    for (int i = 0; i <= n - 2; ++i) {
+      const bool hit = reaches(i);
+      if (hit) lastReaching = i;
+      if (mode == TTmpUpdate::Prefix) continue;
+      if (hit && runStart < 0) runStart = i;
+      if (runStart >= 0 && !hit) {
+        runDone(runStart, i - 1);
+        runStart = -1;
+      }
+    }
+    if (runStart >= 0) runDone(runStart, n - 2);
+    if (pendingStart >= 0) draw(pendingStart, pendingEnd + 1);
+    if (mode == TTmpUpdate::Prefix && lastReaching >= 0) draw(0, lastReaching + 1);
+  }
+  canvas.end();
+
+  FTmpDirty |= regionPixels;
+  FTmpDrawnCount = n;
+  // Smooth sampling spreads a changed image pixel over its neighbours' view pixels: show one
+  // image pixel more. The stroke's earlier ink lies around the region, so all of the layer
+  // takes part.
+  TRectF shown{region.Left - 1, region.Top - 1, region.Right + 1, region.Bottom + 1};
+  if (isTmpRecompose) {
+    shown = UnionRect(
+        shown, TRectF{static_cast<float>(FTmpDirty.left()), static_cast<float>(FTmpDirty.top()),
+                      static_cast<float>(FTmpDirty.right() + 1),
+                      static_cast<float>(FTmpDirty.bottom() + 1)});
+    isTmpRecompose = false;
+  }
+  const TRectF layer{0, 0, static_cast<float>(TmpBitmap.width()),
+                     static_cast<float>(TmpBitmap.height())};
+  BitmapUpdatePart(layer, shown, TmpOpacity(CrYnkHead.YnkType), true);
+}
+
 void TYnkImage::TmpDraw() {
   const TYnkType kind = CrYnkHead.YnkType;
   if (kind == YnkViewMove) {
@@ -311,6 +518,10 @@ void TYnkImage::TmpDraw() {
     return;
   }
   if (TmpBitmap.isNull()) return;
+  if (kind < YnkIsStroke && TmpUpdateOf(CrYnkHead) != TTmpUpdate::Whole) {
+    TmpDrawIncremental();
+    return;
+  }
   const TRectF whole{0, 0, static_cast<float>(TmpBitmap.width()),
                      static_cast<float>(TmpBitmap.height())};
 
@@ -342,75 +553,14 @@ void TYnkImage::TmpDraw() {
     tmpRect = ClampRect(PolygonBounds(*points, CrYnkHead.YnkWidth), TmpBitmap);
     // Nothing may fall outside the region that is shown and cleared next time.
     canvas.setClipRect(PixelRect(tmpRect));
-    switch (kind) {
-      case YnkPen:
-      case YnkSArPen:
-      case YnkBArPen:
-      case YnkMarker:
-      case YnkSArMarker:
-      case YnkBArMarker:
-      case YnkArc0Pen:
-      case YnkArc1Pen:
-      case YnkArc0Marker:
-      case YnkArc1Marker:
-        DrawStroke(canvas, CrYnkHead, *points);
-        break;
-      case YnkRbPen:
-      case YnkRbMarker:
-        DrawRainbowStroke(canvas, CrYnkHead, *points);
-        break;
-      case YnkOrderPen:
-      case YnkOrderMarker: {
-        // The colour field holds the badge number; draw in that number's colour.
-        TYnkHead head = CrYnkHead;
-        head.YnkColor = CycleColors[static_cast<size_t>(
-            OrderColorIndex(static_cast<int32_t>(CrYnkHead.YnkColor)))];
-        DrawBrushStroke(canvas, head, *points);
-        break;
-      }
-      case YnkBrushPen:
-      case YnkBrushMarker:
-        DrawBrushStroke(canvas, CrYnkHead, *points);
-        break;
-      case YnkEraser:
-        DrawEraserTrail(canvas, CrYnkHead, *points);
-        break;
-      case YnkSelectLasso:
-        DrawSelectLasso(canvas, *points, YnkZoom);
-        break;
-      case YnkSelectRect: {
-        const TPointF p0 = (*points)[0];
-        const TPointF p1 = (*points)[1];
-        DrawSelectRect(canvas,
-                       TRectF{std::min(p0.X, p1.X), std::min(p0.Y, p1.Y), std::max(p0.X, p1.X),
-                              std::max(p0.Y, p1.Y)},
-                       YnkZoom);
-        break;
-      }
-      case YnkLinePen:
-      case YnkLSArPen:
-      case YnkLBArPen:
-      case YnkLineMarker:
-      case YnkLSArMarker:
-      case YnkLBArMarker:
-        DrawLineShape(canvas, CrYnkHead, *points);
-        break;
-      case YnkRectPen:
-      case YnkRectMarker:
-        DrawRectShape(canvas, CrYnkHead, *points);
-        break;
-      case YnkOvalPen:
-      case YnkOvalMarker:
-        DrawOvalShape(canvas, CrYnkHead, *points);
-        break;
-      default:
-        break;
-    }
+    TmpStrokeDraw(canvas, *points);
     // A freehand stroke only grows; a shape may shrink, so what the last drawing showed is
     // refreshed with it.
     area = kind < YnkIsStroke ? tmpRect : UnionRect(FPrevTmpRect, tmpRect);
+    if (isTmpRecompose) area = UnionRect(area, tmpRect);
   }
   canvas.end();
+  isTmpRecompose = false;
   FTmpDirty = PixelRect(tmpRect) & TmpBitmap.rect();
   BitmapUpdatePart(tmpRect, area, TmpOpacity(kind));
   FPrevTmpRect = tmpRect;

@@ -173,9 +173,20 @@ void TYnkImage::LayersUpdate() {
 }
 
 void TYnkImage::BitmapUpdate() {
+  BitmapCompose();
+  if (isMouseDown && CrYnkHead.YnkType != YnkViewMove) {
+    // The view changed under a drag (a zoom): the drag goes on over the new view. The stroke
+    // in progress is still whole in its image-space layer and is shown again at the next
+    // drawing.
+    PixelsCopy(FDisplay, OrgBitmap);
+    PixelsCopy(FDisplay, Bitmap1);
+    FPartDirty = QRect();
+    isTmpRecompose = true;
+  }
+}
+
+void TYnkImage::BitmapCompose() {
   const QSize view = ViewSize();
-  // Whatever a drag showed so far is replaced.
-  FPartDirty = QRect(QPoint(0, 0), view);
   if (SrcBitmap.isNull() || Bitmap0.isNull()) {
     if (FDisplay.size() != view) FDisplay = QImage(view, kFormat);
     FDisplay.fill(Qt::transparent);
@@ -218,7 +229,8 @@ void TYnkImage::BitmapUpdate() {
   update();
 }
 
-void TYnkImage::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity) {
+void TYnkImage::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
+                                 bool AAccumulate) {
   if (SrcBitmap.isNull() || Bitmap0.isNull()) return;
   const QSize view = ViewSize();
   const QRect viewRect(QPoint(0, 0), view);
@@ -250,6 +262,7 @@ void TYnkImage::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, fl
     }
   }
 
+  bool whole = false;
   if (OrgBitmap.size() != view) {
     // The snapshot was of another size (the desktop at scale 1 shows the capture's size, or
     // the view was resized): take it as it appeared, from the top-left corner.
@@ -260,15 +273,25 @@ void TYnkImage::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, fl
     canvas.drawImage(0, 0, OrgBitmap);
     canvas.end();
     OrgBitmap = fitted;
-    FPartDirty = viewRect;
+    Bitmap1 = OrgBitmap.copy();
+    FPartDirty = QRect();
+    whole = true;
   }
   if (Bitmap1.size() != view) {
-    Bitmap1 = QImage(view, kFormat);
-    FPartDirty = viewRect;
+    Bitmap1 = OrgBitmap.copy();
+    FPartDirty = QRect();
+    whole = true;
   }
-  // Outside D the view is the snapshot: put back what the previous drawing changed there.
-  const QRect restore = FPartDirty | dPixels;
-  PixelsCopy(OrgBitmap, Bitmap1, FPartDirty);
+  // A shape replaces its previous drawing: outside D the view is the snapshot again. A freehand
+  // stroke only adds to what the view shows.
+  QRect restore = dPixels;
+  if (AAccumulate) {
+    FPartDirty |= dPixels;
+  } else {
+    PixelsCopy(OrgBitmap, Bitmap1, FPartDirty);
+    restore |= FPartDirty;
+    FPartDirty = dPixels;
+  }
   if (!dPixels.isEmpty()) {
     QPainter canvas(&Bitmap1);
     canvas.setClipRect(dPixels);
@@ -282,14 +305,13 @@ void TYnkImage::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, fl
       canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), Bitmap0, QRectF(imagePixels));
     }
   }
-  if (FDisplay.size() != view) {
+  if (whole || FDisplay.size() != view) {
     PixelsCopy(Bitmap1, FDisplay);
     update();
   } else {
     PixelsCopy(Bitmap1, FDisplay, restore);
     update(restore);
   }
-  FPartDirty = dPixels;
 }
 
 void TYnkImage::BitmapCenter() {

@@ -1,6 +1,8 @@
 // The view: fitting, zoom limits and steps, bands, the desktop at scale 1, and the partial
 // update of a stroke in progress against the whole composition after its commit.
 #include <QTemporaryDir>
+#include <cmath>
+#include <numbers>
 
 #include "SurfaceFixture.h"
 
@@ -160,9 +162,17 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
     TYnkType kind;
     int wheelSteps;
     std::vector<QPointF> points;
+    TStrokeDash dash = TStrokeDash::Solid;
   };
   const std::vector<QPointF> across{{60, 40}, {90, 120}, {160, 100}, {230, 180}, {300, 150}};
   const std::vector<QPointF> offEdge{{300, 200}, {380, 260}, {420, 330}, {500, 400}};
+  // A star drawn in many short steps: later segments cross earlier ones.
+  std::vector<QPointF> star;
+  for (int i = 0; i <= 60; ++i) {
+    const double a = i * 4 * std::numbers::pi / 5 / 6;  // five points, six steps an edge
+    const double r = 90 - (i % 6) * 4;
+    star.emplace_back(200 + r * std::sin(a), 150 - r * std::cos(a));
+  }
   const Case cases[] = {
       {"pen at scale 1", YnkPen, 0, across},
       {"marker at scale 1", YnkMarker, 0, across},
@@ -172,6 +182,11 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
       {"pen leaving the image", YnkPen, 0, offEdge},
       {"pen leaving the image zoomed", YnkPen, 2, offEdge},
       {"straight line zoomed", YnkLinePen, 4, across},
+      {"pen crossing itself", YnkPen, 0, star},
+      {"marker crossing itself zoomed", YnkMarker, 2, star},
+      {"rainbow pen crossing itself", YnkRbPen, 0, star},
+      {"brush pen crossing itself zoomed", YnkBrushPen, 1, star},
+      {"dashed pen crossing itself", YnkPen, 0, star, TStrokeDash::Dash},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +199,7 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
     FImage->YnkHeadSet(YnkPen, 0xFF2040C0, 9, TStrokeDash::Solid);
     Drag({QPointF(40, 150), QPointF(380, 100)});
 
-    FImage->YnkHeadSet(c.kind, 0xFFE03010, 11, TStrokeDash::Solid);
+    FImage->YnkHeadSet(c.kind, 0xFFE03010, 11, c.dash);
     Press(c.points.front());
     for (size_t i = 1; i < c.points.size(); ++i) {
       Move(c.points[i]);
@@ -196,8 +211,9 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
     const int difference = MaxDifference(preview, committed, preview.rect());
     EXPECT_LE(difference, 3);
     if (difference > 3) {
-      DumpImage(preview, QStringLiteral("surface_partial_preview"));
-      DumpImage(committed, QStringLiteral("surface_partial_committed"));
+      const QString name = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+      DumpImage(preview, QStringLiteral("surface_partial_preview_") + name);
+      DumpImage(committed, QStringLiteral("surface_partial_committed_") + name);
     }
   }
 }
@@ -266,4 +282,24 @@ TEST_F(SurfaceView, DesktopAtScale1IsTransparentWithoutInkAndZoomedCoversTheView
   EXPECT_FLOAT_EQ(far.X, capture.width() - capture.width() * FImage->YnkZoomGet());
   EXPECT_FLOAT_EQ(far.Y, capture.height() - capture.height() * FImage->YnkZoomGet());
   EXPECT_TRUE(allOpaque());
+}
+
+TEST_F(SurfaceView, ZoomDuringAStrokeShowsTheWholeStrokeAtTheNewScale) {
+  for (TYnkType kind : {YnkPen, YnkRectPen}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    FImage->BitmapCenter();
+    FImage->BitmapUpdate();
+    FImage->YnkHeadSet(kind, 0xFFE03010, 7, TStrokeDash::Solid);
+    Press(QPointF(150, 100));
+    Move(QPointF(190, 140));
+    Idle();
+    FImage->ViewZoom0();
+    FImage->ViewZoom0();
+    Move(QPointF(230, 170));
+    Idle();
+    const QImage preview = FImage->DisplayedBitmap().copy();
+    Release(QPointF(230, 170));
+    EXPECT_LE(MaxDifference(preview, FImage->DisplayedBitmap(), preview.rect()), 3);
+    FImage->Undo();
+  }
 }

@@ -1,0 +1,157 @@
+// The surface's hot paths: one pointer move and one idle drawing during a long stroke, and the
+// redraw after a commit against the number of strokes in the history.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+
+#include "settings/Settings.h"
+#include "surface/YnkImage.h"
+
+namespace {
+
+constexpr int kStrokePoints = 5000;
+
+// A surface over a whiteboard of the given size with its own history. The window is never
+// shown: what is measured is the surface's own work, not the window system's.
+struct Surface {
+  explicit Surface(QSize size) {
+    SetupDefaults();
+    parent = std::make_unique<QWidget>();
+    parent->resize(size);
+    image = new TYnkImage(parent.get());
+    image->KeyStateSet([](uint16_t) { return false; });
+    image->Open(ymWbrd, QString());
+    image->SetYnkManager(&manager);
+  }
+  void Send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, p, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &event);
+  }
+  void Press(QPointF p) { Send(QEvent::MouseButtonPress, p, Qt::LeftButton); }
+  void Move(QPointF p) { Send(QEvent::MouseMove, p, Qt::LeftButton); }
+  void Release(QPointF p) { Send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
+
+  TYnkManager manager;
+  std::unique_ptr<QWidget> parent;
+  TYnkImage* image = nullptr;
+};
+
+// Point i of a scribble that sweeps the whole view back and forth, about 3 pixels a step, as a
+// hand writing over the screen would.
+QPointF Scribble(int i, QSize size) {
+  const double w = size.width() - 40.0;
+  const double t = i * 3.0;
+  const int lap = static_cast<int>(t / w);
+  const double along = std::fmod(t, w);
+  const double x = 20 + (lap % 2 == 0 ? along : w - along);
+  const double y = 20 + std::fmod(lap * 97.0, size.height() - 100.0) + 30 * std::sin(i * 0.05);
+  return QPointF(x, y);
+}
+
+QSize SizeOf(int64_t height) {
+  return height == 2160 ? QSize(3840, 2160) : QSize(1920, 1080);
+}
+
+// One pointer move while the stroke grows from nothing to kStrokePoints points.
+void BM_StrokeMove(benchmark::State& state) {
+  const QSize size = SizeOf(state.range(0));
+  Surface s(size);
+  s.image->YnkHeadSet(YnkPen, 0xFF2040C0, 4, TStrokeDash::Solid);
+  int i = 0;
+  s.Press(Scribble(0, size));
+  for (auto _ : state) {
+    s.Move(Scribble(++i, size));
+    if (i == kStrokePoints) {
+      state.PauseTiming();
+      s.Release(Scribble(i, size));
+      s.manager.Undo();
+      i = 0;
+      s.Press(Scribble(0, size));
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_StrokeMove)->Arg(1080)->Arg(2160)->Unit(benchmark::kMicrosecond);
+
+// One idle drawing of a stroke of kStrokePoints points (kind given), after one more move.
+void BM_StrokeIdleFrame(benchmark::State& state) {
+  const QSize size = SizeOf(state.range(0));
+  Surface s(size);
+  s.image->YnkHeadSet(static_cast<TYnkType>(state.range(1)), 0xFF2040C0, 4,
+                      static_cast<TStrokeDash>(state.range(2)));
+  s.Press(Scribble(0, size));
+  int i = 1;
+  for (; i < kStrokePoints; ++i) s.Move(Scribble(i, size));
+  s.image->IdleDraw();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Move(Scribble(i, size) + QPointF(0, (i % 2) * 2.0));
+    ++i;
+    state.ResumeTiming();
+    s.image->IdleDraw();
+  }
+}
+// Kinds: 3 pen, 10 marker, 4 rainbow pen, 8 brush pen, 19 lasso; dash 1 is dashed.
+BENCHMARK(BM_StrokeIdleFrame)
+    ->ArgNames({"height", "kind", "dash"})
+    ->Args({1080, YnkPen, 0})
+    ->Args({1080, YnkMarker, 0})
+    ->Args({1080, YnkRbPen, 0})
+    ->Args({1080, YnkBrushPen, 0})
+    ->Args({1080, YnkSelectLasso, 0})
+    ->Args({1080, YnkPen, 1})
+    ->Args({2160, YnkPen, 0})
+    ->Args({2160, YnkBrushPen, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The commit of a stroke (the history's append and the redraw of every layer) with N strokes
+// already in the history.
+void Commit(benchmark::State& state, QSize size) {
+  const auto strokes = static_cast<int>(state.range(0));
+  Surface s(size);
+  for (int n = 0; n < strokes; ++n) {
+    s.image->YnkHeadSet(n % 4 == 3 ? YnkMarker : YnkPen, 0xFF000000u | (n * 2654435761u), 3 + n % 7,
+                        TStrokeDash::Solid);
+    const QPointF origin(30 + (n * 37) % (size.width() - 260),
+                         30 + (n * 53) % (size.height() - 160));
+    s.Press(origin);
+    for (int k = 1; k < 40; ++k) s.Move(origin + QPointF(k * 5.0, 40 * std::sin(k * 0.3)));
+    s.Release(origin);
+  }
+  s.image->YnkHeadSet(YnkPen, 0xFFE03010, 6, TStrokeDash::Solid);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Press(QPointF(100, 100));
+    for (int k = 1; k < 40; ++k) s.Move(QPointF(100 + k * 8.0, 100 + k * 3.0));
+    state.ResumeTiming();
+    s.Release(QPointF(420, 220));
+    state.PauseTiming();
+    s.manager.Undo();
+    state.ResumeTiming();
+  }
+}
+
+void BM_Commit1080p(benchmark::State& state) {
+  Commit(state, QSize(1920, 1080));
+}
+void BM_Commit2160p(benchmark::State& state) {
+  Commit(state, QSize(3840, 2160));
+}
+BENCHMARK(BM_Commit1080p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Commit2160p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
