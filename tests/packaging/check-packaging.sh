@@ -123,20 +123,25 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.l
     (($(wc -l <<<"$desc") >= 3)) || fail "deb: no extended Description: $desc"
     grep -q 'picom' <<<"$(field Recommends)" || fail "deb: Recommends lacks a compositor"
 
-    # Computed by dpkg-shlibdeps: versioned Qt 6 and C library dependencies.
+    # Computed by dpkg-shlibdeps: the Qt 6 and C++ libraries with the versions their symbols
+    # files give, and the X11 client library (whose shlibs entry carries no version).
     depends=$(field Depends)
-    for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libx11-6; do
-      sed 's/, */\n/g' <<<"$depends" | awk -v lib="$lib" '$1 == lib && $2 == "(>=" { ok = 1 }
-        END { exit !ok }' ||
-        fail "deb: Depends lacks a computed '$lib (>= ...)': $depends"
+    has_dep() { # name, "versioned" or "any"
+      sed 's/, */\n/g' <<<"$depends" |
+        awk -v lib="$1" -v how="$2" '$1 == lib && (how == "any" || $2 == "(>=") { ok = 1 }
+          END { exit !ok }'
+    }
+    for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+      has_dep "$lib" versioned || fail "deb: Depends lacks a computed '$lib (>= ...)': $depends"
     done
+    has_dep libx11-6 any || fail "deb: Depends lacks libx11-6: $depends"
 
     # Nothing from the build or the tests; the expected files are checked on the extracted tree.
     dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' >"$tmp/deb-files"
     while read -r f; do
       case "$f" in
         usr/ | usr/bin/ | usr/bin/ynkora-desktop | usr/share/ | usr/share/applications/* | \
-          usr/share/metainfo/* | usr/share/icons/* | usr/share/doc/ynkora-desktop/* | \
+          usr/share/metainfo/* | usr/share/icons/* | usr/share/doc/ | usr/share/doc/ynkora-desktop/* | \
           usr/share/man/*) ;;
         *) fail "deb: unexpected file $f" ;;
       esac
