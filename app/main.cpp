@@ -1,12 +1,65 @@
-#include <QApplication>
-#include <QWidget>
+// The program: the splash, then the main window, the setup dialog and the about box, and the
+// event loop until the close command.
+#include <QEventLoop>
+#include <QIcon>
+#include <QTimer>
+#include <cstring>
+#include <memory>
+
+#include "app/ErrorBox.h"
+#include "app/FrmAbout.h"
+#include "app/FrmMain.h"
+#include "app/FrmSplash.h"
+#include "platform/Keys.h"
+#include "platform/Monitors.h"
+#include "settings/FrmSetup.h"
+
+namespace {
+
+// Under a Wayland session the overlay needs X11 (override-redirect, input shapes, global key
+// state): run through XWayland unless a platform was asked for.
+void PlatformChoose(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return;
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return;
+  qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// Waits AMs with the event loop running, so the splash paints and the desktop stays live.
+void Pause(int AMs) {
+  QEventLoop loop;
+  QTimer::singleShot(AMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Ynkora Desktop"));
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Ynkora Desktop"));
-  window.resize(640, 400);
-  window.show();
-  return QApplication::exec();
+  PlatformChoose(argc, argv);
+  TYnkApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.YnkoraDesktop"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/YNK3ICON64.png")));
+  HooksInstall();
+  MonitorsEnum();
+
+  int result = 1;
+  try {
+    {
+      TSplashFrm splash;
+      splash.show();
+      QCoreApplication::processEvents();
+      Pause(SplashShowMs);
+    }
+    TFrmMain frmMain;
+    frmMain.FrmSetup = new TFrmSetup(&frmMain);
+    frmMain.FrmAbout = new TFrmAbout(&frmMain);
+    frmMain.show();
+    result = QApplication::exec();
+  } catch (const std::exception& e) {
+    // A picture of the program itself is missing: nothing can be shown but the error.
+    ErrorBoxShow(e);
+  }
+  HooksRemove();
+  return result;
 }

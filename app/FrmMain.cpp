@@ -1,0 +1,501 @@
+// The window itself: creation, the first show, the modes, the watch timer, the modal shadow,
+// the input shape that lets clicks through in cursor mode, and the keyboard.
+#include "app/FrmMain.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+#include <cmath>
+
+#include "app/ErrorBox.h"
+#include "platform/Keys.h"
+#include "platform/Monitors.h"
+#include "platform/Overlay.h"
+#include "platform/Services.h"
+
+namespace {
+
+// Paints one colour over its area; hidden unless asked for. Used for the modal shadow.
+class TColorLayer : public QWidget {
+ public:
+  TColorLayer(QWidget* AParent, const TAlphaColor* AColor) : QWidget(AParent), FColor(AColor) {
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(*FColor));
+  }
+  // The shadow lies over the whole window: nothing beneath it may be clicked.
+  void mousePressEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
+  void mouseReleaseEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
+
+ private:
+  const TAlphaColor* FColor;
+};
+
+// The crimson frame of desktop pen mode: paints only its border, lets the pointer through.
+class TFrameLayer : public QWidget {
+ public:
+  explicit TFrameLayer(QWidget* AParent) : QWidget(AParent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor c = QColor::fromRgba(RecRectColor);
+    const int w = RecRectWidth;
+    p.fillRect(0, 0, width(), w, c);
+    p.fillRect(0, height() - w, width(), w, c);
+    p.fillRect(0, w, w, height() - 2 * w, c);
+    p.fillRect(width() - w, w, w, height() - 2 * w, c);
+  }
+};
+
+// Between two ARGB colours, channel by channel, as the shadow fades.
+TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
+  TAlphaColor out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const double a = (AFrom >> shift) & 0xFFu;
+    const double b = (ATo >> shift) & 0xFFu;
+    const auto c = static_cast<TAlphaColor>(std::lround(a + (b - a) * AT));
+    out |= (c & 0xFFu) << shift;
+  }
+  return out;
+}
+
+QRect CaptureMonitorRect() {
+  const auto& rects = MonitorRects();
+  if (rects.empty()) return QRect(0, 0, 1280, 720);
+  const size_t i = CaptureMonitor >= 0 && static_cast<size_t>(CaptureMonitor) < rects.size()
+                       ? static_cast<size_t>(CaptureMonitor)
+                       : 0;
+  return rects[i];
+}
+
+bool OnX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+}  // namespace
+
+TModeChoice ModeChoice(int AMode, TYnkMode ASurfaceMode) {
+  switch (AMode) {
+    case ModeCursor:
+    case ModeDesktopPen:
+      return {AMode, 0};
+    case ModePicture:
+      if (ASurfaceMode == ymPict) return {ModePicture, 2};
+      return {ModeWhiteboard, 1};
+    default:
+      return {ModeWhiteboard, 1};
+  }
+}
+
+TFrmMain::TFrmMain(QWidget* AParent)
+    : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint) {
+  setObjectName(QStringLiteral("FrmMain"));
+  setWindowTitle(QStringLiteral("Ynkora Desktop"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_NoSystemBackground);
+  // An override-redirect window never takes the keyboard by itself; SurfacePressed gives it.
+  setFocusPolicy(Qt::StrongFocus);
+  resize(1280, 720);
+
+  LayoutImage = new QWidget(this);
+  LayoutImage->setObjectName(QStringLiteral("LayoutImage"));
+  LayoutImage->setAttribute(Qt::WA_NoSystemBackground);
+  LayoutImage->setGeometry(rect());
+
+  RectModalShadow = new TColorLayer(this, &FShadowColor);
+  RectModalShadow->setObjectName(QStringLiteral("RectModalShadow"));
+  RectModalShadow->hide();
+  RectModalShadowAnimation = new QVariantAnimation(this);
+  RectModalShadowAnimation->setDuration(ModalShadowFadeMs);
+  RectModalShadowAnimation->setStartValue(0.0);
+  RectModalShadowAnimation->setEndValue(1.0);
+  connect(RectModalShadowAnimation, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& AValue) {
+            FShadowColor = ColorBetween(ModalShadowColor, 0x00000000, AValue.toDouble());
+            RectModalShadow->update();
+          });
+  connect(RectModalShadowAnimation, &QVariantAnimation::finished, this,
+          &TFrmMain::RectModalShadowAnimationFinish);
+
+  TimerDtp = new QTimer(this);
+  TimerDtp->setObjectName(QStringLiteral("TimerDtp"));
+  TimerDtp->setInterval(TimerDtpInterval);
+  connect(TimerDtp, &QTimer::timeout, this, [this] { ErrorGuard([this] { TimerDtpTimer(); }); });
+
+  FShapeTimer = new QTimer(this);
+  FShapeTimer->setSingleShot(true);
+  FShapeTimer->setInterval(0);
+  connect(FShapeTimer, &QTimer::timeout, this, &TFrmMain::InputShapeUpdate);
+
+  Popup = new TMainPopup(this);
+  connect(Popup, &TMainPopup::PenChosen, this,
+          [this](TStockPen APen) { ErrorGuard([&] { PenApply(APen); }); });
+  connect(Popup, &TMainPopup::StockChosen, this,
+          [this](int AIndex) { ErrorGuard([&] { StockPenSelect(AIndex); }); });
+  connect(Popup, &TMainPopup::MenuChosen, this, &TFrmMain::CommandExecute);
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setNameFilters(FileDialogFilters(QString::fromLatin1(OpenDialogFilter)));
+  SaveDialog1 = new QFileDialog(this, QString::fromLatin1(SaveDialogTitle));
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setNameFilters(FileDialogFilters(QString::fromLatin1(SaveDialogFilter)));
+  SaveDialog1->setSizeGripEnabled(true);
+  for (QFileDialog* d : {OpenDialog1, SaveDialog1}) {
+    // Qt's own dialog: a window of this program, so it is kept above the overlay like the
+    // other dialogs (a desktop's native dialog may open beneath an override-redirect window).
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setOption(QFileDialog::DontConfirmOverwrite, false);
+    d->setOption(QFileDialog::ReadOnly, false);
+    d->setWindowModality(Qt::ApplicationModal);
+  }
+
+  FormCreate();
+  TimerDtp->start();
+}
+
+TFrmMain::~TFrmMain() {
+  StackingWatchSet({});
+  TimerDtp->stop();
+  CaptureExcludeRemove(this);
+  ManagersFree();
+}
+
+void TFrmMain::FormCreate() {
+  ManagersCreate();
+  LoadSetup();
+  const QRect monitor = CaptureMonitorRect();
+  resize(monitor.size());
+  LayoutImage->setGeometry(rect());
+  RectModalShadow->setGeometry(rect());
+
+  YnkImage = new TYnkImage(LayoutImage);
+  YnkImage->setObjectName(QStringLiteral("YnkImage"));
+  // The toolbar lies in the surface, above the drawing.
+  GridLayoutMenu = new TMainToolbar(YnkImage);
+  RecRectFrame = new TFrameLayer(LayoutImage);
+  RecRectFrame->setObjectName(QStringLiteral("RecRect"));
+  RecRectFrame->setGeometry(LayoutImage->rect());
+  RecRectFrame->hide();
+  RecRectFrame->raise();
+  RectModalShadow->raise();
+  LayoutImage->installEventFilter(this);
+  YnkImage->installEventFilter(this);
+  GridLayoutMenu->installEventFilter(this);
+  connect(YnkImage, &TYnkImage::Pressed, this, &TFrmMain::SurfacePressed);
+  connect(GridLayoutMenu, &TMainToolbar::ModeClicked, this,
+          [this] { ErrorGuard([this] { ModeToggle(); }); });
+  connect(GridLayoutMenu, &TMainToolbar::CommandClicked, this, &TFrmMain::CommandExecute);
+
+  // The overlay and its toolbar are never in a capture of the desktop.
+  CaptureExcludeAdd(this);
+
+  StockPenSelect(0);
+  YnkMode = ModeCursor;
+  ModeSet(ModeCursor);
+  EraserPen.YnkWidth = EraserThickness;
+  GridLayoutMenu->ToolbarSetup(CurrentPen());
+  PictFileName.clear();
+  isImgModeClicked = false;
+  isFirst = true;
+
+  StackingWatchSet([this] { StayOnTop(); });
+}
+
+void TFrmMain::FormShow() {
+  ToolbarArrange();
+  if (isFirst) move(CaptureMonitorRect().topLeft());
+  isFirst = false;
+}
+
+void TFrmMain::ManagersCreate() {
+  for (auto& m : YnkMngs) m = std::make_unique<TYnkManager>();
+}
+
+void TFrmMain::ManagersFree() {
+  if (YnkImage != nullptr) YnkImage->SetYnkManager(nullptr);
+  for (auto& m : YnkMngs) m.reset();
+}
+
+void TFrmMain::ToolbarArrange() {
+  GridLayoutMenu->ToolbarArrange(LayoutImage->size());
+  InputShapeSchedule();
+}
+
+// ---- Modes ----
+
+void TFrmMain::ModeSet(int AMode) {
+  if (AMode < ModeCursor || AMode > ModePicture) return;
+  YnkImage->SetYnkManager(nullptr);
+  // The toolbar leaves the screen before a desktop capture. Input events wait: a command
+  // must not start in the middle of this one.
+  GridLayoutMenu->hide();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  RecRectFrame->setVisible(RecRect && AMode == ModeDesktopPen);
+
+  // A picture that cannot be decoded leaves the surface on the whiteboard and raises; the
+  // window still completes the switch (whiteboard history, toolbar back) before reporting.
+  std::exception_ptr error;
+  try {
+    switch (AMode) {
+      case ModeCursor:
+      case ModeDesktopPen:
+        YnkImage->Open(ymDesktop, QString());
+        break;
+      case ModeWhiteboard:
+        YnkImage->Open(ymWbrd, QString());
+        break;
+      default:
+        YnkImage->Open(ymPict, PictFileName);
+        break;
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const TModeChoice choice = ModeChoice(AMode, YnkImage->YnkMode());
+  YnkImage->SetYnkManager(YnkMngs[static_cast<size_t>(choice.Manager)].get());
+  GridLayoutMenu->show();
+  if (choice.Mode != YnkMode) {
+    PreYnkMode = YnkMode;
+    YnkMode = choice.Mode;
+  }
+  FFillColor = YnkMode == ModeCursor ? FillCursorMode : FillDrawingMode;
+  update();
+  GridLayoutMenu->ModeButtonUpdate(YnkMode);
+  InputShapeUpdate();
+  Q_EMIT ModeChanged(YnkMode);
+  if (error) std::rethrow_exception(error);
+}
+
+void TFrmMain::ModeToggle() {
+  ModeSet(YnkMode == ModeCursor ? ModeDesktopPen : ModeCursor);
+}
+
+// ---- Watch timer ----
+
+void TFrmMain::TimerDtpTimer() {
+  StayOnTop();
+  DesktopNoticesCheck();
+  if (ModeKey <= 0 || ModeKey >= ModeKeyCount) return;
+  const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(ModeKey)]);
+  if (isImgModeClicked) {
+    if (held) return;
+    isImgModeClicked = false;
+    ModeToggle();
+  } else if (held) {
+    isImgModeClicked = true;
+  }
+}
+
+void TFrmMain::StayOnTop() {
+  if (!isVisible() || windowHandle() == nullptr) return;
+  // A modal dialog of ours lies above the overlay; raising the overlay would hide it.
+  if (QApplication::activeModalWidget() != nullptr) return;
+  if (!OtherWindowAbove(winId())) return;
+  WindowRaise(winId());
+  // Our own windows that belong above the overlay go back above it.
+  if (Popup->isVisible()) WindowRaise(Popup->winId());
+  if (QWidget* notice = FNotice.data(); notice != nullptr && notice->isVisible())
+    WindowRaise(notice->winId());
+}
+
+void TFrmMain::DesktopNoticesCheck() {
+  if (!OnX11() || !isVisible()) return;
+  QStringList parts;
+  if (!FCompositorNoticeShown && !CompositorRunning()) {
+    FCompositorNoticeShown = true;
+    parts << tr(
+        "No compositing manager is running on this display, so the drawing window cannot be "
+        "transparent: it shows black wherever it should let the desktop show through.\n\n"
+        "Turn on your desktop's compositing (window effects), or start a compositing "
+        "manager such as picom. The window becomes clear as soon as one runs; nothing "
+        "needs to be restarted. Until then the whiteboard and picture modes work as usual.");
+  }
+  if (!FWaylandNoticeShown && WaylandSession()) {
+    FWaylandNoticeShown = true;
+    parts << tr(
+        "This is a Wayland session; Ynkora Desktop runs through XWayland here. Two things "
+        "work only with programs that also run through XWayland: the mode key and the "
+        "drawing keys are not seen while a native Wayland program has the keyboard, and "
+        "the desktop capture shows only XWayland windows.");
+  }
+  if (parts.isEmpty()) return;
+  if (QMessageBox* notice = FNotice.data(); notice != nullptr) {
+    notice->setText(notice->text() + QStringLiteral("\n\n") + parts.join(QStringLiteral("\n\n")));
+    return;
+  }
+  // Not modal: the program goes on, and nothing waits for the user.
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ynkora Desktop"),
+                              parts.join(QStringLiteral("\n\n")), QMessageBox::Ok, nullptr,
+                              Qt::Dialog | Qt::WindowStaysOnTopHint);
+  box->setObjectName(QStringLiteral("DesktopNotice"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->move(CaptureMonitorRect().center() - QPoint(200, 100));
+  FNotice = box;
+  box->show();
+  WindowRaise(box->winId());
+}
+
+// ---- Modal shadow ----
+
+void TFrmMain::ModalShadowShow() {
+  RectModalShadowAnimation->stop();
+  FShadowColor = ModalShadowColor;
+  RectModalShadow->setGeometry(rect());
+  RectModalShadow->raise();
+  RectModalShadow->show();
+  RectModalShadow->update();
+  InputShapeUpdate();
+}
+
+void TFrmMain::ModalShadowFade() {
+  RectModalShadowAnimation->stop();
+  RectModalShadowAnimation->start();
+}
+
+bool TFrmMain::ModalShadowVisible() const {
+  return !RectModalShadow->isHidden();
+}
+
+void TFrmMain::RectModalShadowAnimationFinish() {
+  RectModalShadow->hide();
+  InputShapeUpdate();
+}
+
+// ---- Input shape ----
+
+void TFrmMain::InputShapeSchedule() {
+  if (!FShapeTimer->isActive()) FShapeTimer->start();
+}
+
+void TFrmMain::InputShapeUpdate() {
+  FShapeTimer->stop();
+  // While a button is held the server sends the pointer to us anyway; the release repaints.
+  if (YnkImage == nullptr || YnkImage->IsMouseDown()) return;
+  const bool whole = YnkMode != ModeCursor || !RectModalShadow->isHidden();
+  if (whole) {
+    FInputRects.clear();
+  } else {
+    std::vector<QRect> extra;
+    const QRect bar(GridLayoutMenu->mapTo(this, QPoint(0, 0)), GridLayoutMenu->size());
+    if (GridLayoutMenu->isVisible() && !bar.isEmpty()) extra.push_back(bar);
+    // The ink as shown, in the surface's pixels; the surface lies at the window's origin.
+    const QPoint at = YnkImage->mapTo(this, QPoint(0, 0));
+    FInputRects = InputRectsFromImage(YnkImage->DisplayedBitmap());
+    for (QRect& r : FInputRects) r.translate(at);
+    FInputRects.insert(FInputRects.end(), extra.begin(), extra.end());
+  }
+  FInputWhole = whole;
+  if (windowHandle() == nullptr || !testAttribute(Qt::WA_WState_Created)) return;
+  const WId w = winId();
+  const qreal dpr = devicePixelRatioF();
+  if (whole) {
+    WindowInputShapeReset(w);
+  } else if (dpr == 1.0) {
+    WindowInputShapeSet(w, FInputRects);
+  } else {
+    TInputRects device;
+    device.reserve(FInputRects.size());
+    for (const QRect& r : FInputRects) {
+      const QRectF f(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr);
+      device.push_back(f.toAlignedRect());
+    }
+    WindowInputShapeSet(w, device);
+  }
+}
+
+// ---- Events ----
+
+void TFrmMain::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  FormShow();
+  // After the map: the native window may be new, and it must carry the shape from the start.
+  InputShapeSchedule();
+  QTimer::singleShot(0, this, [this] { ErrorGuard([this] { DesktopNoticesCheck(); }); });
+}
+
+void TFrmMain::paintEvent(QPaintEvent* AEvent) {
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(AEvent->rect(), QColor::fromRgba(FFillColor));
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* AEvent) {
+  AEvent->accept();
+  ErrorGuard([this] { FormKeyDown(); });
+}
+
+bool TFrmMain::event(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::WinIdChange) InputShapeSchedule();
+  return QWidget::event(AEvent);
+}
+
+bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  const QEvent::Type t = AEvent->type();
+  if (AWatched == LayoutImage && t == QEvent::Resize) {
+    RecRectFrame->setGeometry(LayoutImage->rect());
+  } else if (AWatched == YnkImage && t == QEvent::Paint) {
+    // The ink shown changed: the click-through region follows it.
+    if (YnkMode == ModeCursor) InputShapeSchedule();
+  } else if (AWatched == GridLayoutMenu &&
+             (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)) {
+    if (YnkMode == ModeCursor) InputShapeSchedule();
+  }
+  return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* AEvent) {
+  QWidget::resizeEvent(AEvent);
+  LayoutImage->setGeometry(rect());
+  RectModalShadow->setGeometry(rect());
+}
+
+void TFrmMain::SurfacePressed() {
+  if (YnkMode == ModeCursor) return;
+  // Override-redirect windows are never focused by the window manager: take the keyboard
+  // so that the digit and keypad keys reach FormKeyDown.
+  activateWindow();
+  setFocus(Qt::MouseFocusReason);
+}
+
+void TFrmMain::FormKeyDown() {
+  // No key command acts during a stroke.
+  if (MouseButtons() != 0) return;
+  for (int i = 0; i < 10; ++i) {
+    // '1'..'9' select pens 0..8, '0' pen 9.
+    const uint16_t key = static_cast<uint16_t>(i < 9 ? '1' + i : '0');
+    if (KeyPressed(key)) {
+      StockPenSelect(i);
+      return;
+    }
+  }
+  if (KeyPressed(107)) {
+    AcZoom0Execute();
+  } else if (KeyPressed(109)) {
+    AcZoom1Execute();
+  } else if (KeyPressed(106)) {
+    AcCenterExecute();
+  } else if (KeyPressed(111)) {
+    AcEraseAllExecute();
+  }
+}

@@ -1,0 +1,199 @@
+// TFrmMain: the program's window. A borderless, per-pixel transparent, override-redirect
+// window laid exactly over the capture monitor and kept above other programs' windows. The
+// drawing surface fills it; the toolbar sits in one corner of the surface.
+//
+// Window modes (YnkMode):
+//   0 cursor mode: the desktop drawing; pointer input reaches the windows below wherever
+//     nothing is drawn and outside the toolbar (the X input shape follows the ink);
+//   1 desktop pen mode: the desktop drawing; the window takes all pointer input;
+//   2 whiteboard mode, 3 picture mode: their own drawings, all pointer input.
+// Each background keeps its own history (YnkMngs: 0 desktop, 1 whiteboard, 2 picture).
+//
+// Commands arrive from the toolbar, the popup and the keyboard and run one at a time on the
+// GUI thread. Errors a command cannot handle (EYnkError, std::exception) are shown in the
+// error box (app/ErrorBox.h) by CommandExecute; the steps that follow a dialog (timer
+// restart, window and toolbar updates, shadow fade) run whatever happens.
+//
+// Ownership: the window owns the surface, the toolbar, the popup, the histories and the file
+// dialogs. The setup dialog and the about box are created by the caller after the window
+// (FrmSetup, FrmAbout; may stay null, the commands then do nothing).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "app/MainPopup.h"
+#include "app/MainToolbar.h"
+#include "controls/FlatBtnCommon.h"
+#include "model/YnkModel.h"
+#include "settings/Settings.h"
+#include "surface/YnkImage.h"
+
+class QFileDialog;
+class QMessageBox;
+class QTimer;
+class QVariantAnimation;
+class TFrmSetup;
+class TFrmAbout;
+
+// The modes of the window.
+inline constexpr int ModeCursor = 0;
+inline constexpr int ModeDesktopPen = 1;
+inline constexpr int ModeWhiteboard = 2;
+inline constexpr int ModePicture = 3;
+
+// Fill of the window: transparent in cursor mode, black at alpha 1/255 in the others.
+inline constexpr TAlphaColor FillCursorMode = 0x00000000;
+inline constexpr TAlphaColor FillDrawingMode = 0x01000000;
+// The grey behind modal dialogs and how long it takes to fade out.
+inline constexpr TAlphaColor ModalShadowColor = 0x88888888;
+inline constexpr int ModalShadowFadeMs = 500;
+// The frame that marks desktop pen mode (setting RecRect).
+inline constexpr TAlphaColor RecRectColor = 0xFFDC143C;
+inline constexpr int RecRectWidth = 2;
+// Period of the watch timer.
+inline constexpr int TimerDtpInterval = 200;
+
+// The filters of the file dialogs, in the form "Name|pattern;pattern|Name|pattern".
+inline constexpr const char* OpenDialogFilter =
+    "All File|*.jpg;*.jpeg;*.png;*.bmp|JPEG File|*.jpg|PNG File|*.png|Bitmap File|*.bmp";
+inline constexpr const char* SaveDialogFilter = "JPEG File|*.jpg|PNG File|*.png|Bitmap File|*.bmp";
+inline constexpr const char* SaveDialogTitle = "Save Image File";
+// "Name|*.a;*.b|..." as Qt's name filters: "Name (*.a *.b)", one per entry.
+QStringList FileDialogFilters(const QString& AFilter);
+
+// Which history and mode ModeSet ends in, given the requested mode and the background the
+// surface ended up with (a picture that cannot be used falls back to the whiteboard).
+struct TModeChoice {
+  int Mode;     // the new YnkMode
+  int Manager;  // index into YnkMngs
+  friend constexpr bool operator==(const TModeChoice&, const TModeChoice&) = default;
+};
+TModeChoice ModeChoice(int AMode, TYnkMode ASurfaceMode);
+
+class TFrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // FormCreate: histories, settings, size of the capture monitor, surface, the first stocked
+  // pen, cursor mode (captures the monitor) and the toolbar. Raises EYnkError when a toolbar
+  // picture is missing.
+  explicit TFrmMain(QWidget* AParent = nullptr);
+  // FormDestroy: the histories go after the surface has let go of them.
+  ~TFrmMain() override;
+
+  // ---- Modes ----
+  void ModeSet(int AMode);
+  void ModeToggle();
+  int YnkModeGet() const { return YnkMode; }
+  int PreYnkModeGet() const { return PreYnkMode; }
+
+  // ---- Commands ----
+  void CommandExecute(TTagCommand ACmd);
+  void StockPenSelect(int AIndex);
+  void PenButtonsUpdate();
+  // The keyboard table, against the global key state (the event's own key is not used).
+  void FormKeyDown();
+
+  void AcPenStockExecute();
+  void AcColorExecute();
+  void AcWidthExecute();
+  void AcDashExecute();
+  void AcKindExecute();
+  void AcMenuExecute();
+  void AcOpenExecute();
+  void AcSaveExecute();
+  void AcUNDOExecute();
+  void AcREDOExecute();
+  void AcEraseExecute();
+  void AcZoom0Execute();
+  void AcZoom1Execute();
+  void AcMoveExecute();
+  void AcWBrdExecute();
+  void AcSelectExecute();
+  void AcLassoExecute();
+  void Ac2ndExecute();
+  void AcAboutExecute();
+  void AcSetupExecute();
+  void AcCloseExecute();
+  void AcEraseAllExecute();
+  void AcCenterExecute();
+  void AcPointer0Execute();
+  void AcPointer1Execute();
+  void AcPictExecute();
+
+  // ---- Modal shadow ----
+  // Shows the grey shadow (from its full grey, also when a fade was still running).
+  void ModalShadowShow();
+  // Fades it out in ModalShadowFadeMs, then hides it.
+  void ModalShadowFade();
+  bool ModalShadowVisible() const;
+  TAlphaColor ModalShadowColorGet() const { return FShadowColor; }
+
+  // ---- State, for the program and its tests ----
+  TStockPen CurrentPen() const;
+  TYnkImage* YnkImage = nullptr;
+  TMainToolbar* GridLayoutMenu = nullptr;
+  TMainPopup* Popup = nullptr;
+  QWidget* LayoutImage = nullptr;
+  QWidget* RecRectFrame = nullptr;  // the RecRect frame (the setting has the plain name)
+  QWidget* RectModalShadow = nullptr;
+  QTimer* TimerDtp = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  TFrmSetup* FrmSetup = nullptr;  // children of the window
+  TFrmAbout* FrmAbout = nullptr;
+  std::array<std::unique_ptr<TYnkManager>, 3> YnkMngs;
+  QString PictFileName;
+  TStockPen RvErase;
+  TAlphaColor FillColor() const { return FFillColor; }
+
+  // The input region last given to the X server, window coordinates (empty when the whole
+  // window takes input).
+  const std::vector<QRect>& InputRects() const { return FInputRects; }
+  bool InputWholeWindow() const { return FInputWhole; }
+  // Recomputes the input region now (it is otherwise recomputed after each repaint).
+  void InputShapeUpdate();
+
+ Q_SIGNALS:
+  // After a mode change has completed (also after a fall-back to the whiteboard).
+  void ModeChanged(int AMode);
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+  void paintEvent(QPaintEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  bool event(QEvent* AEvent) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void ManagersCreate();
+  void ManagersFree();
+  void ToolbarArrange();
+  void TimerDtpTimer();
+  void StayOnTop();
+  void DesktopNoticesCheck();
+  void RectModalShadowAnimationFinish();
+  void InputShapeSchedule();
+  void SurfacePressed();
+  void PenApply(const TStockPen& APen);
+
+  bool isFirst = true;
+  int YnkMode = ModeCursor;
+  int PreYnkMode = ModeCursor;
+  bool isImgModeClicked = false;
+  TAlphaColor FFillColor = FillCursorMode;
+  TAlphaColor FShadowColor = ModalShadowColor;
+  QVariantAnimation* RectModalShadowAnimation = nullptr;
+  QTimer* FShapeTimer = nullptr;
+  std::vector<QRect> FInputRects;
+  bool FInputWhole = true;
+  bool FCompositorNoticeShown = false;
+  bool FWaylandNoticeShown = false;
+  QPointer<QMessageBox> FNotice;
+};

@@ -1,0 +1,498 @@
+// The main window on Qt's offscreen platform: which history and mode each mode switch ends
+// in, the tool toggles of the commands, the dialogs' follow-up steps when the work behind a
+// dialog fails, the click-through region, and the about box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/ErrorBox.h"
+#include "app/FrmAbout.h"
+#include "app/FrmMain.h"
+#include "controls/FlatBtnMng.h"
+#include "platform/Monitors.h"
+#include "platform/YnkError.h"
+#include "settings/FrmSetup.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!ACondition()) {
+    if (timer.elapsed() > ATimeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// Acts on the next modal dialog once it runs (the caller then enters its exec()).
+void OnNextModal(std::function<void(QWidget*)> AAct) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, AAct] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    AAct(w);
+  });
+  timer->start();
+}
+
+// Chooses AFile in the file dialog as the user's choice. The dialog's own checks of a typed
+// name are Qt's; the end-to-end tests type into the real dialog.
+void Choose(QFileDialog* ADialog, const QString& AFile) {
+  ASSERT_NE(ADialog, nullptr);
+  ADialog->setDirectory(QFileInfo(AFile).absolutePath());
+  // As typed by the user: the dialog reads the name from its line edit.
+  auto* edit = ADialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QFileInfo(AFile).fileName());
+  static_cast<QDialog*>(ADialog)->done(QDialog::Accepted);
+}
+
+void WritePicture(const QString& APath, QColor AColor) {
+  QImage img(64, 48, QImage::Format_RGB32);
+  img.fill(AColor);
+  ASSERT_TRUE(img.save(APath));
+}
+
+void WriteBroken(const QString& APath) {
+  QFile f(APath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("this is not a picture");
+}
+
+}  // namespace
+
+class FrmMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FOldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toLocal8Bit());
+    SetupDefaults();
+    MonitorsEnum();
+    ErrorBoxHandlerSet([this](const QString& AText) { Errors << AText; });
+    Main = std::make_unique<TFrmMain>();
+  }
+  void TearDown() override {
+    Main.reset();
+    ErrorBoxHandlerSet({});
+    SetupDefaults();
+    if (FOldConfig.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", FOldConfig);
+  }
+
+  QString Path(const char* AName) const { return FDir.filePath(QString::fromLatin1(AName)); }
+  TYnkManager* Mng(int AIndex) const { return Main->YnkMngs[static_cast<size_t>(AIndex)].get(); }
+  // A stroke in the current drawing, through the surface as the user would draw it.
+  void Draw(QPoint AFrom, QPoint ATo) {
+    QTest::mousePress(Main->YnkImage, Qt::LeftButton, {}, AFrom);
+    QTest::mouseMove(Main->YnkImage, (AFrom + ATo) / 2);
+    QTest::mouseMove(Main->YnkImage, ATo);
+    QTest::mouseRelease(Main->YnkImage, Qt::LeftButton, {}, ATo);
+    ASSERT_TRUE(WaitUntil([this] { return !Main->YnkImage->IsMouseDown(); }));
+  }
+  void ExpectState(int AMode, int AManager, const char* AWhere) {
+    SCOPED_TRACE(AWhere);
+    EXPECT_EQ(Main->YnkModeGet(), AMode);
+    EXPECT_EQ(Main->YnkImage->YnkManager(), Mng(AManager));
+    EXPECT_TRUE(Main->GridLayoutMenu->isVisibleTo(Main.get()));
+    EXPECT_EQ(Main->FillColor(), AMode == ModeCursor ? FillCursorMode : FillDrawingMode);
+  }
+  void ShadowGone() {
+    EXPECT_TRUE(WaitUntil([this] { return !Main->ModalShadowVisible(); }));
+  }
+
+  QTemporaryDir FDir;
+  QByteArray FOldConfig;
+  QStringList Errors;
+  std::unique_ptr<TFrmMain> Main;
+};
+
+TEST(ModeChoiceTest, PictureFallsBackToTheWhiteboardHistory) {
+  struct TCase {
+    int mode;
+    TYnkMode surface;
+    TModeChoice expected;
+  };
+  const TCase cases[] = {
+      {ModeCursor, ymDesktop, {ModeCursor, 0}},
+      {ModeDesktopPen, ymDesktop, {ModeDesktopPen, 0}},
+      {ModeWhiteboard, ymWbrd, {ModeWhiteboard, 1}},
+      {ModePicture, ymPict, {ModePicture, 2}},
+      {ModePicture, ymWbrd, {ModeWhiteboard, 1}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ModeChoice(c.mode, c.surface), c.expected) << "mode " << c.mode;
+}
+
+TEST(FileDialogFiltersTest, BarListsBecomeQtNameFilters) {
+  EXPECT_EQ(FileDialogFilters(QString::fromLatin1(OpenDialogFilter)),
+            (QStringList{QStringLiteral("All File (*.jpg *.jpeg *.png *.bmp)"),
+                         QStringLiteral("JPEG File (*.jpg)"), QStringLiteral("PNG File (*.png)"),
+                         QStringLiteral("Bitmap File (*.bmp)")}));
+  EXPECT_EQ(FileDialogFilters(QString::fromLatin1(SaveDialogFilter)).first(),
+            QStringLiteral("JPEG File (*.jpg)"));
+  EXPECT_TRUE(FileDialogFilters(QString()).isEmpty());
+}
+
+TEST(AboutTextTest, VersionAndDocumentationPage) {
+  EXPECT_EQ(VersionCaption(QStringLiteral("3.22.7294.44196")),
+            QStringLiteral("Ver.3.22.7294.44196"));
+  EXPECT_EQ(VersionCaption(QString()), QStringLiteral("Ver.3.0"));
+
+  QTemporaryDir prefix;
+  ASSERT_TRUE(prefix.isValid());
+  ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+  // Not installed: the page of the source tree.
+  const QString bin = prefix.filePath(QStringLiteral("bin"));
+  EXPECT_TRUE(ProductPageUrl(bin).endsWith(QStringLiteral("/docs/index.html")));
+  EXPECT_TRUE(ProductPageUrl(bin).startsWith(QStringLiteral("file:///")));
+  // Installed: the copy beside the program.
+  ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/doc/ynkora-desktop")));
+  QFile page(prefix.filePath(QStringLiteral("share/doc/ynkora-desktop/index.html")));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  EXPECT_EQ(ProductPageUrl(bin), QUrl::fromLocalFile(page.fileName()).toString());
+}
+
+TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
+  ExpectState(ModeCursor, 0, "start");
+  EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[0]);
+  EXPECT_EQ(Main->size(), MonitorRects()[0].size());
+  EXPECT_EQ(EraserPen.YnkWidth, EraserThickness);
+  EXPECT_TRUE(Main->TimerDtp->isActive());
+  EXPECT_EQ(Main->TimerDtp->interval(), 200);
+  EXPECT_TRUE(Main->PictFileName.isEmpty());
+}
+
+TEST_F(FrmMainTest, EachBackgroundKeepsItsHistoryAndCommandsReturnToThePreviousMode) {
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  ASSERT_TRUE(Mng(0)->CanUndo());
+
+  Main->CommandExecute(fcWBrd);
+  ExpectState(ModeWhiteboard, 1, "whiteboard from cursor mode");
+  EXPECT_FALSE(Main->YnkImage->CanUndo());
+  Main->CommandExecute(fcWBrd);
+  ExpectState(ModeCursor, 0, "whiteboard again: back to cursor mode");
+  EXPECT_TRUE(Main->YnkImage->CanUndo());
+
+  Main->ModeToggle();
+  ExpectState(ModeDesktopPen, 0, "mode button");
+  Main->CommandExecute(fcWBrd);
+  Main->CommandExecute(fcWBrd);
+  ExpectState(ModeDesktopPen, 0, "whiteboard and back from desktop pen mode");
+
+  WritePicture(Path("a.png"), Qt::green);
+  Main->PictFileName = Path("a.png");
+  Main->CommandExecute(fcPICT);
+  ExpectState(ModePicture, 2, "picture");
+  EXPECT_EQ(Main->YnkImage->YnkMode(), ymPict);
+  // The mode key from the picture returns to cursor mode.
+  Main->ModeToggle();
+  ExpectState(ModeCursor, 0, "mode key from the picture");
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FrmMainTest, ModeSetWithTheCurrentModeRebuildsAndKeepsThePreviousMode) {
+  Main->CommandExecute(fcWBrd);
+  Main->ModeSet(ModeWhiteboard);
+  ExpectState(ModeWhiteboard, 1, "same mode");
+  EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
+}
+
+TEST_F(FrmMainTest, BrokenPictureIsReportedAndLeavesAWorkingWhiteboard) {
+  WriteBroken(Path("broken.png"));
+  Main->ModeToggle();
+  Main->PictFileName = Path("broken.png");
+  Main->CommandExecute(fcPICT);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("broken.png"))) << Errors[0].toStdString();
+  ExpectState(ModeWhiteboard, 1, "after the error");
+  EXPECT_EQ(Main->PreYnkModeGet(), ModeDesktopPen);
+  // Input works: the whiteboard history takes a stroke.
+  Draw(QPoint(60, 60), QPoint(120, 90));
+  EXPECT_TRUE(Mng(1)->CanUndo());
+  // The name stays, so the command tries the file again (and the whiteboard command leaves).
+  EXPECT_EQ(Main->PictFileName, Path("broken.png"));
+  Main->CommandExecute(fcWBrd);
+  ExpectState(ModeDesktopPen, 0, "whiteboard command returns");
+}
+
+TEST_F(FrmMainTest, OpeningAPictureStartsANewPictureHistory) {
+  WritePicture(Path("a.png"), Qt::green);
+  WritePicture(Path("b.png"), Qt::blue);
+  const auto open = [this](const QString& AFile) {
+    OnNextModal([AFile](QWidget* AModal) {
+      auto* d = qobject_cast<QFileDialog*>(AModal);
+      ASSERT_NE(d, nullptr);
+      Choose(d, AFile);
+    });
+    Main->CommandExecute(fcOpen);
+  };
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  Main->CommandExecute(fcWBrd);
+  Draw(QPoint(50, 50), QPoint(150, 80));
+
+  open(Path("a.png"));
+  ExpectState(ModePicture, 2, "first picture");
+  Draw(QPoint(380, 280), QPoint(420, 320));
+  ASSERT_TRUE(Mng(2)->CanUndo());
+  open(Path("b.png"));
+  ExpectState(ModePicture, 2, "second picture");
+  EXPECT_FALSE(Mng(2)->CanUndo());
+  EXPECT_EQ(Main->PictFileName, Path("b.png"));
+  EXPECT_TRUE(Mng(0)->CanUndo());
+  EXPECT_TRUE(Mng(1)->CanUndo());
+  EXPECT_TRUE(Main->TimerDtp->isActive());
+  ShadowGone();
+}
+
+TEST_F(FrmMainTest, CancelledOpenChangesNothingButTheShadowAndTimer) {
+  OnNextModal([](QWidget* AModal) { qobject_cast<QDialog*>(AModal)->reject(); });
+  Main->CommandExecute(fcOpen);
+  ExpectState(ModeCursor, 0, "cancelled");
+  EXPECT_TRUE(Main->PictFileName.isEmpty());
+  EXPECT_TRUE(Main->TimerDtp->isActive());
+  ShadowGone();
+}
+
+TEST_F(FrmMainTest, FailedSaveIsReportedAndTheStepsAfterTheDialogStillRun) {
+  bool shadowWhileOpen = false;
+  bool timerWhileOpen = true;
+  OnNextModal([&](QWidget* AModal) {
+    shadowWhileOpen = Main->ModalShadowVisible();
+    timerWhileOpen = Main->TimerDtp->isActive();
+    auto* d = qobject_cast<QFileDialog*>(AModal);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Save Image File"));
+    EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+    Choose(d, Path("drawing.nocodec"));
+  });
+  Main->CommandExecute(fcSave);
+  EXPECT_TRUE(shadowWhileOpen);
+  EXPECT_FALSE(timerWhileOpen);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("drawing.nocodec"))) << Errors[0].toStdString();
+  EXPECT_TRUE(Main->TimerDtp->isActive());
+  ShadowGone();
+  EXPECT_FALSE(QFile::exists(Path("drawing.nocodec")));
+}
+
+TEST_F(FrmMainTest, SaveWritesTheDrawing) {
+  Main->CommandExecute(fcWBrd);
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  OnNextModal([this](QWidget* AModal) {
+    auto* d = qobject_cast<QFileDialog*>(AModal);
+    Choose(d, Path("board.png"));
+  });
+  Main->CommandExecute(fcSave);
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+  const QImage saved(Path("board.png"));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), Main->YnkImage->SrcBitmapGet().size());
+}
+
+TEST_F(FrmMainTest, ShadowStartsFromItsGreyAtEveryDialog) {
+  Main->FrmAbout = new TFrmAbout(Main.get());
+  for (int run = 0; run < 2; ++run) {
+    TAlphaColor seen = 0;
+    OnNextModal([&](QWidget* AModal) {
+      seen = Main->ModalShadowColorGet();
+      EXPECT_TRUE(Main->ModalShadowVisible());
+      qobject_cast<QDialog*>(AModal)->accept();
+    });
+    Main->CommandExecute(fcAbout);
+    EXPECT_EQ(seen, ModalShadowColor) << "run " << run;
+    // The fade passes through lighter greys and ends hidden.
+    EXPECT_TRUE(WaitUntil([&] { return Main->ModalShadowColorGet() != ModalShadowColor; }));
+    ShadowGone();
+  }
+}
+
+TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) {
+  Main->FrmSetup = new TFrmSetup(Main.get());
+  Main->show();
+  Main->CommandExecute(fcWBrd);
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  // The settings folder cannot be created: a file stands where it would be.
+  QFile blocker(Path("blocked"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  qputenv("XDG_CONFIG_HOME", Path("blocked").toLocal8Bit());
+  ASSERT_EQ(ToolbarPosition, 1);
+  EXPECT_GT(Main->GridLayoutMenu->x(), 0);
+
+  OnNextModal([](QWidget* AModal) {
+    auto* setup = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(setup, nullptr);
+    setup->CbMenuPos->setCurrentIndex(0);  // left top
+    setup->ButtonOK->click();
+  });
+  Main->CommandExecute(fcSetup);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains(QStringLiteral("Setup.ini"))) << Errors[0].toStdString();
+  EXPECT_EQ(ToolbarPosition, 0);
+  EXPECT_EQ(Main->GridLayoutMenu->x(), 0);
+  ExpectState(ModeWhiteboard, 1, "after the refused save");
+  EXPECT_TRUE(Mng(1)->CanUndo());
+  ShadowGone();
+}
+
+TEST_F(FrmMainTest, SetupGivesAnActiveEraserItsNewSize) {
+  Main->FrmSetup = new TFrmSetup(Main.get());
+  Main->CommandExecute(fcErase);
+  ASSERT_EQ(Main->YnkImage->YnkType(), YnkEraser);
+  OnNextModal([](QWidget* AModal) {
+    auto* setup = qobject_cast<TFrmSetup*>(AModal);
+    setup->TbEraserWidth->SetValue(45);
+    setup->ButtonOK->click();
+  });
+  Main->CommandExecute(fcSetup);
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Main->YnkImage->YnkType(), YnkEraser);
+  EXPECT_EQ(Main->YnkImage->YnkWidth(), 45.0f);
+}
+
+// Tool commands in sequence: the head after each, and what the toggles return to.
+TEST_F(FrmMainTest, ToolCommandsToggleAndReturn) {
+  struct TStep {
+    TTagCommand cmd;
+    TYnkType kind;
+    TAlphaColor color;
+    float width;
+  };
+  const TStockPen p0 = StockedPens[0];
+  const TStep steps[] = {
+      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcErase, p0.YnkType, p0.YnkColor, p0.YnkWidth},
+      {fcPoint0, YnkPointer0, PointerColor, 0},
+      {fcPoint0, p0.YnkType, p0.YnkColor, p0.YnkWidth},
+      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      // A pointer over the eraser returns to the eraser, which is then what stays saved.
+      {fcPoint1, YnkPointer1, PointerColor, 0},
+      {fcPoint1, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcMove, YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcSel0, YnkSelectRect, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcSel1, YnkSelectLasso, EraserPen.YnkColor, EraserPen.YnkWidth},
+  };
+  int i = 0;
+  for (const TStep& s : steps) {
+    Main->CommandExecute(s.cmd);
+    EXPECT_EQ(Main->YnkImage->YnkType(), s.kind) << "step " << i;
+    EXPECT_EQ(Main->YnkImage->YnkColor(), s.color) << "step " << i;
+    EXPECT_EQ(Main->YnkImage->YnkWidth(), s.width) << "step " << i;
+    ++i;
+  }
+  // The tools never touched the pen buttons: they still show stocked pen 0.
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), p0.YnkColor);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), p0.YnkWidth);
+}
+
+TEST_F(FrmMainTest, StockedPenAndPopupChoicesRefreshThePenButtons) {
+  Main->StockPenSelect(4);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[4]);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), StockedPens[4].YnkColor);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), StockedPens[4].YnkWidth);
+  // Out of range clamps.
+  Main->StockPenSelect(42);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[9]);
+
+  Main->CommandExecute(fcColor);
+  EXPECT_EQ(Main->Popup->Filling(), TPopupFilling::Colors);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
+  QTest::mouseClick(Main->Popup->Cell(6), Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_FALSE(Main->Popup->isVisible());
+  EXPECT_EQ(Main->YnkImage->YnkColor(), PenColors[6]);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), PenColors[6]);
+
+  Main->CommandExecute(fcStock);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
+  QTest::mouseClick(Main->Popup->Cell(2), Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[2]);
+}
+
+TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {
+  Main->CommandExecute(fcMenu);
+  EXPECT_EQ(Main->Popup->Filling(), TPopupFilling::Menu);
+  EXPECT_FALSE(Main->Popup->Cell(MenuPictCell)->isEnabled());
+  Main->Popup->PopupClose();
+  Main->PictFileName = Path("a.png");
+  Main->CommandExecute(fcMenu);
+  EXPECT_TRUE(Main->Popup->Cell(MenuPictCell)->isEnabled());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
+  // Cell 12: the whiteboard.
+  QTest::mouseClick(Main->Popup->Cell(12), Qt::LeftButton, {}, QPoint(30, 30));
+  ExpectState(ModeWhiteboard, 1, "menu whiteboard");
+}
+
+TEST_F(FrmMainTest, ClickThroughRegionFollowsInkToolbarModeAndShadow) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  Main->InputShapeUpdate();
+  const QRect bar(Main->GridLayoutMenu->mapTo(Main.get(), QPoint(0, 0)),
+                  Main->GridLayoutMenu->size());
+  EXPECT_FALSE(Main->InputWholeWindow());
+  ASSERT_EQ(Main->InputRects().size(), 1u);
+  EXPECT_EQ(Main->InputRects()[0], bar);
+
+  Draw(QPoint(100, 100), QPoint(200, 100));
+  ASSERT_TRUE(WaitUntil([this] { return Main->InputRects().size() > 1; }));
+  QRegion ink;
+  for (const QRect& r : Main->InputRects()) ink += r;
+  EXPECT_TRUE(ink.contains(QPoint(150, 100)));
+  EXPECT_FALSE(ink.contains(QPoint(150, 140)));
+  EXPECT_TRUE(ink.contains(bar.center()));
+
+  Main->ModeToggle();
+  EXPECT_TRUE(Main->InputWholeWindow());
+  Main->ModeToggle();
+  EXPECT_FALSE(Main->InputWholeWindow());
+  Main->ModalShadowShow();
+  EXPECT_TRUE(Main->InputWholeWindow());
+  Main->ModalShadowFade();
+  ShadowGone();
+  EXPECT_FALSE(Main->InputWholeWindow());
+}
+
+TEST_F(FrmMainTest, RecRectFrameShowsInDesktopPenModeOnly) {
+  RecRect = true;
+  Main->ModeToggle();
+  EXPECT_TRUE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  Main->CommandExecute(fcWBrd);
+  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  Main->CommandExecute(fcWBrd);
+  EXPECT_TRUE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  Main->ModeToggle();
+  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
+}
+
+TEST(ErrorBoxTest, GuardShowsTheMessageAndGoesOn) {
+  QStringList shown;
+  ErrorBoxHandlerSet([&](const QString& AText) { shown << AText; });
+  ErrorGuard([] { throw EYnkError(QStringLiteral("The file \"x.png\" cannot be saved.")); });
+  ErrorGuard([] { throw std::runtime_error("plain failure"); });
+  ErrorGuard([] {});
+  ErrorBoxHandlerSet({});
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("The file \"x.png\" cannot be saved."),
+                                QStringLiteral("plain failure")}));
+}
