@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 
-#include "platform/Overlay.h"
 #include "platform/YnkError.h"
 
 namespace {
@@ -27,13 +26,11 @@ void ErrorBoxShow(const std::exception& AError) {
     return;
   }
   // No parent: the overlay is an override-redirect window, and the box must stay usable
-  // whatever the overlay shows. Kept above it like every dialog of the program.
+  // whatever the overlay shows. The overlay steps beneath it (TFrmMain::StayOnTop).
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Ynkora Desktop"), text, QMessageBox::Ok,
                   nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
   box.setObjectName(QStringLiteral("ErrorBox"));
   box.setWindowModality(Qt::ApplicationModal);
-  box.show();
-  WindowRaise(box.winId());
   box.exec();
 }
 

@@ -33,9 +33,6 @@ class TColorLayer : public QWidget {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(*FColor));
   }
-  // The shadow lies over the whole window: nothing beneath it may be clicked.
-  void mousePressEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
-  void mouseReleaseEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
 
  private:
   const TAlphaColor* FColor;
@@ -119,6 +116,9 @@ TFrmMain::TFrmMain(QWidget* AParent)
 
   RectModalShadow = new TColorLayer(this, &FShadowColor);
   RectModalShadow->setObjectName(QStringLiteral("RectModalShadow"));
+  // While the dialog runs the window takes no input anyway; as the shadow fades the drawing
+  // beneath is usable at once.
+  RectModalShadow->setAttribute(Qt::WA_TransparentForMouseEvents);
   RectModalShadow->hide();
   RectModalShadowAnimation = new QVariantAnimation(this);
   RectModalShadowAnimation->setDuration(ModalShadowFadeMs);
@@ -306,16 +306,26 @@ void TFrmMain::TimerDtpTimer() {
   }
 }
 
+QWidget* TFrmMain::FrontWindow() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal->isVisible() && modal->window() != this) return modal->window();
+  if (QWidget* notice = FNotice.data(); notice != nullptr && notice->isVisible()) return notice;
+  return nullptr;
+}
+
 void TFrmMain::StayOnTop() {
   if (!isVisible() || windowHandle() == nullptr) return;
-  // A modal dialog of ours lies above the overlay; raising the overlay would hide it.
-  if (QApplication::activeModalWidget() != nullptr) return;
+  // Our dialogs and boxes are managed windows, which a window manager may keep beneath
+  // override-redirect windows: the overlay steps just beneath the one in front.
+  if (QWidget* front = FrontWindow()) {
+    if (front->windowHandle() != nullptr && !WindowIsAbove(front->winId(), winId()))
+      WindowStackUnder(winId(), front->winId());
+    return;
+  }
   if (!OtherWindowAbove(winId())) return;
   WindowRaise(winId());
-  // Our own windows that belong above the overlay go back above it.
+  // The popup belongs above the overlay.
   if (Popup->isVisible()) WindowRaise(Popup->winId());
-  if (QWidget* notice = FNotice.data(); notice != nullptr && notice->isVisible())
-    WindowRaise(notice->winId());
 }
 
 void TFrmMain::DesktopNoticesCheck() {
@@ -353,13 +363,13 @@ void TFrmMain::DesktopNoticesCheck() {
   box->move(CaptureMonitorRect().center() - QPoint(200, 100));
   FNotice = box;
   box->show();
-  WindowRaise(box->winId());
 }
 
 // ---- Modal shadow ----
 
 void TFrmMain::ModalShadowShow() {
   RectModalShadowAnimation->stop();
+  FShadowFading = false;
   FShadowColor = ModalShadowColor;
   RectModalShadow->setGeometry(rect());
   RectModalShadow->raise();
@@ -370,7 +380,9 @@ void TFrmMain::ModalShadowShow() {
 
 void TFrmMain::ModalShadowFade() {
   RectModalShadowAnimation->stop();
+  FShadowFading = true;
   RectModalShadowAnimation->start();
+  InputShapeUpdate();
 }
 
 bool TFrmMain::ModalShadowVisible() const {
@@ -378,6 +390,7 @@ bool TFrmMain::ModalShadowVisible() const {
 }
 
 void TFrmMain::RectModalShadowAnimationFinish() {
+  FShadowFading = false;
   RectModalShadow->hide();
   InputShapeUpdate();
 }
@@ -392,7 +405,8 @@ void TFrmMain::InputShapeUpdate() {
   FShapeTimer->stop();
   // While a button is held the server sends the pointer to us anyway; the release repaints.
   if (YnkImage == nullptr || YnkImage->IsMouseDown()) return;
-  const bool whole = YnkMode != ModeCursor || !RectModalShadow->isHidden();
+  // The shadow over the desktop catches the pointer until it starts to fade.
+  const bool whole = YnkMode != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading);
   if (whole) {
     FInputRects.clear();
   } else {

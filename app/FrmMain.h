@@ -177,6 +177,7 @@ class TFrmMain : public QWidget {
   void ToolbarArrange();
   void TimerDtpTimer();
   void StayOnTop();
+  QWidget* FrontWindow() const;
   void DesktopNoticesCheck();
   void RectModalShadowAnimationFinish();
   void InputShapeSchedule();
@@ -189,6 +190,7 @@ class TFrmMain : public QWidget {
   bool isImgModeClicked = false;
   TAlphaColor FFillColor = FillCursorMode;
   TAlphaColor FShadowColor = ModalShadowColor;
+  bool FShadowFading = false;
   QVariantAnimation* RectModalShadowAnimation = nullptr;
   QTimer* FShapeTimer = nullptr;
   std::vector<QRect> FInputRects;

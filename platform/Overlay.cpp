@@ -172,6 +172,42 @@ void WindowRaise(WId AWindow) {
   XFlush(d);
 }
 
+void WindowStackUnder(WId AWindow, WId ASibling) {
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr || AWindow == 0 || ASibling == 0) return;
+  YnkX11::TErrorTrap trap(d);
+  const Window win = TopLevelOf(d, static_cast<Window>(AWindow));
+  const Window sibling = TopLevelOf(d, static_cast<Window>(ASibling));
+  if (win == 0 || sibling == 0 || win == sibling) return;
+  XWindowChanges changes{};
+  changes.sibling = sibling;
+  changes.stack_mode = Below;
+  XConfigureWindow(d, win, CWSibling | CWStackMode, &changes);
+}
+
+bool WindowIsAbove(WId AUpper, WId ALower) {
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr || AUpper == 0 || ALower == 0) return false;
+  YnkX11::TErrorTrap trap(d);
+  const Window upper = TopLevelOf(d, static_cast<Window>(AUpper));
+  const Window lower = TopLevelOf(d, static_cast<Window>(ALower));
+  if (upper == 0 || lower == 0) return false;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  // Children come bottom first.
+  int iu = -1;
+  int il = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == upper) iu = static_cast<int>(i);
+    if (children[i] == lower) il = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return iu >= 0 && il >= 0 && iu > il;
+}
+
 bool OtherWindowAbove(WId AWindow) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AWindow == 0) return false;

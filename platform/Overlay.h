@@ -41,6 +41,15 @@ void WindowInputShapeReset(WId AWindow);
 // decides.
 void WindowRaise(WId AWindow);
 
+// Puts AWindow (an override-redirect window) directly beneath the top-level window that
+// holds ASibling (its frame when a window manager framed it), so a managed window of the
+// program (a dialog) shows above the overlay although the window manager keeps it below
+// override-redirect windows. Nothing happens when either window is gone.
+void WindowStackUnder(WId AWindow, WId ASibling);
+
+// True when the top-level window holding AUpper lies above the one holding ALower.
+bool WindowIsAbove(WId AUpper, WId ALower);
+
 // True when a visible window of another program lies above AWindow and overlaps it. The
 // program's own top-level windows (popups, dialogs) do not count.
 bool OtherWindowAbove(WId AWindow);

@@ -469,7 +469,10 @@ TEST_F(FrmMainTest, ClickThroughRegionFollowsInkToolbarModeAndShadow) {
   EXPECT_FALSE(Main->InputWholeWindow());
   Main->ModalShadowShow();
   EXPECT_TRUE(Main->InputWholeWindow());
+  // As soon as it fades, the desktop takes the clicks again.
   Main->ModalShadowFade();
+  EXPECT_TRUE(Main->ModalShadowVisible());
+  EXPECT_FALSE(Main->InputWholeWindow());
   ShadowGone();
   EXPECT_FALSE(Main->InputWholeWindow());
 }

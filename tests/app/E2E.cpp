@@ -1,0 +1,423 @@
+#include "E2E.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <cstring>
+
+// X11 last: its macros break Qt headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+namespace {
+
+QString WindowName(Display* ADisplay, Window AWindow) {
+  Atom utf8 = XInternAtom(ADisplay, "UTF8_STRING", False);
+  Atom netName = XInternAtom(ADisplay, "_NET_WM_NAME", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  QString name;
+  if (XGetWindowProperty(ADisplay, AWindow, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &rest, &data) == Success &&
+      data != nullptr) {
+    name = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+    XFree(data);
+    return name;
+  }
+  char* plain = nullptr;
+  if (XFetchName(ADisplay, AWindow, &plain) != 0 && plain != nullptr) {
+    name = QString::fromLocal8Bit(plain);
+    XFree(plain);
+  }
+  return name;
+}
+
+long WindowPid(Display* ADisplay, Window AWindow) {
+  Atom pidAtom = XInternAtom(ADisplay, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(ADisplay, AWindow, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &rest, &data) == Success &&
+      data != nullptr) {
+    if (count == 1) pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+  }
+  return pid;
+}
+
+std::vector<Window> Children(Display* ADisplay, Window AWindow) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> out;
+  if (XQueryTree(ADisplay, AWindow, &root, &parent, &children, &count) == 0) return out;
+  out.assign(children, children + count);
+  if (children != nullptr) XFree(children);
+  return out;
+}
+
+// The child of the root window that holds AWindow.
+Window TopLevelOf(Display* ADisplay, Window AWindow) {
+  Window w = AWindow;
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(ADisplay, w, &root, &parent, &children, &count) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
+bool PollUntil(const std::function<bool()>& ACondition, int ATimeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    if (ACondition()) return true;
+    if (t.elapsed() > ATimeoutMs) return false;
+    QThread::msleep(10);
+  }
+}
+
+std::vector<QRect> TestMonitors() {
+  const int n = qEnvironmentVariableIntValue("YNK_TEST_MONITORS");
+  if (n >= 2) return {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
+  return {QRect(0, 0, 1920, 1080)};
+}
+
+int ColorDistance(QRgb A, QRgb B) {
+  return std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
+                   std::abs(qBlue(A) - qBlue(B))});
+}
+
+TE2E::TE2E() {
+  FDisplay = XOpenDisplay(nullptr);
+  // Windows of the program come and go while they are inspected.
+  XSetErrorHandler(IgnoreErrors);
+}
+
+TE2E::~TE2E() {
+  Stop();
+  if (FDisplay == nullptr) return;
+  for (unsigned char code : FKeysDown) XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+  for (int b : FButtonsDown)
+    XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(b), False, CurrentTime);
+  for (unsigned long w : FWindows) XDestroyWindow(FDisplay, w);
+  XSync(FDisplay, False);
+  XCloseDisplay(FDisplay);
+}
+
+void TE2E::Sync() {
+  XSync(FDisplay, False);
+}
+
+bool TE2E::Start(const QString& ASetupIni) {
+  const QString config = FDir.filePath(QStringLiteral("config"));
+  const QString folder = config + QStringLiteral("/Mirelta/ynkora-desktop");
+  if (!QDir().mkpath(folder)) return false;
+  if (!ASetupIni.isEmpty()) {
+    QFile ini(folder + QStringLiteral("/Setup.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write(ASetupIni.toUtf8());
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  FProcess = std::make_unique<QProcess>();
+  FProcess->setProcessEnvironment(env);
+  FProcess->setProcessChannelMode(QProcess::MergedChannels);
+  FProcess->setWorkingDirectory(FDir.path());
+  FProcess->start(QStringLiteral(YNK_APP_EXE), {});
+  FOverlay = 0;
+  return FProcess->waitForStarted(10000);
+}
+
+void TE2E::Stop() {
+  if (!FProcess) return;
+  if (FProcess->state() != QProcess::NotRunning) {
+    FProcess->terminate();
+    if (!FProcess->waitForFinished(5000)) {
+      FProcess->kill();
+      FProcess->waitForFinished(5000);
+    }
+  }
+}
+
+bool TE2E::Running() const {
+  return FProcess && FProcess->state() == QProcess::Running;
+}
+
+QString TE2E::Output() const {
+  if (!FProcess) return {};
+  return QString::fromLocal8Bit(FProcess->readAll());
+}
+
+unsigned long TE2E::WaitOverlay(const QRect& AMonitor) {
+  const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
+  Window found = 0;
+  PollUntil(
+      [&] {
+        for (Window w : Children(FDisplay, DefaultRootWindow(FDisplay))) {
+          XWindowAttributes a;
+          if (XGetWindowAttributes(FDisplay, w, &a) == 0 || a.map_state != IsViewable) continue;
+          if (!a.override_redirect || WindowPid(FDisplay, w) != pid) continue;
+          if (WindowName(FDisplay, w) != QLatin1String("Ynkora Desktop")) continue;
+          if (QRect(a.x, a.y, a.width, a.height) != AMonitor) continue;
+          found = w;
+          return true;
+        }
+        return false;
+      },
+      20000);
+  FOverlay = found;
+  return found;
+}
+
+QRect TE2E::OverlayRect() {
+  XWindowAttributes a;
+  if (FOverlay == 0 || XGetWindowAttributes(FDisplay, FOverlay, &a) == 0) return {};
+  return QRect(a.x, a.y, a.width, a.height);
+}
+
+unsigned long TE2E::WaitProgramWindow(const QString& ATitle, int ATimeoutMs) {
+  const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
+  Window found = 0;
+  // Managed windows sit inside the window manager's frames: look one level down as well.
+  PollUntil(
+      [&] {
+        for (Window top : Children(FDisplay, DefaultRootWindow(FDisplay))) {
+          std::vector<Window> candidates{top};
+          for (Window c : Children(FDisplay, top)) candidates.push_back(c);
+          for (Window w : candidates) {
+            if (w == FOverlay || WindowPid(FDisplay, w) != pid) continue;
+            if (WindowName(FDisplay, w) != ATitle) continue;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(FDisplay, w, &a) == 0 || a.map_state != IsViewable) continue;
+            found = w;
+            return true;
+          }
+        }
+        return false;
+      },
+      ATimeoutMs);
+  return found;
+}
+
+bool TE2E::WindowViewable(unsigned long AWindow) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(FDisplay, AWindow, &a) != 0 && a.map_state == IsViewable;
+}
+
+std::vector<QRect> TE2E::InputRects() {
+  std::vector<QRect> out;
+  if (FOverlay == 0) return out;
+  int count = 0;
+  int ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(FDisplay, FOverlay, ShapeInput, &count, &ordering);
+  const QPoint at = OverlayRect().topLeft();
+  for (int i = 0; i < count; ++i)
+    out.emplace_back(at.x() + rects[i].x, at.y() + rects[i].y, rects[i].width, rects[i].height);
+  if (rects != nullptr) XFree(rects);
+  return out;
+}
+
+bool TE2E::InputWhole() {
+  const std::vector<QRect> rects = InputRects();
+  return rects.size() == 1 && rects[0] == OverlayRect();
+}
+
+bool TE2E::IsAbove(unsigned long AAbove, unsigned long ABelow) {
+  const Window a = TopLevelOf(FDisplay, AAbove);
+  const Window b = TopLevelOf(FDisplay, ABelow);
+  int ia = -1;
+  int ib = -1;
+  int i = 0;
+  for (Window w : Children(FDisplay, DefaultRootWindow(FDisplay))) {
+    if (w == a) ia = i;
+    if (w == b) ib = i;
+    ++i;
+  }
+  return ia >= 0 && ib >= 0 && ia > ib;
+}
+
+unsigned long TE2E::FocusWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(FDisplay, &focus, &revert);
+  return focus;
+}
+
+unsigned long TE2E::TestWindowCreate(const QRect& ARect, unsigned long ARgb) {
+  XSetWindowAttributes attr{};
+  attr.background_pixel = ARgb;
+  attr.event_mask = ButtonPressMask;
+  const Window w =
+      XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), ARect.x(), ARect.y(),
+                    static_cast<unsigned>(ARect.width()), static_cast<unsigned>(ARect.height()), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attr);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = ARect.x();
+  hints.y = ARect.y();
+  hints.width = ARect.width();
+  hints.height = ARect.height();
+  XSetWMNormalHints(FDisplay, w, &hints);
+  XStoreName(FDisplay, w, "other program");
+  XMapRaised(FDisplay, w);
+  Sync();
+  FWindows.push_back(w);
+  PollUntil([&] { return WindowViewable(w); });
+  return w;
+}
+
+void TE2E::TestWindowRaise(unsigned long AWindow) {
+  XRaiseWindow(FDisplay, AWindow);
+  Sync();
+}
+
+void TE2E::FocusSet(unsigned long AWindow) {
+  XSetInputFocus(FDisplay, AWindow, RevertToParent, CurrentTime);
+  Sync();
+}
+
+int TE2E::Presses(unsigned long AWindow) {
+  Sync();
+  while (XPending(FDisplay) > 0) {
+    XEvent ev;
+    XNextEvent(FDisplay, &ev);
+    if (ev.type == ButtonPress) ++FPresses[ev.xbutton.window];
+  }
+  return FPresses[AWindow];
+}
+
+void TE2E::Move(int AX, int AY) {
+  XTestFakeMotionEvent(FDisplay, -1, AX, AY, CurrentTime);
+  Sync();
+}
+
+void TE2E::ButtonDown(int AButton) {
+  XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(AButton), True, CurrentTime);
+  Sync();
+  FButtonsDown.insert(AButton);
+}
+
+void TE2E::ButtonUp(int AButton) {
+  XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(AButton), False, CurrentTime);
+  Sync();
+  FButtonsDown.erase(AButton);
+}
+
+void TE2E::Click(int AX, int AY) {
+  Move(AX, AY);
+  QThread::msleep(30);
+  ButtonDown(1);
+  QThread::msleep(30);
+  ButtonUp(1);
+  QThread::msleep(30);
+}
+
+void TE2E::Drag(const std::vector<QPoint>& APoints) {
+  if (APoints.empty()) return;
+  Move(APoints[0].x(), APoints[0].y());
+  QThread::msleep(30);
+  ButtonDown(1);
+  QPoint at = APoints[0];
+  for (size_t i = 1; i < APoints.size(); ++i) {
+    const QPoint to = APoints[i];
+    const int steps = std::max(1, (std::abs(to.x() - at.x()) + std::abs(to.y() - at.y())) / 8);
+    for (int s = 1; s <= steps; ++s) {
+      Move(at.x() + (to.x() - at.x()) * s / steps, at.y() + (to.y() - at.y()) * s / steps);
+      QThread::msleep(3);
+    }
+    at = to;
+  }
+  QThread::msleep(30);
+  ButtonUp(1);
+}
+
+void TE2E::KeyDown(const char* AKeysym) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return;
+  XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+  Sync();
+  FKeysDown.insert(code);
+}
+
+void TE2E::KeyUp(const char* AKeysym) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return;
+  XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+  Sync();
+  FKeysDown.erase(code);
+}
+
+void TE2E::KeyTap(const char* AKeysym) {
+  KeyDown(AKeysym);
+  QThread::msleep(40);
+  KeyUp(AKeysym);
+}
+
+void TE2E::Type(const QString& AText) {
+  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                QStringLiteral("15"), AText});
+}
+
+QImage TE2E::Grab(const QRect& ARect) {
+  QImage out(ARect.size(), QImage::Format_RGB32);
+  out.fill(Qt::black);
+  XImage* img = XGetImage(FDisplay, DefaultRootWindow(FDisplay), ARect.x(), ARect.y(),
+                          static_cast<unsigned>(ARect.width()),
+                          static_cast<unsigned>(ARect.height()), AllPlanes, ZPixmap);
+  if (img == nullptr) return out;
+  for (int y = 0; y < ARect.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    if (img->bits_per_pixel == 32) {
+      std::memcpy(row, img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line,
+                  static_cast<size_t>(ARect.width()) * 4);
+      for (int x = 0; x < ARect.width(); ++x) row[x] |= 0xff000000U;
+    } else {
+      for (int x = 0; x < ARect.width(); ++x)
+        row[x] = 0xff000000U | static_cast<QRgb>(XGetPixel(img, x, y) & 0xffffffU);
+    }
+  }
+  XDestroyImage(img);
+  return out;
+}
+
+QRgb TE2E::Pixel(int AX, int AY) {
+  return Grab(QRect(AX, AY, 1, 1)).pixel(0, 0);
+}
+
+bool TE2E::WaitPixel(int AX, int AY, const std::function<bool(QRgb)>& ATest, int ATimeoutMs) {
+  return PollUntil([&] { return ATest(Pixel(AX, AY)); }, ATimeoutMs);
+}
+
+void TE2E::Dump(const QString& AName) {
+  const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  const Screen* s = DefaultScreenOfDisplay(FDisplay);
+  Grab(QRect(0, 0, WidthOfScreen(s), HeightOfScreen(s)))
+      .save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
+}

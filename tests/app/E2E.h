@@ -1,0 +1,100 @@
+// End-to-end driving of the real ynkora-desktop under the test X server: starts the program
+// with its own settings folder, finds its windows, sends pointer and key input through
+// XTest, reads the screen as the compositor shows it and asks the server about input shapes
+// and stacking. Every wait polls a condition with a time limit. X11 types stay in E2E.cpp.
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct _XDisplay;
+
+// Polls ACondition every 10 ms until it holds or ATimeoutMs passed.
+bool PollUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 10000);
+
+// The monitors of the test server: one or two of 1920 x 1080 side by side.
+std::vector<QRect> TestMonitors();
+
+class TE2E {
+ public:
+  TE2E();
+  ~TE2E();
+  TE2E(const TE2E&) = delete;
+  TE2E& operator=(const TE2E&) = delete;
+
+  bool Ok() const { return FDisplay != nullptr; }
+  QString TempPath(const QString& AName) const { return FDir.filePath(AName); }
+
+  // ---- The program ----
+  // Writes ASetupIni as Setup.ini of a fresh settings folder and starts the program.
+  bool Start(const QString& ASetupIni = QString());
+  // Ends the program (TERM, then KILL) if it still runs.
+  void Stop();
+  bool Running() const;
+  QString Output() const;
+  // The overlay: a viewable window of the program named "Ynkora Desktop" with the size of
+  // AMonitor; 0 when none came within the time limit. Remembered for the calls below.
+  unsigned long WaitOverlay(const QRect& AMonitor);
+  unsigned long OverlayWindow() const { return FOverlay; }
+  // The overlay's place on the screen.
+  QRect OverlayRect();
+  // Another viewable top-level window of the program whose title is ATitle (0 when none came).
+  unsigned long WaitProgramWindow(const QString& ATitle, int ATimeoutMs = 10000);
+  bool WindowViewable(unsigned long AWindow);
+  // True when the overlay's input shape is the whole window (every mode but cursor mode).
+  bool InputWhole();
+  // The overlay's input shape, screen coordinates.
+  std::vector<QRect> InputRects();
+  // True when AAbove lies higher in the stacking order than ABelow (frames included).
+  bool IsAbove(unsigned long AAbove, unsigned long ABelow);
+  unsigned long FocusWindow();
+
+  // ---- Another program's window (a plain X window of this test) ----
+  // A window managed by the window manager, filled with AColor, counting button presses.
+  unsigned long TestWindowCreate(const QRect& ARect, unsigned long ARgb);
+  void TestWindowRaise(unsigned long AWindow);
+  void FocusSet(unsigned long AWindow);
+  int Presses(unsigned long AWindow);
+
+  // ---- Input ----
+  void Move(int AX, int AY);
+  void ButtonDown(int AButton = 1);
+  void ButtonUp(int AButton = 1);
+  void Click(int AX, int AY);
+  // Presses at the first point, moves through the others in small steps, releases.
+  void Drag(const std::vector<QPoint>& APoints);
+  void KeyDown(const char* AKeysym);
+  void KeyUp(const char* AKeysym);
+  void KeyTap(const char* AKeysym);
+  // Types plain text into the window that has the focus.
+  void Type(const QString& AText);
+
+  // ---- Screen ----
+  QImage Grab(const QRect& ARect);
+  QRgb Pixel(int AX, int AY);
+  bool WaitPixel(int AX, int AY, const std::function<bool(QRgb)>& ATest, int ATimeoutMs = 10000);
+  // Saves the whole screen into $YNK_TEST_OUTPUT_DIR/<AName>.png (for a failed check).
+  void Dump(const QString& AName);
+
+ private:
+  void Sync();
+  _XDisplay* FDisplay = nullptr;
+  QTemporaryDir FDir;
+  std::unique_ptr<QProcess> FProcess;
+  unsigned long FOverlay = 0;
+  std::set<int> FButtonsDown;
+  std::set<unsigned char> FKeysDown;
+  std::vector<unsigned long> FWindows;
+  std::map<unsigned long, int> FPresses;
+};
+
+// Channel distance of two colours (largest of red, green, blue).
+int ColorDistance(QRgb A, QRgb B);

@@ -1,0 +1,326 @@
+// The real ynkora-desktop under the test X server (openbox and picom), driven through XTest
+// and checked on the screen, the overlay's input shape and the stacking order. With two
+// monitors the program runs on the second one (CaptureMonitor = 1).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+
+#include "E2E.h"
+
+namespace {
+
+constexpr QRgb Red = 0xFFFF0000;    // stocked pen 0 of the tests
+constexpr QRgb Blue = 0xFF0000FF;   // stocked pen 1
+constexpr QRgb Green = 0xFF00A976;  // colour 3 of the colour popup (built-in colours)
+constexpr int Tolerance = 40;
+
+// Stocked pens 0 and 1 wide and vivid, the toolbar in APosition, the program on AMonitor.
+QString SetupIni(int AMonitor, int APosition = 1) {
+  return QStringLiteral(
+             "[StockedPen]\nType0=0\nColor0=FFFF0000\nWidth0=12\nDash0=0\n"
+             "Type1=0\nColor1=FF0000FF\nWidth1=12\nDash1=0\n"
+             "[Desktop]\nToolbarPosition=%1\nToolbarMargin=0\nCaptureMonitor=%2\nModeKey=1\n")
+      .arg(APosition)
+      .arg(AMonitor);
+}
+
+bool Near(QRgb A, QRgb B) {
+  return ColorDistance(A, B) <= Tolerance;
+}
+
+bool Contains(const std::vector<QRect>& ARects, const QRect& AArea) {
+  QRegion r;
+  for (const QRect& q : ARects) r += q;
+  return (QRegion(AArea) - r).isEmpty();
+}
+
+}  // namespace
+
+class E2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(E.Ok()) << "no X display";
+    const std::vector<QRect> monitors = TestMonitors();
+    MonitorIndex = static_cast<int>(monitors.size()) - 1;
+    M = monitors.back();
+    // The compositor paints the desktop's background a moment after the server starts.
+    PollUntil([&] { return (E.Pixel(At(960, 540).x(), At(960, 540).y()) & 0xFFFFFF) != 0; }, 5000);
+    Background = E.Pixel(At(960, 540).x(), At(960, 540).y());
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      E.Dump(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
+    }
+    E.Stop();
+  }
+
+  // A point of the capture monitor.
+  QPoint At(int AX, int AY) const { return M.topLeft() + QPoint(AX, AY); }
+  // Starts the program and waits until it is in cursor mode with its toolbar.
+  void Launch(const QString& AIni) {
+    ASSERT_TRUE(E.Start(AIni));
+    ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear on the capture monitor";
+    ASSERT_TRUE(PollUntil([&] {
+      const auto rects = E.InputRects();
+      return !rects.empty() && !E.InputWhole();
+    })) << "no click-through input shape";
+  }
+  void Launch() { Launch(SetupIni(MonitorIndex)); }
+  // Toolbar in the right top corner (the tests' default): the cell from the right edge.
+  QPoint RightCell(int AFromRight) const { return At(1920 - 15 - 30 * AFromRight, 15); }
+  // Expanded toolbar in the right top corner: item button k (ImgItem00 .. ImgItem09).
+  QPoint Item(int AK) const { return At(1920 - 390 + 30 * (1 + AK) + 15, 15); }
+  void Expand() {
+    E.Click(RightCell(1).x(), RightCell(1).y());
+    ASSERT_TRUE(PollUntil([&] {
+      return E.InputWhole() || Contains(E.InputRects(), QRect(At(1920 - 390, 0), QSize(390, 30)));
+    })) << "the toolbar did not expand";
+  }
+  // The key is polled every 200 ms: a press must last past a tick to be seen.
+  void ModeKey() {
+    E.KeyDown("Escape");
+    QThread::msleep(350);
+    E.KeyUp("Escape");
+  }
+  void WaitMode(bool AWhole) {
+    ASSERT_TRUE(PollUntil([&] { return E.InputWhole() == AWhole; }))
+        << (AWhole ? "the window does not take all input" : "not back in cursor mode");
+  }
+  void Stroke(int AY, int AX0 = 400, int AX1 = 1200) {
+    E.Drag({At(AX0, AY), At((AX0 + AX1) / 2, AY + 3), At(AX1, AY)});
+  }
+  bool WaitColor(QPoint AP, QRgb AColor) {
+    return E.WaitPixel(AP.x(), AP.y(), [AColor](QRgb p) { return Near(p, AColor); });
+  }
+  // Most of the area shows something other than the background (the toolbar's faces).
+  bool Painted(const QRect& AArea) { return PaintedOver(AArea, Background); }
+  bool PaintedOver(const QRect& AArea, QRgb AGround) {
+    return PollUntil([&] {
+      const QImage img = E.Grab(AArea);
+      int other = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) other += Near(img.pixel(x, y), AGround) ? 0 : 1;
+      return other * 2 > img.width() * img.height();
+    });
+  }
+  // The popup's cell i for a panel of APanel, its columns filled row by row.
+  QPoint PopupCell(QSize APanel, int AIndex) const {
+    const int cols = (APanel.width() - 40) / 70;
+    const QPoint panel = At((1920 - APanel.width()) / 2, (1080 - APanel.height()) / 2);
+    return panel + QPoint(20 + (AIndex % cols) * 70 + 35, 20 + (AIndex / cols) * 70 + 35);
+  }
+
+  TE2E E;
+  QRect M;
+  int MonitorIndex = 0;
+  QRgb Background = 0;
+};
+
+TEST_F(E2ETest, StartsInCursorModeOverTheCaptureMonitor) {
+  Launch();
+  EXPECT_EQ(E.OverlayRect(), M);
+  // Only the toolbar (right top, collapsed) takes input; the desktop shows through.
+  EXPECT_TRUE(Contains(E.InputRects(), QRect(At(1920 - 90, 0), QSize(90, 30))));
+  EXPECT_FALSE(Contains(E.InputRects(), QRect(At(960, 540), QSize(1, 1))));
+  EXPECT_TRUE(Near(E.Pixel(At(960, 540).x(), At(960, 540).y()), Background));
+  EXPECT_TRUE(Painted(QRect(At(1920 - 90, 0), QSize(90, 30))));
+  EXPECT_NE(E.FocusWindow(), E.OverlayWindow());
+}
+
+TEST_F(E2ETest, ClicksPassThroughExceptOnInkAndToolbarAndTheOverlayStaysOnTop) {
+  Launch();
+  const unsigned long other = E.TestWindowCreate(M, 0x336699);
+  E.FocusSet(other);
+  ASSERT_TRUE(PollUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }))
+      << "the overlay did not come back on top";
+  int presses = E.Presses(other);
+
+  // An empty spot: the window beneath gets the click.
+  E.Click(At(960, 700).x(), At(960, 700).y());
+  ASSERT_TRUE(PollUntil([&] { return E.Presses(other) == presses + 1; }));
+  presses = E.Presses(other);
+
+  // Ink drawn in desktop pen mode catches the pointer in cursor mode.
+  ModeKey();
+  WaitMode(true);
+  Stroke(500);
+  ASSERT_TRUE(WaitColor(At(800, 500), Red));
+  ModeKey();
+  WaitMode(false);
+  ASSERT_TRUE(
+      PollUntil([&] { return Contains(E.InputRects(), QRect(At(800, 500), QSize(1, 1))); }));
+  E.Click(At(800, 500).x(), At(800, 500).y());
+  // So does the toolbar: the switch expands it.
+  Expand();
+  // Events arrive in order: one more press for the next empty spot means none went through.
+  E.Click(At(960, 800).x(), At(960, 800).y());
+  ASSERT_TRUE(PollUntil([&] { return E.Presses(other) >= presses + 1; }));
+  EXPECT_EQ(E.Presses(other), presses + 1);
+
+  // Another window raised over the overlay: the overlay returns on top, the focus stays.
+  E.TestWindowRaise(other);
+  E.FocusSet(other);
+  ASSERT_TRUE(PollUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }));
+  EXPECT_EQ(E.FocusWindow(), other);
+}
+
+TEST_F(E2ETest, ModeKeyTogglesOnReleaseAndTheWhiteboardReturnsToCursorMode) {
+  Launch();
+  // Held, the key toggles nothing; released, once.
+  E.KeyDown("Escape");
+  EXPECT_FALSE(PollUntil([&] { return E.InputWhole(); }, 700));
+  E.KeyUp("Escape");
+  WaitMode(true);
+  ModeKey();
+  WaitMode(false);
+
+  // The whiteboard from cursor mode, and the whiteboard command again back to cursor mode.
+  Expand();
+  const QPoint board = At(965, 555);  // off the ruling
+  E.Click(Item(7).x(), Item(7).y());
+  ASSERT_TRUE(WaitColor(board, 0xFFFFFFFF));
+  WaitMode(true);
+  E.Click(Item(7).x(), Item(7).y());
+  WaitMode(false);
+  ASSERT_TRUE(WaitColor(board, Background));
+
+  // From the whiteboard the mode key returns to cursor mode, then goes to desktop pen mode.
+  E.Click(Item(7).x(), Item(7).y());
+  ASSERT_TRUE(WaitColor(board, 0xFFFFFFFF));
+  ModeKey();
+  WaitMode(false);
+  ASSERT_TRUE(WaitColor(board, Background));
+  ModeKey();
+  WaitMode(true);
+  EXPECT_TRUE(Near(E.Pixel(board.x(), board.y()), Background));
+}
+
+TEST_F(E2ETest, StrokeOverTheDesktopWithUndoRedoAndStockedPenKeys) {
+  Launch();
+  ModeKey();
+  WaitMode(true);
+  Stroke(400);
+  const QPoint p = At(800, 400);
+  ASSERT_TRUE(WaitColor(p, Red));
+  Expand();
+  E.Click(Item(8).x(), Item(8).y());  // undo
+  ASSERT_TRUE(WaitColor(p, Background));
+  E.Click(Item(9).x(), Item(9).y());  // redo
+  ASSERT_TRUE(WaitColor(p, Red));
+
+  // The press on the drawing gave the overlay the keyboard: digit 2 selects stocked pen 1.
+  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }))
+      << "the overlay did not take the keyboard";
+  E.KeyTap("2");
+  QThread::msleep(100);
+  Stroke(600);
+  ASSERT_TRUE(WaitColor(At(800, 600), Blue));
+
+  // During a stroke a digit does nothing.
+  E.Move(At(300, 800).x(), At(300, 800).y());
+  E.ButtonDown();
+  E.KeyTap("1");
+  E.ButtonUp();
+  QThread::msleep(100);
+  Stroke(700);
+  ASSERT_TRUE(WaitColor(At(800, 700), Blue));
+  // And the numeric keypad's digits select nothing.
+  E.KeyTap("KP_1");
+  QThread::msleep(100);
+  Stroke(750);
+  ASSERT_TRUE(WaitColor(At(800, 750), Blue));
+}
+
+TEST_F(E2ETest, ColourChosenInThePopupColoursTheNextStroke) {
+  Launch();
+  ModeKey();
+  WaitMode(true);
+  Expand();
+  E.Click(Item(0).x(), Item(0).y());
+  const QPoint cell = PopupCell(QSize(670, 110), 3);
+  ASSERT_TRUE(WaitColor(cell, Green)) << "the colour popup did not open";
+  E.Click(cell.x(), cell.y());
+  ASSERT_TRUE(WaitColor(cell, Background)) << "the popup did not close";
+  Stroke(300);
+  ASSERT_TRUE(WaitColor(At(800, 300), Green));
+}
+
+TEST_F(E2ETest, SaveDialogWritesAPngWithTheInk) {
+  Launch();
+  ModeKey();
+  WaitMode(true);
+  Stroke(450);
+  ASSERT_TRUE(WaitColor(At(800, 450), Red));
+  E.Click(RightCell(0).x(), RightCell(0).y());  // menu
+  const QPoint save = PopupCell(QSize(670, 180), 10);
+  ASSERT_TRUE(E.WaitPixel(save.x(), save.y(), [&](QRgb p) { return !Near(p, Background); }));
+  E.Click(save.x(), save.y());
+  const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Save Image File"));
+  ASSERT_NE(dialog, 0u) << "no save dialog";
+  EXPECT_TRUE(PollUntil([&] { return E.IsAbove(dialog, E.OverlayWindow()); }, 3000))
+      << "the dialog stays beneath the overlay";
+  E.FocusSet(dialog);
+  const QString file = E.TempPath(QStringLiteral("drawing.png"));
+  E.Type(file);
+  E.KeyTap("Return");
+  ASSERT_TRUE(PollUntil([&] { return !QImage(file).isNull(); })) << "nothing was saved";
+  const QImage saved(file);
+  EXPECT_EQ(saved.size(), QSize(1920, 1080));
+  EXPECT_TRUE(Near(saved.pixel(800, 450), Red));
+  // The shadow fades (the ink shows its own colour again) and the window takes the pointer.
+  ASSERT_TRUE(E.WaitPixel(At(800, 450).x(), At(800, 450).y(),
+                          [](QRgb p) { return ColorDistance(p, Red) <= 8; }));
+  Stroke(900);
+  EXPECT_TRUE(WaitColor(At(800, 900), Red));
+}
+
+TEST_F(E2ETest, BrokenPictureShowsTheErrorBoxAndLeavesTheWhiteboard) {
+  const QString broken = E.TempPath(QStringLiteral("broken.png"));
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture at all");
+  }
+  Launch();
+  E.Click(RightCell(0).x(), RightCell(0).y());  // menu
+  const QPoint open = PopupCell(QSize(670, 180), 9);
+  ASSERT_TRUE(E.WaitPixel(open.x(), open.y(), [&](QRgb p) { return !Near(p, Background); }));
+  E.Click(open.x(), open.y());
+  ASSERT_TRUE(PollUntil([&] { return E.InputWhole(); })) << "no shadow behind the dialog";
+  const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Open"));
+  ASSERT_NE(dialog, 0u) << "no open dialog";
+  E.FocusSet(dialog);
+  E.Type(broken);
+  E.KeyTap("Return");
+  const unsigned long box = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"));
+  ASSERT_NE(box, 0u) << "no error box";
+  EXPECT_TRUE(PollUntil([&] { return E.IsAbove(box, E.OverlayWindow()); }, 3000))
+      << "the error box stays beneath the overlay";
+  E.FocusSet(box);
+  E.KeyTap("Return");
+  ASSERT_TRUE(PollUntil([&] { return !E.WindowViewable(box); }));
+  // The whiteboard, taking all input, with the toolbar, and drawing works.
+  ASSERT_TRUE(WaitColor(At(965, 555), 0xFFFFFFFF));
+  EXPECT_TRUE(E.InputWhole());
+  EXPECT_TRUE(PaintedOver(QRect(At(1920 - 90, 0), QSize(90, 30)), 0xFFFFFFFF));
+  Stroke(555);
+  EXPECT_TRUE(WaitColor(At(805, 555), Red));
+}
+
+class E2ECornerTest : public E2ETest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(E2ECornerTest, ToolbarSitsInItsCorner) {
+  const int position = GetParam();
+  Launch(SetupIni(MonitorIndex, position));
+  const bool right = position == 1 || position == 3;
+  const bool bottom = position >= 2;
+  const QRect bar(At(right ? 1920 - 90 : 0, bottom ? 1080 - 30 : 0), QSize(90, 30));
+  EXPECT_TRUE(Contains(E.InputRects(), bar));
+  EXPECT_TRUE(Painted(bar));
+  const QRect opposite(At(right ? 0 : 1920 - 90, bottom ? 0 : 1080 - 30), QSize(90, 30));
+  EXPECT_FALSE(Contains(E.InputRects(), opposite));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, E2ECornerTest, ::testing::Values(0, 1, 2, 3));
