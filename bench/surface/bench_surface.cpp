@@ -114,15 +114,24 @@ BENCHMARK(BM_StrokeIdleFrame)
 void Commit(benchmark::State& state, QSize size) {
   const auto strokes = static_cast<int>(state.range(0));
   Surface s(size);
+  // The history is filled directly: committing each through the surface would redraw all
+  // earlier strokes every time.
+  s.image->SetYnkManager(nullptr);
   for (int n = 0; n < strokes; ++n) {
-    s.image->YnkHeadSet(n % 4 == 3 ? YnkMarker : YnkPen, 0xFF000000u | (n * 2654435761u), 3 + n % 7,
-                        TStrokeDash::Solid);
+    TYnkHead head;
+    head.YnkType = n % 4 == 3 ? YnkMarker : YnkPen;
+    head.YnkColor = 0xFF000000u | (static_cast<uint32_t>(n) * 2654435761u);
+    head.YnkWidth = static_cast<float>(3 + n % 7);
+    head.YnkCap = head.YnkType == YnkMarker ? TStrokeCap::Flat : TStrokeCap::Round;
     const QPointF origin(30 + (n * 37) % (size.width() - 260),
                          30 + (n * 53) % (size.height() - 160));
-    s.Press(origin);
-    for (int k = 1; k < 40; ++k) s.Move(origin + QPointF(k * 5.0, 40 * std::sin(k * 0.3)));
-    s.Release(origin);
+    TPolygon points;
+    for (int k = 0; k < 40; ++k)
+      points.push_back(TPointF{static_cast<float>(origin.x() + k * 5.0),
+                               static_cast<float>(origin.y() + 40 * std::sin(k * 0.3))});
+    s.manager.Add(head, points, false);
   }
+  s.image->SetYnkManager(&s.manager);
   s.image->YnkHeadSet(YnkPen, 0xFFE03010, 6, TStrokeDash::Solid);
   for (auto _ : state) {
     state.PauseTiming();
@@ -144,6 +153,21 @@ void BM_Commit2160p(benchmark::State& state) {
 }
 BENCHMARK(BM_Commit1080p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit2160p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The whole view recomposed from the layers (after every change of the model and every zoom
+// step), at the fit (scale 1) and zoomed (smooth scaling).
+void BM_BitmapUpdate(benchmark::State& state) {
+  Surface s(SizeOf(state.range(0)));
+  for (int i = 0; i < state.range(1); ++i) s.image->ViewZoom0();
+  for (auto _ : state) s.image->BitmapUpdate();
+}
+BENCHMARK(BM_BitmapUpdate)
+    ->ArgNames({"height", "zoomsteps"})
+    ->Args({1080, 0})
+    ->Args({1080, 3})
+    ->Args({2160, 0})
+    ->Args({2160, 3})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

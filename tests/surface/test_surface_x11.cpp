@@ -29,7 +29,8 @@ class SurfaceX11 : public SurfaceFixture {
     SurfaceFixture::SetUp();
     // The real key state, not the fixture's.
     FImage->KeyStateSet([](uint16_t key) { return KeyPressed(key); });
-    FParent->move(100, 100);
+    // No move after the show: the window manager places the window before mapping it, so
+    // once exposed it stays where it is.
     FParent->raise();
     FParent->activateWindow();
     ASSERT_TRUE(WaitUntil([this] {
@@ -107,16 +108,30 @@ TEST_F(SurfaceX11, SpaceDropsTheSelectionAndPans) {
 
 TEST_F(SurfaceX11, RealPointerReleasedOutsideTheWindowCommits) {
   FImage->YnkHeadSet(YnkPen, 0xFF000000, 4, TStrokeDash::Solid);
-  const QPoint start = FImage->mapToGlobal(QPoint(50, 60));
-  const QPoint inside = FImage->mapToGlobal(QPoint(200, 150));
-  const QPoint outside = FImage->mapToGlobal(QPoint(kWidth + 200, kHeight + 150));
   const auto at = [](QPoint p) {
     return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
   };
-  ASSERT_TRUE(Xdotool(at(start)));
-  ASSERT_TRUE(WaitUntil([&] { return QCursor::pos() == start; }));
+  // The window manager may still be placing the window: move the pointer until the widget
+  // itself sees it at the intended point.
+  const QPoint target(50, 60);
+  ASSERT_TRUE(WaitUntil([&] {
+    if (FImage->underMouse() && FImage->mapFromGlobal(QCursor::pos()) == target) return true;
+    Xdotool(at(FImage->mapToGlobal(target)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return false;
+  }));
+  const QPoint inside = FImage->mapToGlobal(QPoint(200, 150));
+  const QPoint outside = FImage->mapToGlobal(QPoint(kWidth + 200, kHeight + 150));
   ASSERT_TRUE(Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-  ASSERT_TRUE(WaitUntil([this] { return FImage->IsMouseDown(); }));
+  ASSERT_TRUE(WaitUntil([this] { return FImage->IsMouseDown(); }))
+      << "pointer " << QCursor::pos().x() << "," << QCursor::pos().y() << ", window at "
+      << FParent->geometry().x() << "," << FParent->geometry().y() << ", window id "
+      << FParent->winId() << ", under the pointer: " << [] {
+           QProcess p;
+           p.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+           p.waitForFinished();
+           return p.readAllStandardOutput().trimmed().toStdString();
+         }();
   ASSERT_TRUE(Xdotool(at(inside)));
   ASSERT_TRUE(Xdotool(at(outside)));
   ASSERT_TRUE(WaitUntil([&] { return QCursor::pos() == outside; }));
@@ -126,4 +141,25 @@ TEST_F(SurfaceX11, RealPointerReleasedOutsideTheWindowCommits) {
   EXPECT_EQ(points.front(), (TPointF{50, 60}));
   EXPECT_EQ(points.back(), (TPointF{kWidth + 200.0f, kHeight + 150.0f}));
   EXPECT_FALSE(FImage->IsMouseDown());
+}
+
+TEST_F(SurfaceX11, ArcWithFHeldAndLetGoWhileDragging) {
+  const Key f{"f", 'F'};
+  FImage->YnkHeadSet(YnkPen, 0xFF0000FF, 3, TStrokeDash::Solid);
+  // F held to the release: a full circle.
+  Hold({f});
+  Drag({QPointF(200, 150), QPointF(230, 190)});
+  Let({f});
+  ASSERT_EQ(Last().YnkPoints.size(), 65u);
+  // F let go while dragging: an arc from the radius point clockwise to the pointer.
+  Hold({f});
+  Press(QPointF(200, 150));
+  Move(QPointF(250, 150));
+  Let({f});
+  Move(QPointF(250, 150));
+  Move(QPointF(200, 200));
+  Release(QPointF(200, 200));
+  ASSERT_EQ(Last().YnkPoints.size(), 18u);
+  EXPECT_NEAR(Last().YnkPoints.front().Y, 200, 1e-3);
+  EXPECT_NEAR(Last().YnkPoints.back().X, 250, 1e-3);
 }
