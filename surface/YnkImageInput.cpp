@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "settings/Settings.h"
+#include "surface/SelectEdit.h"
 #include "surface/YnkImage.h"
 
 namespace {
@@ -18,10 +19,6 @@ namespace {
 constexpr uint16_t kKeyShift = 16;
 constexpr uint16_t kKeyF = 'F';
 constexpr double kPi = std::numbers::pi;
-
-bool IsEditHandle(TYnkType k) {
-  return k >= YnkEditMove && k <= YnkEditRotate;
-}
 
 bool IsMarkerKind(TYnkType k) {
   return (k >= YnkMarker && k <= YnkIsStrokeMarker) || (k >= YnkLineMarker && k <= YnkIsMarker);
