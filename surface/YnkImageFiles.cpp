@@ -128,7 +128,7 @@ bool TYnkImage::PictLoad(const QString& fn) {
   if (declared.isValid() && !fits(declared)) throw tooLarge(declared);
   // Also bounds the decoder for formats that do not declare their size (8 bytes a pixel
   // allows 16-bit channels).
-  reader.setAllocationLimit(static_cast<int>(PictMaxPixels * 8 / (1024 * 1024)) + 1);
+  reader.setAllocationLimit(static_cast<int>(PictMaxPixels * 8 / (qint64{1024} * 1024)) + 1);
   QImage image = reader.read();
   if (image.isNull())
     throw EYnkError(QStringLiteral("The picture \"%1\" cannot be opened: %2.")
