@@ -360,9 +360,10 @@ void TFrmMain::DesktopNoticesCheck() {
   box->setObjectName(QStringLiteral("DesktopNotice"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
-  box->move(CaptureMonitorRect().center() - QPoint(200, 100));
   FNotice = box;
   box->show();
+  // Its size is known once shown.
+  box->move(CaptureMonitorRect().center() - box->rect().center());
 }
 
 // ---- Modal shadow ----

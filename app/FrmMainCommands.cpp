@@ -39,6 +39,19 @@ void StepsRun(std::initializer_list<std::function<void()>> ASteps) {
   if (first) std::rethrow_exception(first);
 }
 
+// Runs a file dialog. When Enter accepts a name the completer was offering, the completer's
+// list can stay open after the dialog has gone and would swallow the next click on the
+// overlay: close whatever popup is left.
+int FileDialogRun(QFileDialog* ADialog) {
+  const int result = ADialog->exec();
+  for (int i = 0; i < 8; ++i) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr) break;
+    popup->close();
+  }
+  return result;
+}
+
 }  // namespace
 
 QStringList FileDialogFilters(const QString& AFilter) {
@@ -288,7 +301,7 @@ void TFrmMain::AcOpenExecute() {
   TimerDtp->stop();
   StepsRun({
       [this] {
-        if (OpenDialog1->exec() != QDialog::Accepted) return;
+        if (FileDialogRun(OpenDialog1) != QDialog::Accepted) return;
         const QStringList files = OpenDialog1->selectedFiles();
         if (files.isEmpty()) return;
         // A new picture starts a new history; the surface lets go of the old one first.
@@ -307,7 +320,7 @@ void TFrmMain::AcSaveExecute() {
   TimerDtp->stop();
   StepsRun({
       [this] {
-        if (SaveDialog1->exec() != QDialog::Accepted) return;
+        if (FileDialogRun(SaveDialog1) != QDialog::Accepted) return;
         const QStringList files = SaveDialog1->selectedFiles();
         if (files.isEmpty()) return;
         YnkImage->CaptureFile(files.first());

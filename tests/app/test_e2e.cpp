@@ -291,8 +291,11 @@ TEST_F(E2ETest, BrokenPictureShowsTheErrorBoxAndLeavesTheWhiteboard) {
   ASSERT_TRUE(PollUntil([&] { return E.InputWhole(); })) << "no shadow behind the dialog";
   const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Open"));
   ASSERT_NE(dialog, 0u) << "no open dialog";
-  E.FocusSet(dialog);
+  // The window manager gives the new dialog the keyboard.
+  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == dialog; }));
   E.Type(broken);
+  // A user's pause before Enter: the name completer opens its list meanwhile.
+  QThread::msleep(700);
   E.KeyTap("Return");
   const unsigned long box = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"));
   ASSERT_NE(box, 0u) << "no error box";
@@ -307,6 +310,61 @@ TEST_F(E2ETest, BrokenPictureShowsTheErrorBoxAndLeavesTheWhiteboard) {
   EXPECT_TRUE(PaintedOver(QRect(At(1920 - 90, 0), QSize(90, 30)), 0xFFFFFFFF));
   Stroke(555);
   EXPECT_TRUE(WaitColor(At(805, 555), Red));
+  // Nothing the file dialog left behind catches the next click: the menu opens.
+  E.Click(RightCell(0).x(), RightCell(0).y());
+  EXPECT_TRUE(PaintedOver(QRect(open - QPoint(25, 25), QSize(50, 50)), 0xFFFFFFFF));
+}
+
+TEST_F(E2ETest, PictureOpenedThroughTheDialogAndTheImageCommandReturns) {
+  const QString picture = E.TempPath(QStringLiteral("picture.png"));
+  QImage img(320, 180, QImage::Format_RGB32);
+  img.fill(QColor(0xE0, 0x80, 0x20));
+  ASSERT_TRUE(img.save(picture));
+  Launch();
+  E.Click(RightCell(0).x(), RightCell(0).y());  // menu
+  const QPoint open = PopupCell(QSize(670, 180), 9);
+  ASSERT_TRUE(PaintedOver(QRect(open - QPoint(25, 25), QSize(50, 50)), Background));
+  E.Click(open.x(), open.y());
+  const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Open"));
+  ASSERT_NE(dialog, 0u) << "no open dialog";
+  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == dialog; }));
+  E.Type(picture);
+  // A user's pause before Enter: the name completer opens its list meanwhile.
+  QThread::msleep(700);
+  E.KeyTap("Return");
+  ASSERT_TRUE(WaitColor(At(960, 540), 0xFFE08020)) << "the picture is not shown";
+  EXPECT_TRUE(E.InputWhole());
+  // The next click reaches the overlay (no list of the dialog is left to swallow it), and
+  // the image command, used in picture mode, returns to cursor mode.
+  E.Click(RightCell(0).x(), RightCell(0).y());
+  const QPoint image = PopupCell(QSize(670, 180), 11);
+  ASSERT_TRUE(PaintedOver(QRect(image - QPoint(25, 25), QSize(50, 50)), 0xFFE08020))
+      << "the menu did not open";
+  E.Click(image.x(), image.y());
+  WaitMode(false);
+  EXPECT_TRUE(WaitColor(At(960, 540), Background));
+}
+
+// Without a compositing manager the user is told once what that means; the program goes on.
+TEST_F(E2ETest, CompositorNoticeShowsOnceWhenThereIsNoCompositor) {
+  const bool composited = qEnvironmentVariableIsEmpty("YNK_TEST_NO_COMPOSITOR");
+  Launch();
+  const unsigned long notice = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 2000);
+  if (composited) {
+    EXPECT_EQ(notice, 0u) << "a notice appeared although a compositor runs";
+    return;
+  }
+  ASSERT_NE(notice, 0u) << "no notice without a compositor";
+  EXPECT_TRUE(PollUntil([&] { return E.IsAbove(notice, E.OverlayWindow()); }, 3000));
+  E.FocusSet(notice);
+  E.KeyTap("Return");
+  ASSERT_TRUE(PollUntil([&] { return !E.WindowViewable(notice); }));
+  ModeKey();
+  WaitMode(true);
+  ModeKey();
+  WaitMode(false);
+  EXPECT_EQ(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 1000), 0u)
+      << "the notice came again";
 }
 
 class E2ECornerTest : public E2ETest, public ::testing::WithParamInterface<int> {};
