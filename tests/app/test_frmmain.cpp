@@ -21,8 +21,10 @@
 #include "app/ErrorBox.h"
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
+#include "app/FrmSplash.h"
 #include "controls/FlatBtnMng.h"
 #include "platform/Monitors.h"
+#include "platform/Services.h"
 #include "platform/YnkError.h"
 #include "settings/FrmSetup.h"
 
@@ -171,6 +173,23 @@ TEST(AboutTextTest, VersionAndDocumentationPage) {
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.close();
   EXPECT_EQ(ProductPageUrl(bin), QUrl::fromLocalFile(page.fileName()).toString());
+}
+
+TEST(AboutBoxTest, ShowsTheBuildsVersionAndTheDocumentationPage) {
+  TFrmAbout about;
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(about.size(), QSize(512, 256));
+  EXPECT_EQ(about.LbTitle->text(), QStringLiteral("Ynkora Desktop"));
+  EXPECT_EQ(about.LbVersion->text(), QStringLiteral("Ver.") + VersionText());
+  EXPECT_EQ(about.LbURL->toolTip(), ProductPageUrl(QCoreApplication::applicationDirPath()));
+  EXPECT_EQ(about.Image1->pixmap().size(), QSize(64, 64));
+  EXPECT_EQ(about.Image2->pixmap().size(), QSize(512, 256));
+}
+
+TEST(SplashTest, ShowsItsPictureAtItsSize) {
+  TSplashFrm splash;
+  EXPECT_EQ(splash.size(), QSize(512, 256));
+  EXPECT_EQ(splash.Picture().size(), QSize(512, 256));
 }
 
 TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
