@@ -16,6 +16,15 @@
 //   widget's size. All are QImage::Format_ARGB32_Premultiplied.
 // - The stroke in progress is drawn when the GUI thread is idle (after every queued move has
 //   been taken in), never per move, and only its bounds are recomposed on screen.
+// - While a selection exists, hovering finds the handle under the pointer (5-pixel scaling
+//   bands just outside the frame, rotation out to 15 pixels, the inside moves; control pixels
+//   at every zoom); a drag on a handle previews the transformed selection at half opacity and
+//   records one edit (TYnkManager::AddEdit) at the release. A press off the handles drops the
+//   selection.
+// - Over the surface only the surface chooses the cursor (YnkCursor.h): the hovered handle's
+//   arrow, or the tool's cursor (a held tool key first), applied only when kind or colour
+//   changed or after CursorUpdate. Child widgets (the toolbar) show the arrow unless they have
+//   a cursor of their own.
 // - Open raises EYnkError naming the file when a picture cannot be decoded or is too large
 //   (after falling back to the whiteboard); CaptureFile raises EYnkError naming the file when
 //   it cannot be written and then leaves any existing file of that name untouched.
@@ -140,7 +149,8 @@ class TYnkImage : public QWidget {
   void CaptureFile(const QString& fn) const;
 
   // ---- Cursors ----
-  // The next hover move applies the cursor again (after a tool change).
+  // The next hover move applies the cursor again (after a tool, colour or pointer-colour
+  // change). The mouse leaving the surface does the same.
   void CursorUpdate();
 
   // ---- Inspection (read-only) ----
@@ -149,6 +159,12 @@ class TYnkImage : public QWidget {
   const QImage& PenBitmapGet() const { return PenBitmap; }
   const TYnkCommandList& SelectedListGet() const { return SelectedList; }
   const TYnkHead& CrYnkHeadGet() const { return CrYnkHead; }
+  // The selection handle under the pointer (YnkEditNone when none) and the transform of the
+  // selection drag in progress.
+  TYnkType CrYnkEditGet() const { return CrYnkEdit; }
+  const TAr3x3& TransGet() const { return Trans; }
+  // The cursor last applied over the surface.
+  const TYnkCursorState& CursorStateGet() const { return YnkCursorState; }
   bool IsMouseDown() const { return isMouseDown; }
   // Input awaits drawing (cleared by the next idle drawing or the release).
   bool IsDrawPending() const { return isTmpDraw; }
@@ -188,6 +204,7 @@ class TYnkImage : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  bool event(QEvent* AEvent) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -231,7 +248,8 @@ class TYnkImage : public QWidget {
   void SelectRectCommit();
   void SelectLassoCommit();
 
-  // Cursors (YnkImageCursor.cpp): the hover rule and the hand rule, run after moves.
+  // Cursors (YnkImageCursor.cpp): the hover rule, run on hover moves; the hand rule, run after
+  // every move and at the press and the release.
   void CursorHoverApply();
   void CursorHandApply();
 

@@ -1,7 +1,9 @@
-// Selection: the commits of the rectangle and lasso selections, and the hooks of selection
-// editing (handle test, transform of a handle drag, bounds of the moved selection).
+// Selection: the commits of the rectangle and lasso selections, and selection editing on the
+// surface (the handle under the pointer, the transform of a handle drag, the bounds of the
+// moved selection). The geometry itself is in SelectEdit.
 #include <algorithm>
 
+#include "surface/SelectEdit.h"
 #include "surface/YnkImage.h"
 
 void TYnkImage::SelectRectCommit() {
@@ -24,22 +26,18 @@ void TYnkImage::SelectLassoCommit() {
     FYnkManager->AddSelect(YnkSelect, ids);
 }
 
-// Handle editing is not built yet: no point is a handle, so a press always starts the user's
-// tool and drops a selection. The selection-editing code replaces these three.
 TYnkType TYnkImage::EditHitTest(float X, float Y) const {
-  Q_UNUSED(X);
-  Q_UNUSED(Y);
-  return YnkEditNone;
+  if (SelectedList.empty() || FYnkManager == nullptr) return YnkEditNone;
+  // The handles are sized in control pixels: test against the frame as it is shown.
+  return EditHandleAt(ImageToScreen(FYnkManager->SelectedRect()), X, Y);
 }
 
 void TYnkImage::EditTransUpdate() {
-  Trans = Ar3x3Identity;
+  if (FYnkManager == nullptr || MPoints.size() < 2) return;
+  Trans = EditTrans(CrYnkEdit, FYnkManager->SelectedRect(), MPoints[0], MPoints[1]);
 }
 
 TRectF TYnkImage::EditRectGet() const {
-  const TRectF r = RectTransform(FYnkManager->SelectedRect(), Trans);
-  const auto W = static_cast<float>(TmpBitmap.width());
-  const auto H = static_cast<float>(TmpBitmap.height());
-  return TRectF{std::clamp(r.Left, 0.0f, W), std::clamp(r.Top, 0.0f, H),
-                std::clamp(r.Right, 0.0f, W), std::clamp(r.Bottom, 0.0f, H)};
+  return EditRect(FYnkManager->SelectedRect(), Trans, static_cast<float>(TmpBitmap.width()),
+                  static_cast<float>(TmpBitmap.height()));
 }

@@ -208,6 +208,9 @@ void TYnkImage::CrYnkHeadSet() {
 
 void TYnkImage::ImageMouseDown(float X, float Y) {
   if (FYnkManager == nullptr) return;
+  // The handle under the press itself: a press without a hover move before it (touch, or a
+  // selection, zoom or history that changed since the last move) must not act on a stale one.
+  CrYnkEdit = EditHitTest(X, Y);
   CrYnkHeadSet();
   if (CrYnkHead.YnkType == YnkPointer) {
     CrYnkHead.YnkType = YnkPointer0;
@@ -252,6 +255,7 @@ void TYnkImage::ImageMouseDown(float X, float Y) {
   FTmpDrawnCount = 0;
   isTmpRecompose = false;
   isMouseDown = true;
+  CursorHandApply();
 }
 
 void TYnkImage::ImageMouseMove(float X, float Y) {
@@ -568,6 +572,7 @@ void TYnkImage::ImageMouseUp() {
   isMouseDown = false;
   isTmpDraw = false;
   FIdleTimer->stop();
+  CursorHandApply();
   // A release delivered while a drawing runs commits once that drawing has finished, so it
   // never waits inside it.
   if (isTmpDrawing) {

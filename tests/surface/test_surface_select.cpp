@@ -17,10 +17,11 @@ constexpr TAlphaColor kBlue = 0xFF0000FF;
 
 class SurfaceSelect : public SurfaceFixture {
  protected:
-  // A blue stroke from (100, 100) to (160, 140), selected with a rectangle around it.
+  // A blue stroke from (100, 100) to (160, 145), selected with a rectangle around it. Its
+  // middle point (130, 125) is off the whiteboard's ruling.
   void SelectStroke() {
     FImage->YnkHeadSet(YnkPen, kBlue, 6, TStrokeDash::Solid);
-    Drag({QPointF(100, 100), QPointF(130, 120), QPointF(160, 140)});
+    Drag({QPointF(100, 100), QPointF(130, 125), QPointF(160, 145)});
     FImage->YnkHeadSet(YnkSelectRect, kBlue, 6, TStrokeDash::Solid);
     Drag({QPointF(80, 80), QPointF(180, 160)});
     ASSERT_FALSE(FImage->SelectedListGet().empty());
@@ -53,21 +54,21 @@ TEST_F(SurfaceSelect, HandlesKeepTheirSizeInControlPixelsAtEveryZoom) {
   const TRectF S = FManager.SelectedRect();
   for (int steps : {0, 30}) {
     SCOPED_TRACE(steps);
-    // Zoom in about the selection's centre, so the frame stays in view.
-    const TPointF c = FImage->ImageToScreen(
-        TPointF{(S.Left + S.Right) / 2, (S.Top + S.Bottom) / 2});
-    for (int i = 0; i < steps; ++i) Wheel(QPointF(c.X, c.Y), 120);
-    if (steps > 0) ASSERT_GT(FImage->YnkZoomGet(), 20.0f);
+    // Zoom in about the frame's top-left corner, which stays where it is.
+    const TPointF tl = FImage->ImageToScreen(TPointF{S.Left, S.Top});
+    for (int i = 0; i < steps; ++i) Wheel(QPointF(tl.X, tl.Y), 120);
+    if (steps > 0) {
+      ASSERT_GT(FImage->YnkZoomGet(), 20.0f);
+    }
     const TRectF f = Frame();
-    const float mx = (f.Left + f.Right) / 2;
-    const float my = (f.Top + f.Bottom) / 2;
-    EXPECT_EQ(HandleAt(f.Left + 2, my), YnkEditMove);
-    EXPECT_EQ(HandleAt(f.Left - 3, my), YnkEditLeft);
+    EXPECT_NEAR(f.Left, tl.X, 0.01);
+    EXPECT_EQ(HandleAt(f.Left + 2, f.Top + 10), YnkEditMove);
+    EXPECT_EQ(HandleAt(f.Left - 3, f.Top + 10), YnkEditLeft);
     EXPECT_EQ(HandleAt(f.Left - 4.5f, f.Top - 4.5f), YnkEditTL);
-    EXPECT_EQ(HandleAt(mx, f.Bottom + 4), YnkEditBottom);
-    EXPECT_EQ(HandleAt(f.Left - 10, my), YnkEditRotate);
-    EXPECT_EQ(HandleAt(mx, f.Top - 14), YnkEditRotate);
-    EXPECT_EQ(HandleAt(f.Left - 17, my), YnkEditNone);
+    EXPECT_EQ(HandleAt(f.Left + 10, f.Top - 4), YnkEditTop);
+    EXPECT_EQ(HandleAt(f.Left - 10, f.Top + 10), YnkEditRotate);
+    EXPECT_EQ(HandleAt(f.Left + 10, f.Top - 14), YnkEditRotate);
+    EXPECT_EQ(HandleAt(f.Left - 17, f.Top + 10), YnkEditNone);
   }
 }
 
@@ -75,7 +76,7 @@ TEST_F(SurfaceSelect, MoveDragShowsAHalfOpaquePreviewAndCommitsTheEdit) {
   SelectStroke();
   const TRectF S = FManager.SelectedRect();
   const TPolygon points = FImage->SelectedListGet().front()->YnkPoints;
-  const TPointF mid = points[1];  // on the stroke: (130, 120) at scale 1
+  const TPointF mid = points[1];  // on the stroke: (130, 125) at scale 1
   ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
 
   // A point on the frame line moves.
@@ -123,6 +124,36 @@ TEST_F(SurfaceSelect, ClickOnAHandleRecordsTheIdentityAndKeepsTheSelection) {
   EXPECT_EQ(FManager.UndoList().size(), before + 2);
 }
 
+TEST_F(SurfaceSelect, APressActsOnTheHandleUnderItWithoutAHoverBefore) {
+  SelectStroke();  // presses and drags only: nothing hovered since the selection was made
+  const TRectF S = FManager.SelectedRect();
+  const QPointF inside((S.Left + S.Right) / 2, (S.Top + S.Bottom) / 2);
+  Press(inside);
+  Move(inside + QPointF(20, 10));
+  Idle();
+  Release(inside + QPointF(20, 10));
+  EXPECT_EQ(Last().YnkHead.YnkType, YnkEdit);
+  EXPECT_EQ(Last().YnkHead.Trans, Ar3x3Translate(20, 10));
+
+  // After zooming with the wheel the handles lie elsewhere; the press still finds the right one.
+  Hover(QPointF(390, 290));
+  const TRectF moved = FManager.SelectedRect();
+  Wheel(QPointF(5, 5), 120);
+  const TRectF f = Frame();
+  ASSERT_GT(f.Left - 3, 0);
+  const size_t before = FManager.UndoList().size();
+  Press(QPointF(f.Left - 3, (f.Top + f.Bottom) / 2));
+  Release(QPointF(f.Left - 3, (f.Top + f.Bottom) / 2));
+  EXPECT_EQ(FManager.UndoList().size(), before + 1);
+  EXPECT_EQ(Last().YnkHead.Trans, Ar3x3Identity);
+  EXPECT_EQ(FManager.SelectedRect(), moved);
+
+  // A press off the handles drops the selection.
+  Press(QPointF(5, 5));
+  Release(QPointF(5, 5));
+  EXPECT_TRUE(FImage->SelectedListGet().empty());
+}
+
 TEST_F(SurfaceSelect, RightHandleDraggedPastTheLeftEdgeMirrors) {
   SelectStroke();
   const TRectF S = FManager.SelectedRect();
@@ -160,8 +191,8 @@ TEST_F(SurfaceSelect, AFullTurnOfTheRotationHandleGivesTheIdentity) {
     if (i == 4) {
       Idle();
       // A quarter turn on the way.
-      const TPointF q = Ar3x3Point(TPointF{static_cast<float>(c.x() + 10), static_cast<float>(c.y())},
-                                   FImage->TransGet());
+      const TPointF q = Ar3x3Point(
+          TPointF{static_cast<float>(c.x() + 10), static_cast<float>(c.y())}, FImage->TransGet());
       EXPECT_NEAR(q.X, c.x(), 1e-3);
       EXPECT_NEAR(q.Y, c.y() + 10, 1e-3);
     }
@@ -222,10 +253,11 @@ TEST_F(SurfaceSelect, HoverShowsTheToolsCursorInTheUsersColour) {
     FImage->YnkHeadSet(c.kind, c.color, 6, TStrokeDash::Solid);
     FImage->CursorUpdate();
     Hover(QPointF(70, 60));
-    if (c.picture.empty())
+    if (c.picture.empty()) {
       EXPECT_EQ(CursorPixel(4, 10), QColor(0, 255, 0));
-    else
+    } else {
       EXPECT_EQ(CursorKey(), PictureKey(c.picture));
+    }
   }
 }
 
@@ -239,10 +271,10 @@ TEST_F(SurfaceSelect, HandlesShowTheirArrowsWhateverTheTool) {
     std::string_view picture;
   };
   const Case cases[] = {
-      {QPointF(f.Left - 3, f.Top - 3), "CRNWSE"},   {QPointF(f.Right + 3, f.Bottom + 3), "CRNWSE"},
-      {QPointF(f.Right + 3, f.Top - 3), "CRNESW"},  {QPointF(f.Left - 3, f.Bottom + 3), "CRNESW"},
-      {QPointF(f.Left - 3, f.Top + 10), "CREW"},    {QPointF(f.Left + 10, f.Top - 3), "CRNS"},
-      {QPointF(f.Left + 10, f.Top + 10), "CRALL"},  {QPointF(f.Left - 10, f.Top + 10), "CRROTATE"},
+      {QPointF(f.Left - 3, f.Top - 3), "CRNWSE"},  {QPointF(f.Right + 3, f.Bottom + 3), "CRNWSE"},
+      {QPointF(f.Right + 3, f.Top - 3), "CRNESW"}, {QPointF(f.Left - 3, f.Bottom + 3), "CRNESW"},
+      {QPointF(f.Left - 3, f.Top + 10), "CREW"},   {QPointF(f.Left + 10, f.Top - 3), "CRNS"},
+      {QPointF(f.Left + 10, f.Top + 10), "CRALL"}, {QPointF(f.Left - 10, f.Top + 10), "CRROTATE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.picture));
