@@ -233,6 +233,32 @@ TEST_F(E2ETest, StrokeOverTheDesktopWithUndoRedoAndStockedPenKeys) {
   ASSERT_TRUE(WaitColor(At(800, 750), Blue));
 }
 
+// The desktop capture behind a zoomed view holds the desktop only, not the overlay's own ink.
+TEST_F(E2ETest, ZoomedDesktopCaptureLeavesTheInkOut) {
+  Launch();
+  ModeKey();
+  WaitMode(true);
+  Stroke(540, 700, 1220);
+  const QPoint centre = At(960, 540);
+  ASSERT_TRUE(WaitColor(centre, Red));
+  // Back and forth: entering desktop pen mode captures the monitor, with the ink on screen.
+  ModeKey();
+  WaitMode(false);
+  ModeKey();
+  WaitMode(true);
+  // The press gives the overlay the keyboard (a dot far from the centre).
+  E.Click(At(100, 1000).x(), At(100, 1000).y());
+  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }));
+  ASSERT_TRUE(Near(E.Pixel(centre.x(), centre.y() + 9), Background));
+  E.KeyTap("KP_Add");
+  // Zoomed in about the centre: the stroke grows thicker there.
+  ASSERT_TRUE(WaitColor(centre + QPoint(0, 9), Red)) << "keypad plus did not zoom";
+  Expand();
+  E.Click(Item(8).x(), Item(8).y());  // undo the dot
+  E.Click(Item(8).x(), Item(8).y());  // undo the stroke
+  EXPECT_TRUE(WaitColor(centre, Background)) << "the capture holds the ink";
+}
+
 TEST_F(E2ETest, ColourChosenInThePopupColoursTheNextStroke) {
   Launch();
   ModeKey();
