@@ -18,6 +18,7 @@
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
 #include "platform/Services.h"
+#include "surface/YnkCursor.h"
 
 namespace {
 
@@ -206,6 +207,8 @@ void TFrmMain::FormCreate() {
           [this] { ErrorGuard([this] { ModeToggle(); }); });
   connect(GridLayoutMenu, &TMainToolbar::CommandClicked, this, &TFrmMain::CommandExecute);
 
+  // Over the surface only the tool cursors show; everything else shows the arrow.
+  CursorFormSetup(this, YnkImage);
   // The overlay and its toolbar are never in a capture of the desktop.
   CaptureExcludeAdd(this);
 
