@@ -1,6 +1,5 @@
 #include "surface/SelectEdit.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -89,10 +88,4 @@ TAr3x3 EditTrans(TYnkType AEdit, const TRectF& S, TPointF P0, TPointF P1) {
     default:
       return Ar3x3Identity;
   }
-}
-
-TRectF EditRect(const TRectF& S, const TAr3x3& ATrans, float W, float H) {
-  const TRectF r = RectTransform(S, ATrans);
-  return TRectF{std::clamp(r.Left, 0.0f, W), std::clamp(r.Top, 0.0f, H),
-                std::clamp(r.Right, 0.0f, W), std::clamp(r.Bottom, 0.0f, H)};
 }

@@ -1,5 +1,5 @@
 // Geometry of selection editing, apart from the widget: which handle of a selection lies under
-// a point, the transform a drag of that handle gives, and the bounds of the moved selection.
+// a point, and the transform a drag of that handle gives.
 //
 // A selection is edited through ten regions around its frame. With (L, T, R, B) the frame in
 // control space, they are tested in this order, each including its edges, the first match
@@ -36,7 +36,3 @@ TYnkType EditHandleAt(const TRectF& AFrame, float X, float Y);
 // Equal points give the identity. An axis along which S has no extent (width or height 0 or
 // less) is not scaled, instead of dividing by zero.
 TAr3x3 EditTrans(TYnkType AEdit, const TRectF& S, TPointF P0, TPointF P1);
-
-// The bounds of S under ATrans (the box around its four transformed corners), clamped to
-// 0 .. W horizontally and 0 .. H vertically.
-TRectF EditRect(const TRectF& S, const TAr3x3& ATrans, float W, float H);

@@ -244,7 +244,6 @@ class TYnkImage : public QWidget {
   // Selection editing (YnkImageEdit.cpp).
   TYnkType EditHitTest(float X, float Y) const;
   void EditTransUpdate();
-  TRectF EditRectGet() const;
   void SelectRectCommit();
   void SelectLassoCommit();
 

@@ -1,6 +1,6 @@
 // Selection: the commits of the rectangle and lasso selections, and selection editing on the
-// surface (the handle under the pointer, the transform of a handle drag, the bounds of the
-// moved selection). The geometry itself is in SelectEdit.
+// surface (the handle under the pointer, the transform of a handle drag). The geometry itself
+// is in SelectEdit.
 #include <algorithm>
 
 #include "surface/SelectEdit.h"
@@ -35,9 +35,4 @@ TYnkType TYnkImage::EditHitTest(float X, float Y) const {
 void TYnkImage::EditTransUpdate() {
   if (FYnkManager == nullptr || MPoints.size() < 2) return;
   Trans = EditTrans(CrYnkEdit, FYnkManager->SelectedRect(), MPoints[0], MPoints[1]);
-}
-
-TRectF TYnkImage::EditRectGet() const {
-  return EditRect(FYnkManager->SelectedRect(), Trans, static_cast<float>(TmpBitmap.width()),
-                  static_cast<float>(TmpBitmap.height()));
 }

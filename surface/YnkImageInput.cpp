@@ -536,10 +536,12 @@ void TYnkImage::TmpDraw() {
   TRectF tmpRect;
   TRectF area;
   if (IsEditHandle(kind)) {
-    tmpRect = EditRectGet();
-    canvas.setClipRect(PixelRect(tmpRect));
+    // The transformed strokes keep their widths, arrowheads and badges, which the transformed
+    // selection bounds do not hold once the selection shrinks: the temporary layer is shown
+    // whole, as the selection is shown only here while it is dragged and the whole image is
+    // refreshed anyway.
+    tmpRect = whole;
     ExecuteBitmapTemp(SelectedList, Trans, canvas);
-    // The selection is shown only here while it is dragged: refresh the whole image.
     area = whole;
   } else {
     TPolygon shape;

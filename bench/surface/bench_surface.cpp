@@ -1,5 +1,6 @@
-// The surface's hot paths: one pointer move and one idle drawing during a long stroke, and the
-// redraw after a commit against the number of strokes in the history.
+// The surface's hot paths: one pointer move and one idle drawing during a long stroke, the
+// redraw after a commit against the number of strokes in the history, the drag of a large
+// selection and a hover move over one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -168,6 +169,83 @@ BENCHMARK(BM_BitmapUpdate)
     ->Args({2160, 0})
     ->Args({2160, 3})
     ->Unit(benchmark::kMillisecond);
+
+// N strokes (pens and markers spread over the view, inside it), recorded directly in the
+// history.
+void StrokesAdd(TYnkManager& AManager, int AStrokes, QSize ASize) {
+  for (int n = 0; n < AStrokes; ++n) {
+    TYnkHead head;
+    head.YnkType = n % 4 == 3 ? YnkMarker : YnkPen;
+    head.YnkColor = 0xFF000000u | (static_cast<uint32_t>(n) * 2654435761u);
+    head.YnkWidth = static_cast<float>(3 + n % 7);
+    head.YnkCap = head.YnkType == YnkMarker ? TStrokeCap::Flat : TStrokeCap::Round;
+    const QPointF origin(30 + (n * 37) % (ASize.width() - 260),
+                         60 + (n * 53) % (ASize.height() - 160));
+    TPolygon points;
+    for (int k = 0; k < 40; ++k)
+      points.push_back(TPointF{static_cast<float>(origin.x() + k * 5.0),
+                               static_cast<float>(origin.y() + 40 * std::sin(k * 0.3))});
+    AManager.Add(head, points, false);
+  }
+}
+
+// One idle drawing while N selected strokes are dragged (moved, or scaled from a corner): the
+// transformed preview of every selected stroke and the whole image recomposed.
+void BM_SelectionDragFrame(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  const auto strokes = static_cast<int>(state.range(0));
+  const bool scale = state.range(1) != 0;
+  Surface s(size);
+  s.image->SetYnkManager(nullptr);
+  StrokesAdd(s.manager, strokes, size);
+  s.image->SetYnkManager(&s.manager);
+  s.image->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
+  s.Press(QPointF(1, 1));
+  s.Move(QPointF(size.width() - 2, size.height() - 2));
+  s.Release(QPointF(size.width() - 2, size.height() - 2));
+  const TRectF frame = s.image->ImageToScreen(s.manager.SelectedRect());
+  const QPointF start =
+      scale ? QPointF(frame.Right + 2, frame.Bottom + 2)
+            : QPointF((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
+  s.Send(QEvent::MouseMove, start, Qt::NoButton);  // hover: finds the handle
+  s.Press(start);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++i;
+    s.Move(start - QPointF(i % 50, i % 30));
+    state.ResumeTiming();
+    s.image->IdleDraw();
+  }
+  s.Release(start);
+  state.counters["selected"] = static_cast<double>(s.image->SelectedListGet().size());
+}
+BENCHMARK(BM_SelectionDragFrame)
+    ->ArgNames({"strokes", "scale"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One hover move over a selection of N strokes: the handle test and the cursor rule, the tool's
+// cursor already shown.
+void BM_HoverMove(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  Surface s(size);
+  s.image->SetYnkManager(nullptr);
+  StrokesAdd(s.manager, 100, size);
+  s.image->SetYnkManager(&s.manager);
+  s.image->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
+  s.Press(QPointF(1, 1));
+  s.Move(QPointF(900, 500));
+  s.Release(QPointF(900, 500));
+  s.image->YnkHeadSet(YnkPen, 0xFF2040C0, 4, TStrokeDash::Solid);
+  int i = 0;
+  for (auto _ : state) s.Send(QEvent::MouseMove, QPointF(1000 + (++i % 400), 700), Qt::NoButton);
+}
+BENCHMARK(BM_HoverMove)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -164,11 +164,3 @@ TEST(SelectEdit, OtherKindsAndDegenerateSelectionsGiveSoundTransforms) {
   EXPECT_FLOAT_EQ(flat.m[0], 1.3f);
   EXPECT_EQ(flat.m[4], 1.0f);
 }
-
-TEST(SelectEdit, EditRectIsTheTransformedBoundsClampedToTheImage) {
-  EXPECT_EQ(EditRect(kSel, Ar3x3Translate(-50, 10), 400, 300), (TRectF{0, 40, 90, 100}));
-  EXPECT_EQ(EditRect(kSel, Ar3x3Translate(300, 250), 400, 300), (TRectF{340, 280, 400, 300}));
-  // Mirrored: still a normalised box.
-  EXPECT_EQ(EditRect(kSel, Ar3x3ScaleAt(kSel.Right, kSel.Top, -0.5f, 1), 400, 300),
-            (TRectF{140, 30, 190, 90}));
-}

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "SurfaceFixture.h"
+#include "model/Render.h"
 #include "model/Transforms.h"
 #include "resources/CursorSpots.h"
 #include "surface/YnkCursor.h"
@@ -105,6 +106,62 @@ TEST_F(SurfaceSelect, MoveDragShowsAHalfOpaquePreviewAndCommitsTheEdit) {
             (TRectF{S.Left + 100, S.Top + 60, S.Right + 100, S.Bottom + 60}));
   EXPECT_EQ(Shown(static_cast<int>(mid.X) + 100, static_cast<int>(mid.Y) + 60), QColor(kBlue));
   EXPECT_EQ(Shown(static_cast<int>(mid.X), static_cast<int>(mid.Y)), QColor(Qt::white));
+}
+
+// The whole image as the preview must show it: the background with the selected strokes
+// transformed by M at half opacity (nothing else is drawn in these tests).
+QImage PreviewExpected(const TYnkImage& AImage, const TAr3x3& M) {
+  QImage expected = AImage.SrcBitmapGet().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage tmp(expected.size(), QImage::Format_ARGB32_Premultiplied);
+  tmp.fill(Qt::transparent);
+  ExecuteBitmapTemp(AImage.SelectedListGet(), M, tmp);
+  QPainter canvas(&expected);
+  canvas.setOpacity(MarkerOpacity);
+  canvas.drawImage(0, 0, tmp);
+  return expected;
+}
+
+TEST_F(SurfaceSelect, PreviewIsTheTransformedSelectionAtHalfOpacityOverTheWholeImage) {
+  struct Case {
+    const char* name;
+    QPointF from;  // relative to the frame's top-left corner (control = image space here)
+    QPointF by;
+  };
+  SelectStroke();
+  ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
+  ASSERT_EQ(FImage->YnkOffsetGet(), (TPointF{0, 0}));
+  const TRectF S = FManager.SelectedRect();
+  const Case cases[] = {
+      {"move", QPointF(S.Width() / 2, S.Height() / 2), QPointF(-60, 37)},
+      {"move out of the image", QPointF(S.Width() / 2, S.Height() / 2), QPointF(250, 120)},
+      {"scale from the bottom-right corner", QPointF(S.Width() + 3, S.Height() + 3),
+       QPointF(40, -20)},
+      {"rotate", QPointF(-10, S.Height() / 2), QPointF(30, -40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointF start = QPointF(S.Left, S.Top) + c.from;
+    Hover(start);
+    ASSERT_NE(FImage->CrYnkEditGet(), YnkEditNone);
+    Press(start);
+    // Several drawings, as a real drag makes them.
+    Move(start + c.by / 3);
+    Idle();
+    Move(start + c.by);
+    Idle();
+    const QImage expected = PreviewExpected(*FImage, FImage->TransGet());
+    const int worst = MaxDifference(FImage->DisplayedBitmap(), expected, expected.rect());
+    if (worst > 2) {
+      DumpImage(FImage->DisplayedBitmap(), QStringLiteral("preview-actual"));
+      DumpImage(expected, QStringLiteral("preview-expected"));
+    }
+    EXPECT_LE(worst, 2);
+    // Back where it started: nothing is recorded but an identity edit.
+    Move(start);
+    Idle();
+    Release(start);
+    EXPECT_EQ(Last().YnkHead.Trans, Ar3x3Identity);
+  }
 }
 
 TEST_F(SurfaceSelect, ClickOnAHandleRecordsTheIdentityAndKeepsTheSelection) {
