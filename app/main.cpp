@@ -37,6 +37,9 @@ void Pause(int AMs) {
 
 int main(int argc, char* argv[]) {
   PlatformChoose(argc, argv);
+  // Every pointer move is a point of the stroke: Qt must not merge queued moves. The surface
+  // coalesces its drawing by itself.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   TYnkApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.YnkoraDesktop"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/YNK3ICON64.png")));
