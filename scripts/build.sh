@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds. Usage: build.sh [--sanitize]   (build/ or build-asan/)
+# Configures and builds. Usage: build.sh [--sanitize | --program-only]
+#   (build/, or build-asan/ for --sanitize; --program-only leaves out the tests and benchmarks,
+#   which need the test packages)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 dir="$root/build"
 args=()
-if [[ "${1:-}" == "--sanitize" ]]; then
-  dir="$root/build-asan"
-  args+=(-DYNK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DYNK_BUILD_BENCH=OFF)
-fi
+case "${1:-}" in
+  --sanitize)
+    dir="$root/build-asan"
+    args+=(-DYNK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DYNK_BUILD_TESTS=ON -DYNK_BUILD_BENCH=OFF)
+    ;;
+  --program-only) args+=(-DYNK_BUILD_TESTS=OFF -DYNK_BUILD_BENCH=OFF) ;;
+  *) args+=(-DYNK_BUILD_TESTS=ON -DYNK_BUILD_BENCH=ON) ;;
+esac
 if [[ "${CI:-}" == "true" || "${YNK_WERROR:-}" == "1" ]]; then
   args+=(-DYNK_WERROR=ON)
 fi

@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --runtime-only
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --program-only
 exec "$root/build/app/ynkora-desktop" "$@"
