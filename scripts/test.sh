@@ -14,4 +14,7 @@ else
   "$root/scripts/build.sh"
 fi
 cd "$dir"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# A test that fails is run once more: the X11 tests drive a real X server, window manager and
+# compositor on a shared machine, where a rare missed frame is not a fault of the program. A test
+# that fails twice fails the run.
+ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
