@@ -8,6 +8,20 @@
 
 namespace art {
 
+QPainterPath Poly(std::initializer_list<QPointF> APoints, bool AClosed) {
+  QPainterPath path;
+  bool first = true;
+  for (const QPointF& pt : APoints) {
+    if (first)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
+    first = false;
+  }
+  if (AClosed) path.closeSubpath();
+  return path;
+}
+
 const std::vector<QColor>& RainbowColors() {
   static const std::vector<QColor> colors = {QColor(0xFF, 0x00, 0xFF), QColor(0xFF, 0x00, 0x00),
                                              QColor(0xFF, 0x66, 0x00), QColor(0xFF, 0xFF, 0x00),

@@ -14,6 +14,9 @@
 
 namespace art {
 
+// A path through the points in order, closed when AClosed.
+QPainterPath Poly(std::initializer_list<QPointF> APoints, bool AClosed = false);
+
 // Palette. The brand blue is the popup face colour, so toolbar and popup read as one family.
 inline const QColor BrandBlue{0x1B, 0xA1, 0xE2};
 inline const QColor BrandBlueDeep{0x12, 0x7F, 0xBA};

@@ -47,20 +47,6 @@ TVecPaint Linear(QPointF AFrom, QPointF ATo, std::vector<std::pair<qreal, QColor
   return paint;
 }
 
-QPainterPath Poly(std::initializer_list<QPointF> APoints) {
-  QPainterPath path;
-  bool first = true;
-  for (const QPointF& pt : APoints) {
-    if (first)
-      path.moveTo(pt);
-    else
-      path.lineTo(pt);
-    first = false;
-  }
-  path.closeSubpath();
-  return path;
-}
-
 const QColor InkPink(0xFF, 0x4F, 0x8B);
 const QColor InkAmber(0xFF, 0xB0, 0x20);
 const QColor NibDark(0x1C, 0x24, 0x40);
@@ -90,9 +76,9 @@ std::vector<TVecItem> IconScene() {
   body.arcTo(QRectF(112 - half, -half, 2 * half, 2 * half), 90, -180);
   body.lineTo(58, half);
   body.closeSubpath();
-  const QPainterPath grip = Poly({{34, -half}, {58, -half}, {58, half}, {34, half}});
-  const QPainterPath cone = Poly({{0, 0}, {34, -half}, {34, half}});
-  const QPainterPath point = Poly({{0, 0}, {12, -7.4}, {12, 7.4}});
+  const QPainterPath grip = Poly({{34, -half}, {58, -half}, {58, half}, {34, half}}, true);
+  const QPainterPath cone = Poly({{0, 0}, {34, -half}, {34, half}}, true);
+  const QPainterPath point = Poly({{0, 0}, {12, -7.4}, {12, 7.4}}, true);
 
   TVecItem shadow;
   shadow.Path = Oriented(body.united(grip).united(cone), nib + QPointF(7, 7), angle);

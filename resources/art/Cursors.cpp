@@ -30,35 +30,22 @@ QImage Finish(const QImage& AImage) {
 
 // --- arrows ---------------------------------------------------------------------------------
 
-QPainterPath Polygon(std::initializer_list<QPointF> APoints) {
-  QPainterPath path;
-  bool first = true;
-  for (const QPointF& pt : APoints) {
-    if (first)
-      path.moveTo(pt);
-    else
-      path.lineTo(pt);
-    first = false;
-  }
-  path.closeSubpath();
-  return path;
-}
-
 // A double arrow along x through the origin: tips at +-AHalfLen. Shaft and heads are sized so
 // that the horizontal one sits on whole pixels around a pixel centre.
 QPainterPath DoubleArrow(qreal AHalfLen, bool ADiagonal) {
   // Diagonal arrows cannot sit on whole pixels; slightly bigger heads keep them as legible.
   const qreal L = AHalfLen, H = ADiagonal ? 7.2 : 6.5, W = ADiagonal ? 6.2 : 5.5, T = 2.5;
-  return Polygon({{-L, 0},
-                  {-L + H, -W},
-                  {-L + H, -T},
-                  {L - H, -T},
-                  {L - H, -W},
-                  {L, 0},
-                  {L - H, W},
-                  {L - H, T},
-                  {-L + H, T},
-                  {-L + H, W}});
+  return Poly({{-L, 0},
+               {-L + H, -W},
+               {-L + H, -T},
+               {L - H, -T},
+               {L - H, -W},
+               {L, 0},
+               {L - H, W},
+               {L - H, T},
+               {-L + H, T},
+               {-L + H, W}},
+              true);
 }
 
 QImage ArrowCursor(qreal AAngle, QPointF ACentre, bool ABlack, qreal AHalfLen = 10.5,
@@ -86,13 +73,14 @@ QImage PointerArrow() {
   QImage img = NewCanvas(Size, Size);
   QPainter p(&img);
   PainterSetup(p);
-  const QPainterPath arrow = Polygon({{-0.2, -0.6},
-                                      {-0.2, 18.2},
-                                      {4.3, 14.1},
-                                      {7.6, 21.3},
-                                      {10.6, 20.0},
-                                      {7.4, 12.9},
-                                      {13.3, 12.9}});
+  const QPainterPath arrow = Poly({{-0.2, -0.6},
+                                   {-0.2, 18.2},
+                                   {4.3, 14.1},
+                                   {7.6, 21.3},
+                                   {10.6, 20.0},
+                                   {7.4, 12.9},
+                                   {13.3, 12.9}},
+                                  true);
   PaintRimmed(p, arrow, Qt::white, QColor(0x10, 0x12, 0x16));
   p.end();
   return Finish(img);
@@ -113,7 +101,7 @@ QPainterPath Along(const QPainterPath& ALocal) {
 }
 
 QPainterPath Section(qreal AFrom, qreal ATo, qreal AHalfFrom, qreal AHalfTo) {
-  return Polygon({{AFrom, -AHalfFrom}, {ATo, -AHalfTo}, {ATo, AHalfTo}, {AFrom, AHalfFrom}});
+  return Poly({{AFrom, -AHalfFrom}, {ATo, -AHalfTo}, {ATo, AHalfTo}, {AFrom, AHalfFrom}}, true);
 }
 
 qreal AlongAxis(QPointF APoint) {
@@ -152,21 +140,21 @@ QImage PenCursor(bool ARainbow) {
   body.closeSubpath();
   const QPainterPath band = Section(BandFrom - 0.2, BandTo + 0.2, half, half);
   const QPainterPath nib =
-      Polygon({{-0.9, -0.5}, {BandFrom + 0.2, -half}, {BandFrom + 0.2, half}, {-0.9, 0.5}});
+      Poly({{-0.9, -0.5}, {BandFrom + 0.2, -half}, {BandFrom + 0.2, half}, {-0.9, 0.5}}, true);
   const QPainterPath outer = Along(body.united(band).united(nib).simplified());
   PaintRimmed(p, outer, Qt::white, Rim, 1.05);
   // The nib: light wood with a dark point.
   p.setBrush(QColor(0xE8, 0xD2, 0xAE));
-  p.drawPath(
-      Along(Polygon({{1.9, -0.95}, {BandFrom, -half + 1.0}, {BandFrom, half - 1.0}, {1.9, 0.95}})));
+  p.drawPath(Along(
+      Poly({{1.9, -0.95}, {BandFrom, -half + 1.0}, {BandFrom, half - 1.0}, {1.9, 0.95}}, true)));
   p.setBrush(Rim);
-  p.drawPath(Along(Polygon({{-0.9, -0.5}, {2.6, -1.3}, {2.6, 1.3}, {-0.9, 0.5}})));
+  p.drawPath(Along(Poly({{-0.9, -0.5}, {2.6, -1.3}, {2.6, 1.3}, {-0.9, 0.5}}, true)));
   // A cap line near the end of the body, and a ferrule line closing the ink band, so that a
   // band tinted white or in a light colour still reads as a band on the white body.
   p.setPen(QPen(QColor(0xB8, 0xC0, 0xCA), 1.0));
-  p.drawPath(Along(Polygon({{26.0, -half + 1.1}, {26.0, half - 1.1}})));
+  p.drawPath(Along(Poly({{26.0, -half + 1.1}, {26.0, half - 1.1}}, true)));
   p.setPen(QPen(QColor(0x7E, 0x88, 0x94), 1.0));
-  p.drawPath(Along(Polygon({{BandTo + 0.6, -half + 1.1}, {BandTo + 0.6, half - 1.1}})));
+  p.drawPath(Along(Poly({{BandTo + 0.6, -half + 1.1}, {BandTo + 0.6, half - 1.1}}, true)));
   p.end();
   PaintBand(img, BandBase, ARainbow);
   return Finish(img);
@@ -179,7 +167,7 @@ QImage MarkerCursor(bool ARainbow) {
   const qreal neck = 3.35, barrel = 6.4;
   // Felt tip: a chisel at the hot spot widening to the neck.
   const QPainterPath tip =
-      Polygon({{-0.9, -1.6}, {BandFrom + 0.2, -neck}, {BandFrom + 0.2, neck}, {-0.9, 1.0}});
+      Poly({{-0.9, -1.6}, {BandFrom + 0.2, -neck}, {BandFrom + 0.2, neck}, {-0.9, 1.0}}, true);
   const QPainterPath neckPart = Section(BandFrom - 0.2, BandTo + 0.2, neck, neck);
   QPainterPath barrelPart;
   barrelPart.moveTo(BandTo - 0.2, -neck);
@@ -194,13 +182,14 @@ QImage MarkerCursor(bool ARainbow) {
   // Felt tip darker, barrel with a light stripe for its roundness.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x4A, 0x50, 0x58));
-  p.drawPath(
-      Along(Polygon({{1.0, -1.3}, {BandFrom, -neck + 1.0}, {BandFrom, neck - 1.0}, {1.0, 0.6}})));
+  p.drawPath(Along(
+      Poly({{1.0, -1.3}, {BandFrom, -neck + 1.0}, {BandFrom, neck - 1.0}, {1.0, 0.6}}, true)));
   p.setBrush(QColor(0xD3, 0xD8, 0xDE));
-  p.drawPath(Along(Polygon({{BandTo + 3.2, -barrel + 1.1},
-                            {33.0, -barrel + 1.1},
-                            {33.0, -barrel + 3.0},
-                            {BandTo + 3.2, -barrel + 3.0}})));
+  p.drawPath(Along(Poly({{BandTo + 3.2, -barrel + 1.1},
+                         {33.0, -barrel + 1.1},
+                         {33.0, -barrel + 3.0},
+                         {BandTo + 3.2, -barrel + 3.0}},
+                        true)));
   p.end();
   PaintBand(img, BandBase, ARainbow);
   return Finish(img);
@@ -221,7 +210,7 @@ QImage EraserCursor() {
   auto face = [&](std::initializer_list<QPointF> APoints, const QColor& AColor) {
     p.setPen(QPen(Rim, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(AColor);
-    p.drawPath(Polygon(APoints));
+    p.drawPath(Poly(APoints, true));
   };
   face({{1.5, 4.5}, {4.5, 0.5}, {17.5, 0.5}, {14.5, 4.5}}, rubberTop);
   face({{1.5, 4.5}, {14.5, 4.5}, {14.5, 11.5}, {1.5, 11.5}}, rubberFront);

@@ -77,20 +77,6 @@ void Fill(QPainter& p, const QColor& AColor, const QPainterPath& APath) {
   p.drawPath(SnapAxisLines(p, APath, 0));
 }
 
-QPainterPath Poly(std::initializer_list<QPointF> APoints, bool AClosed = false) {
-  QPainterPath path;
-  bool first = true;
-  for (const QPointF& pt : APoints) {
-    if (first)
-      path.moveTo(pt);
-    else
-      path.lineTo(pt);
-    first = false;
-  }
-  if (AClosed) path.closeSubpath();
-  return path;
-}
-
 QPainterPath Circle(QPointF AC, qreal AR) {
   QPainterPath path;
   path.addEllipse(AC, AR, AR);
