@@ -30,6 +30,13 @@ void DownOnly(TFlatBtn* AFlatBtn, bool ADown) {
   if (AFlatBtn->Down() != ADown) AFlatBtn->SetDown(ADown);
 }
 
+// Ends a rebuild: the button remembers what it now shows, then paints once.
+void StampCommit(TFlatBtn* AFlatBtn, const TBtnStamp& AStamp, bool ADown) {
+  AFlatBtn->SetStamp(AStamp);
+  AFlatBtn->SetDown(ADown);
+  AFlatBtn->Repaint();
+}
+
 // Line from (10, 30) to (50, 30) across the icon.
 const QLineF IconLine(QPointF(10, 30), QPointF(50, 30));
 
@@ -121,9 +128,7 @@ void SetColorButton(TFlatBtn* AFlatBtn, TAlphaColor AColor, bool ADown) {
   // Left empty: a selected colour button shows the 60-pixel check mark instead.
   AFlatBtn->SetbgBitmap(ClearedIcon());
   AFlatBtn->SetColor(AColor);
-  AFlatBtn->SetStamp(stamp);
-  AFlatBtn->SetDown(ADown);
-  AFlatBtn->Repaint();
+  StampCommit(AFlatBtn, stamp, ADown);
 }
 
 void SetWidthButton(TFlatBtn* AFlatBtn, float AWidth, bool ADown) {
@@ -141,9 +146,7 @@ void SetWidthButton(TFlatBtn* AFlatBtn, float AWidth, bool ADown) {
   p.drawEllipse(QRectF(QPointF(c - r, c - r), QPointF(c + r, c + r)));
   p.end();
   AFlatBtn->SetbgBitmap(icon);
-  AFlatBtn->SetStamp(stamp);
-  AFlatBtn->SetDown(ADown);
-  AFlatBtn->Repaint();
+  StampCommit(AFlatBtn, stamp, ADown);
 }
 
 void SetDashButton(TFlatBtn* AFlatBtn, TStrokeDash ADash, bool ADown) {
@@ -157,9 +160,7 @@ void SetDashButton(TFlatBtn* AFlatBtn, TStrokeDash ADash, bool ADown) {
   p.drawLine(IconLine);
   p.end();
   AFlatBtn->SetbgBitmap(icon);
-  AFlatBtn->SetStamp(stamp);
-  AFlatBtn->SetDown(ADown);
-  AFlatBtn->Repaint();
+  StampCommit(AFlatBtn, stamp, ADown);
 }
 
 void SetKindButton(TFlatBtn* AFlatBtn, TYnkType AYnkType, bool ADown) {
@@ -167,9 +168,7 @@ void SetKindButton(TFlatBtn* AFlatBtn, TYnkType AYnkType, bool ADown) {
   if (AFlatBtn->Stamp() == stamp) return DownOnly(AFlatBtn, ADown);
   AFlatBtn->SetText(KindCaption(AYnkType));
   AFlatBtn->BgBitmapResSet(KindResName(AYnkType));
-  AFlatBtn->SetStamp(stamp);
-  AFlatBtn->SetDown(ADown);
-  AFlatBtn->Repaint();
+  StampCommit(AFlatBtn, stamp, ADown);
 }
 
 void SetKindWebButton(TYnk3WebBtn* AWebBtn, TYnkType AYnkType) {
@@ -204,9 +203,7 @@ void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool 
   }
   p.end();
   AFlatBtn->SetbgBitmap(icon);
-  AFlatBtn->SetStamp(stamp);
-  AFlatBtn->SetDown(ADown);
-  AFlatBtn->Repaint();
+  StampCommit(AFlatBtn, stamp, ADown);
 }
 
 void SetCommandButton(TFlatBtn* AFlatBtn, TTagCommand ATag, const TStockPen& APen,
