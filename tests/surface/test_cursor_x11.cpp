@@ -1,21 +1,13 @@
 // The cursor the X server really shows while the real pointer hovers the surface: the tinted
 // pen with its hot spot, the pointer spot while W is held, and the arrow over a control placed
 // on the surface. Read back with XFixes, under the test X server.
-#include <QProcess>
-#include <QWindow>
-
-#include "SurfaceFixture.h"
-#include "platform/Keys.h"
+#include "SurfaceX11Fixture.h"
 
 // Last: Xlib defines macros (None, Bool, Status, CursorShape) that break Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace {
-
-bool Xdotool(const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // The X server's current cursor picture: size, hot spot and pixels (ARGB, premultiplied).
 struct TShownCursor {
@@ -59,19 +51,11 @@ class XCursorReader {
 
 }  // namespace
 
-class CursorX11 : public SurfaceFixture {
+class CursorX11 : public SurfaceX11Fixture {
  protected:
-  static void SetUpTestSuite() { HooksInstall(); }
-  static void TearDownTestSuite() { HooksRemove(); }
-
   void SetUp() override {
-    SurfaceFixture::SetUp();
-    FImage->KeyStateSet([](uint16_t key) { return KeyPressed(key); });
-    FParent->raise();
-    FParent->activateWindow();
-    ASSERT_TRUE(WaitUntil([this] {
-      return FParent->windowHandle() != nullptr && FParent->windowHandle()->isExposed();
-    }));
+    SurfaceX11Fixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(FReader.Valid());
   }
 

@@ -1,17 +1,9 @@
 // The held-key tools against the real global key state, under the test X server: keys are
 // pressed with xdotool (XTest) and read through the platform's KeyPressed. A drag with the
 // real pointer released outside the window still commits.
-#include <QProcess>
-#include <QWindow>
-
-#include "SurfaceFixture.h"
-#include "platform/Keys.h"
+#include "SurfaceX11Fixture.h"
 
 namespace {
-
-bool Xdotool(const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 struct Key {
   const char* xname;
@@ -20,24 +12,8 @@ struct Key {
 
 }  // namespace
 
-class SurfaceX11 : public SurfaceFixture {
+class SurfaceX11 : public SurfaceX11Fixture {
  protected:
-  static void SetUpTestSuite() { HooksInstall(); }
-  static void TearDownTestSuite() { HooksRemove(); }
-
-  void SetUp() override {
-    SurfaceFixture::SetUp();
-    // The real key state, not the fixture's.
-    FImage->KeyStateSet([](uint16_t key) { return KeyPressed(key); });
-    // No move after the show: the window manager places the window before mapping it, so
-    // once exposed it stays where it is.
-    FParent->raise();
-    FParent->activateWindow();
-    ASSERT_TRUE(WaitUntil([this] {
-      return FParent->windowHandle() != nullptr && FParent->windowHandle()->isExposed();
-    }));
-  }
-
   void Hold(const std::vector<Key>& keys) {
     QStringList arguments{QStringLiteral("keydown")};
     for (const Key& k : keys) arguments << QString::fromLatin1(k.xname);
