@@ -11,8 +11,8 @@
 #include <cstring>
 #include <functional>
 
+#include "X11Connection.h"
 #include "platform/Monitors.h"
-#include "platform/X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/Xlib.h>

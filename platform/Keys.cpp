@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/X11Connection.h"
+#include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/XKBlib.h>

@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/X11Connection.h"
+#include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/Xlib.h>

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "platform/X11Connection.h"
+#include "X11Connection.h"
 #include "platform/YnkError.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.

@@ -1,4 +1,4 @@
-#include "platform/X11Connection.h"
+#include "X11Connection.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -15,6 +15,10 @@ case "${1:-}" in
   --program-only) args+=(-DYNK_BUILD_TESTS=OFF -DYNK_BUILD_BENCH=OFF) ;;
   *) args+=(-DYNK_BUILD_TESTS=ON -DYNK_BUILD_BENCH=ON) ;;
 esac
+# A compiler cache, when there is one, makes rebuilds after a branch switch cheap.
+if command -v ccache >/dev/null; then
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [[ "${CI:-}" == "true" || "${YNK_WERROR:-}" == "1" ]]; then
   args+=(-DYNK_WERROR=ON)
 fi

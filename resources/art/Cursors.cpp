@@ -5,8 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "../CursorSpots.h"
 #include "Glyphs.h"
+#include "resources/CursorSpots.h"
 
 namespace art {
 namespace {

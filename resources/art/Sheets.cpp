@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "../CursorSpots.h"
 #include "Buttons.h"
+#include "resources/CursorSpots.h"
 
 namespace art {
 namespace {
