@@ -37,10 +37,11 @@ void Pause(int AMs) {
 
 int main(int argc, char* argv[]) {
   PlatformChoose(argc, argv);
-  // Every pointer move is a point of the stroke: Qt must not merge queued moves. The surface
-  // coalesces its drawing by itself.
-  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   TYnkApplication app(argc, argv);
+  // Every pointer move is a point of the stroke: Qt must not merge queued moves. The surface
+  // coalesces its drawing by itself. Set after the application object exists, because the
+  // xcb platform plugin switches the compression on while it is created.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.YnkoraDesktop"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/YNK3ICON64.png")));
   HooksInstall();
