@@ -2,8 +2,10 @@
 // focus and sending input through XTest.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWidget>
 #include <vector>
 
 #include "XClient.h"
@@ -71,6 +73,52 @@ TEST_F(KeysX11, KeysMapToTheirCodesWhileAnotherWindowHasTheFocus) {
     EXPECT_TRUE(WaitFor([&] { return HeldOf(watched) == c.held; })) << HeldOf(watched).size();
     FClient.KeyUp(c.keysym);
     EXPECT_TRUE(WaitFor([&] { return HeldOf(watched).empty(); }));
+  }
+}
+
+// A window of ours that records the codes of the key presses it receives.
+class TKeyRecorder : public QWidget {
+ public:
+  std::vector<std::vector<int>> Pressed;
+
+ protected:
+  void keyPressEvent(QKeyEvent* AEvent) override {
+    const TVirtualKeys keys = KeyEventKeys(*AEvent);
+    std::vector<int> codes;
+    for (size_t code = 0; code < keys.size(); ++code)
+      if (keys.test(code)) codes.push_back(static_cast<int>(code));
+    Pressed.push_back(codes);
+  }
+};
+
+// A real event names its physical key as KeyPressed does: the side of Shift, the digit under
+// Shift, the keypad's keys.
+TEST_F(KeysX11, KeyOfAnEventIsItsPhysicalKey) {
+  TKeyRecorder window;
+  window.setWindowFlags(Qt::Window | Qt::X11BypassWindowManagerHint);
+  window.setGeometry(100, 100, 200, 150);
+  window.show();
+  ASSERT_TRUE(FClient.FocusSet(window.winId()));
+  struct Case {
+    const char* hold;  // held around the tap, or null
+    const char* tap;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "Shift_R", {16, 161}}, {"Shift_L", "1", {'1'}},      {nullptr, "KP_Add", {107}},
+      {nullptr, "KP_End", {97}},       {nullptr, "KP_Enter", {108}}, {nullptr, "Return", {13}},
+      {"Shift_L", "b", {'B'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap);
+    window.Pressed.clear();
+    if (c.hold != nullptr) FClient.KeyDown(c.hold);
+    FClient.KeyDown(c.tap);
+    FClient.KeyUp(c.tap);
+    if (c.hold != nullptr) FClient.KeyUp(c.hold);
+    const size_t events = c.hold != nullptr ? 2 : 1;
+    ASSERT_TRUE(WaitFor([&] { return window.Pressed.size() >= events; }));
+    EXPECT_EQ(window.Pressed.back(), c.codes);
   }
 }
 
