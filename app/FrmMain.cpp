@@ -479,7 +479,8 @@ void TFrmMain::paintEvent(QPaintEvent* AEvent) {
 void TFrmMain::keyPressEvent(QKeyEvent* AEvent) {
   AEvent->accept();
   const TVirtualKeys keys = KeyEventKeys(*AEvent);
-  ErrorGuard([this, &keys] { FormKeyDown(keys); });
+  const uint32_t buttons = KeyEventButtons(*AEvent);
+  ErrorGuard([this, &keys, buttons] { FormKeyDown(keys, buttons); });
 }
 
 bool TFrmMain::event(QEvent* AEvent) {
@@ -515,11 +516,10 @@ void TFrmMain::SurfacePressed() {
   setFocus(Qt::MouseFocusReason);
 }
 
-void TFrmMain::FormKeyDown(const TVirtualKeys& AEventKeys) {
-  // No key command acts during a stroke.
-  if (FInput.Buttons() != 0) return;
-  // The event's own key counts as held: by the time a busy loop gets to the event its key may
-  // be up again.
+void TFrmMain::FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons) {
+  // No key command acts during a stroke. The event's own key and buttons count as held: by the
+  // time a busy loop gets to the event, its key and the stroke's button may be up again.
+  if ((FInput.Buttons() | AEventButtons) != 0) return;
   for (const TKeyCommand& row : KeyCommands) {
     if (!AEventKeys.test(row.Key) && !FInput.Held(row.Key)) continue;
     if (row.StockIndex >= 0)

@@ -1,5 +1,6 @@
 #include "platform/Keys.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <array>
 #include <utility>
@@ -192,6 +193,15 @@ void OnEvent(XEvent& AEvent) {
   }
 }
 
+// MouseButtons' bits from an X pointer or key state.
+uint32_t ButtonsOfState(unsigned int AState) {
+  uint32_t buttons = 0;
+  if (AState & Button1Mask) buttons |= 1U;
+  if (AState & Button3Mask) buttons |= 2U;
+  if (AState & Button2Mask) buttons |= 4U;
+  return buttons;
+}
+
 // Builds the table and follows layout changes; false while there is no X11 connection.
 bool Connect() {
   TKeyState& s = State();
@@ -264,11 +274,7 @@ uint32_t MouseButtons() {
   int winY = 0;
   unsigned int mask = 0;
   XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-  uint32_t buttons = 0;
-  if (mask & Button1Mask) buttons |= 1U;
-  if (mask & Button3Mask) buttons |= 2U;
-  if (mask & Button2Mask) buttons |= 4U;
-  return buttons;
+  return ButtonsOfState(mask);
 }
 
 TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) {
@@ -286,4 +292,17 @@ TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) {
   const uint16_t vk = QtKeyVk(AEvent.key(), AEvent.modifiers().testFlag(Qt::KeypadModifier));
   if (vk != 0) keys.set(vk);
   return keys;
+}
+
+uint32_t KeyEventButtons(const QKeyEvent& AEvent) {
+  // An event from the X server carries the server's pointer state of its moment.
+  if (AEvent.nativeScanCode() != 0 && QGuiApplication::platformName() == QLatin1String("xcb"))
+    return ButtonsOfState(AEvent.nativeModifiers());
+  // Events reach us in order, so Qt's record of the buttons is the one of this event.
+  const Qt::MouseButtons qt = QGuiApplication::mouseButtons();
+  uint32_t buttons = 0;
+  if (qt & Qt::LeftButton) buttons |= 1U;
+  if (qt & Qt::RightButton) buttons |= 2U;
+  if (qt & Qt::MiddleButton) buttons |= 4U;
+  return buttons;
 }

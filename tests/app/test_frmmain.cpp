@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <set>
@@ -572,6 +573,26 @@ TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
   Main->StockPenSelect(6);
   QTest::keyClick(img, Qt::Key_2);
   EXPECT_EQ(Main->CurrentPen(), StockedPens[1]);
+}
+
+// The button of a stroke counts as held for the keys typed before its release, also when the
+// key is handled after the release.
+TEST_F(FrmMainTest, KeyTypedDuringAStrokeDoesNothing) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  Main->StockPenSelect(6);
+  const float zoom = Main->YnkImage->YnkZoomGet();
+  QWindow* window = Main->windowHandle();
+  const QPoint at = Main->YnkImage->mapTo(Main.get(), QPoint(200, 200));
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(Main->YnkImage->IsMouseDown());
+  QTest::keyClick(Main.get(), Qt::Key_1);
+  QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[6]);
+  EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
+  QTest::keyClick(Main.get(), Qt::Key_1);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[0]);
 }
 
 TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {

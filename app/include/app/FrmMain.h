@@ -105,8 +105,8 @@ class TFrmMain : public QWidget {
   // + zooms in, - out, * centres, / erases all. Tested in that order; a key counts when it is
   // held now or is the event's own key (AEventKeys), so with several held the table's order
   // decides, and a tap released before the event is handled still acts. Nothing while a
-  // mouse button is held.
-  void FormKeyDown(const TVirtualKeys& AEventKeys);
+  // mouse button is held now or was held when the key came (AEventButtons).
+  void FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons);
 
   void AcPenStockExecute();
   void AcColorExecute();

@@ -101,3 +101,8 @@ using TVirtualKeys = std::bitset<256>;
 // where Qt::KeypadModifier tells the keypad's digits, operators and Enter from the main
 // keyboard's: one code, no side for Shift, Ctrl and Alt. Empty for a key without a code.
 TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent);
+
+// The mouse buttons held when a key event happened, in MouseButtons' bits: from the X server's
+// pointer state that the event carries; otherwise (no X11, a synthesized event) the buttons Qt
+// has seen pressed on the program's windows and not yet released as of this event.
+uint32_t KeyEventButtons(const QKeyEvent& AEvent);
