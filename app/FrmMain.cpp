@@ -71,14 +71,29 @@ TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
   return out;
 }
 
-QRect CaptureMonitorRect() {
-  const auto& rects = MonitorRects();
-  if (rects.empty()) return QRect(0, 0, 1280, 720);
-  const size_t i = CaptureMonitor >= 0 && static_cast<size_t>(CaptureMonitor) < rects.size()
-                       ? static_cast<size_t>(CaptureMonitor)
-                       : 0;
-  return rects[i];
-}
+// The keyboard commands in the order they are tested: a row selects a stocked pen or runs a
+// handler.
+struct TKeyCommand {
+  uint16_t Key;
+  int StockIndex;               // >= 0: StockPenSelect with it
+  void (TFrmMain::*Execute)();  // otherwise this handler
+};
+constexpr std::array<TKeyCommand, 14> KeyCommands{{
+    {KeyDigit(1), 0, nullptr},
+    {KeyDigit(2), 1, nullptr},
+    {KeyDigit(3), 2, nullptr},
+    {KeyDigit(4), 3, nullptr},
+    {KeyDigit(5), 4, nullptr},
+    {KeyDigit(6), 5, nullptr},
+    {KeyDigit(7), 6, nullptr},
+    {KeyDigit(8), 7, nullptr},
+    {KeyDigit(9), 8, nullptr},
+    {KeyDigit(0), 9, nullptr},
+    {KeyNumAdd, -1, &TFrmMain::AcZoom0Execute},
+    {KeyNumSubtract, -1, &TFrmMain::AcZoom1Execute},
+    {KeyNumMultiply, -1, &TFrmMain::AcCenterExecute},
+    {KeyNumDivide, -1, &TFrmMain::AcEraseAllExecute},
+}};
 
 bool OnX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -184,8 +199,9 @@ TFrmMain::~TFrmMain() {
 void TFrmMain::FormCreate() {
   ManagersCreate();
   LoadSetup();
-  const QRect monitor = CaptureMonitorRect();
-  resize(monitor.size());
+  // Without a known monitor the window keeps its design size.
+  const QRect monitor = MonitorRect(CaptureMonitor);
+  if (!monitor.isEmpty()) resize(monitor.size());
   LayoutImage->setGeometry(rect());
   RectModalShadow->setGeometry(rect());
 
@@ -226,7 +242,8 @@ void TFrmMain::FormCreate() {
 
 void TFrmMain::FormShow() {
   ToolbarArrange();
-  if (isFirst) move(CaptureMonitorRect().topLeft());
+  // Without a known monitor: the origin (an empty rectangle's corner).
+  if (isFirst) move(MonitorRect(CaptureMonitor).topLeft());
   isFirst = false;
 }
 
@@ -366,7 +383,8 @@ void TFrmMain::DesktopNoticesCheck() {
   FNotice = box;
   box->show();
   // Its size is known once shown.
-  box->move(CaptureMonitorRect().center() - box->rect().center());
+  const QRect monitor = MonitorRect(CaptureMonitor);
+  box->move((monitor.isEmpty() ? geometry() : monitor).center() - box->rect().center());
 }
 
 // ---- Modal shadow ----
@@ -460,7 +478,9 @@ void TFrmMain::paintEvent(QPaintEvent* AEvent) {
 
 void TFrmMain::keyPressEvent(QKeyEvent* AEvent) {
   AEvent->accept();
-  ErrorGuard([this] { FormKeyDown(); });
+  const TVirtualKeys keys = KeyEventKeys(*AEvent);
+  const uint32_t buttons = KeyEventButtons(*AEvent);
+  ErrorGuard([this, &keys, buttons] { FormKeyDown(keys, buttons); });
 }
 
 bool TFrmMain::event(QEvent* AEvent) {
@@ -496,24 +516,16 @@ void TFrmMain::SurfacePressed() {
   setFocus(Qt::MouseFocusReason);
 }
 
-void TFrmMain::FormKeyDown() {
-  // No key command acts during a stroke.
-  if (MouseButtons() != 0) return;
-  for (int i = 0; i < 10; ++i) {
-    // '1'..'9' select pens 0..8, '0' pen 9.
-    const uint16_t key = static_cast<uint16_t>(i < 9 ? '1' + i : '0');
-    if (KeyPressed(key)) {
-      StockPenSelect(i);
-      return;
-    }
-  }
-  if (KeyPressed(107)) {
-    AcZoom0Execute();
-  } else if (KeyPressed(109)) {
-    AcZoom1Execute();
-  } else if (KeyPressed(106)) {
-    AcCenterExecute();
-  } else if (KeyPressed(111)) {
-    AcEraseAllExecute();
+void TFrmMain::FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons) {
+  // No key command acts during a stroke. The event's own key and buttons count as held: by the
+  // time a busy loop gets to the event, its key and the stroke's button may be up again.
+  if ((FInput.Buttons() | AEventButtons) != 0) return;
+  for (const TKeyCommand& row : KeyCommands) {
+    if (!AEventKeys.test(row.Key) && !FInput.Held(row.Key)) continue;
+    if (row.StockIndex >= 0)
+      StockPenSelect(row.StockIndex);
+    else
+      (this->*row.Execute)();
+    return;
   }
 }

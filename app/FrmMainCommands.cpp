@@ -1,10 +1,11 @@
-// The commands of the main window: the dispatcher, every handler, the pen operations and the
-// file, setup and about dialogs.
+// The commands of the main window: the dispatcher over CommandTable, every handler, the pen
+// operations and the file, setup and about dialogs.
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
 #include <initializer_list>
 
+#include "app/CommandTable.h"
 #include "app/ErrorBox.h"
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
@@ -14,15 +15,6 @@
 #include "settings/FrmSetup.h"
 
 namespace {
-
-QRect PopupMonitorRect() {
-  const auto& rects = MonitorRects();
-  if (rects.empty()) return QRect();
-  const size_t i = CaptureMonitor >= 0 && static_cast<size_t>(CaptureMonitor) < rects.size()
-                       ? static_cast<size_t>(CaptureMonitor)
-                       : 0;
-  return rects[i];
-}
 
 // Runs every step, also when an earlier one raised; then raises the first error. The steps
 // after a dialog (timer, window and toolbar updates, shadow fade) must run whatever the
@@ -52,6 +44,13 @@ int FileDialogRun(QFileDialog* ADialog) {
   return result;
 }
 
+// The toggle rule of laser pointer APointerKind.
+auto PointerRule(TYnkType APointerKind) {
+  return [APointerKind](const TStockPen& ACur, const TStockPen& ASaved) {
+    return PointerToggle(ACur, ASaved, APointerKind);
+  };
+}
+
 }  // namespace
 
 QStringList FileDialogFilters(const QString& AFilter) {
@@ -72,94 +71,9 @@ TStockPen TFrmMain::CurrentPen() const {
 
 void TFrmMain::CommandExecute(TTagCommand ACmd) {
   ErrorGuard([this, ACmd] {
-    switch (ACmd) {
-      case fcStock:
-        AcPenStockExecute();
-        break;
-      case fcColor:
-        AcColorExecute();
-        break;
-      case fcWidth:
-        AcWidthExecute();
-        break;
-      case fcDash:
-        AcDashExecute();
-        break;
-      case fcKind:
-        AcKindExecute();
-        break;
-      case fcOpen:
-        AcOpenExecute();
-        break;
-      case fcSave:
-        AcSaveExecute();
-        break;
-      case fcUNDO:
-        AcUNDOExecute();
-        break;
-      case fcREDO:
-        AcREDOExecute();
-        break;
-      case fcErase:
-        AcEraseExecute();
-        break;
-      case fcZoom0:
-        AcZoom0Execute();
-        break;
-      case fcZoom1:
-        AcZoom1Execute();
-        break;
-      case fcMove:
-        AcMoveExecute();
-        break;
-      case fcWBrd:
-        AcWBrdExecute();
-        break;
-      case fcSel0:
-        AcSelectExecute();
-        break;
-      case fcSel1:
-        AcLassoExecute();
-        break;
-      case fcMView:
-        Ac2ndExecute();
-        break;
-      case fcAbout:
-        AcAboutExecute();
-        break;
-      case fcSetup:
-        AcSetupExecute();
-        break;
-      case fcMenu:
-        AcMenuExecute();
-        break;
-      case fcClose:
-        AcCloseExecute();
-        break;
-      case fcErAll:
-        AcEraseAllExecute();
-        break;
-      case fcCenter:
-        AcCenterExecute();
-        break;
-      case fcPoint0:
-        AcPointer0Execute();
-        break;
-      case fcPoint1:
-        AcPointer1Execute();
-        break;
-      case fcPICT:
-        AcPictExecute();
-        break;
-      case fcPref:
-      case fcNext:
-      case fcRot0:
-      case fcRot1:
-      case fcPlay0:
-      case fcPlay1:
-      case fcNone:
-        break;
-    }
+    const auto i = static_cast<size_t>(ACmd);
+    if (i >= CommandTable.size()) return;
+    if (const auto handler = CommandTable[i].Execute) (this->*handler)();
   });
   // The cursor follows the tool at the next pointer move, whatever the command did.
   YnkImage->CursorUpdate();
@@ -168,9 +82,7 @@ void TFrmMain::CommandExecute(TTagCommand ACmd) {
 // ---- Pens ----
 
 void TFrmMain::StockPenSelect(int AIndex) {
-  const TStockPen& pen = StockedPens[static_cast<size_t>(StockIndexClamp(AIndex))];
-  YnkImage->YnkHeadSet(pen.YnkType, pen.YnkColor, pen.YnkWidth, pen.YnkDash);
-  PenButtonsUpdate();
+  PenApply(StockedPens[static_cast<size_t>(StockIndexClamp(AIndex))]);
 }
 
 void TFrmMain::PenButtonsUpdate() {
@@ -183,40 +95,46 @@ void TFrmMain::PenButtonsUpdate() {
 }
 
 void TFrmMain::PenApply(const TStockPen& APen) {
-  YnkImage->YnkHeadSet(APen.YnkType, APen.YnkColor, APen.YnkWidth, APen.YnkDash);
+  PenHeadSet(APen);
   PenButtonsUpdate();
+}
+
+void TFrmMain::PenHeadSet(const TStockPen& APen) {
+  YnkImage->YnkHeadSet(APen.YnkType, APen.YnkColor, APen.YnkWidth, APen.YnkDash);
 }
 
 // ---- Popups ----
 
+void TFrmMain::PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill) {
+  AFill(*Popup, CurrentPen());
+  Popup->PopupShow(MonitorRect(CaptureMonitor));
+}
+
 void TFrmMain::AcPenStockExecute() {
-  Popup->StockPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  PopupOpen(&TMainPopup::StockPopupFill);
 }
 
 void TFrmMain::AcColorExecute() {
-  Popup->ColorPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  PopupOpen(&TMainPopup::ColorPopupFill);
 }
 
 void TFrmMain::AcWidthExecute() {
-  Popup->WidthPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  PopupOpen(&TMainPopup::WidthPopupFill);
 }
 
 void TFrmMain::AcDashExecute() {
-  Popup->DashPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  PopupOpen(&TMainPopup::DashPopupFill);
 }
 
 void TFrmMain::AcKindExecute() {
-  Popup->KindPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  PopupOpen(&TMainPopup::KindPopupFill);
 }
 
 void TFrmMain::AcMenuExecute() {
-  Popup->MenuPopupFill(CurrentPen(), !PictFileName.isEmpty());
-  Popup->PopupShow(PopupMonitorRect());
+  // The picture command can act once a picture was chosen.
+  PopupOpen([pict = !PictFileName.isEmpty()](TMainPopup& APopup, const TStockPen& ACur) {
+    APopup.MenuPopupFill(ACur, pict);
+  });
 }
 
 // ---- History and view ----
@@ -249,36 +167,35 @@ void TFrmMain::AcCenterExecute() {
 // ---- Tools: they change only the surface's head, so the pen buttons keep showing the pen
 // the toggles return to ----
 
-void TFrmMain::AcEraseExecute() {
-  const TToggleResult r = EraseToggle(CurrentPen(), RvErase);
+void TFrmMain::ToolToggle(
+    const std::function<TToggleResult(const TStockPen& ACur, const TStockPen& ASaved)>& ARule) {
+  const TToggleResult r = ARule(CurrentPen(), RvErase);
   RvErase = r.rvErase;
-  YnkImage->YnkHeadSet(r.pen.YnkType, r.pen.YnkColor, r.pen.YnkWidth, r.pen.YnkDash);
+  PenHeadSet(r.pen);
+}
+
+void TFrmMain::AcEraseExecute() {
+  ToolToggle(EraseToggle);
 }
 
 void TFrmMain::AcPointer0Execute() {
-  const TToggleResult r = PointerToggle(CurrentPen(), RvErase, YnkPointer0);
-  RvErase = r.rvErase;
-  YnkImage->YnkHeadSet(r.pen.YnkType, r.pen.YnkColor, r.pen.YnkWidth, r.pen.YnkDash);
+  ToolToggle(PointerRule(YnkPointer0));
 }
 
 void TFrmMain::AcPointer1Execute() {
-  const TToggleResult r = PointerToggle(CurrentPen(), RvErase, YnkPointer1);
-  RvErase = r.rvErase;
-  YnkImage->YnkHeadSet(r.pen.YnkType, r.pen.YnkColor, r.pen.YnkWidth, r.pen.YnkDash);
+  ToolToggle(PointerRule(YnkPointer1));
 }
 
 void TFrmMain::AcMoveExecute() {
-  YnkImage->YnkHeadSet(YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth, EraserPen.YnkDash);
+  PenHeadSet({YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth, EraserPen.YnkDash});
 }
 
 void TFrmMain::AcSelectExecute() {
-  YnkImage->YnkHeadSet(YnkSelectRect, YnkImage->YnkColor(), YnkImage->YnkWidth(),
-                       YnkImage->YnkDash());
+  PenHeadSet({YnkSelectRect, YnkImage->YnkColor(), YnkImage->YnkWidth(), YnkImage->YnkDash()});
 }
 
 void TFrmMain::AcLassoExecute() {
-  YnkImage->YnkHeadSet(YnkSelectLasso, YnkImage->YnkColor(), YnkImage->YnkWidth(),
-                       YnkImage->YnkDash());
+  PenHeadSet({YnkSelectLasso, YnkImage->YnkColor(), YnkImage->YnkWidth(), YnkImage->YnkDash()});
 }
 
 void TFrmMain::Ac2ndExecute() {}
@@ -351,7 +268,7 @@ void TFrmMain::AcSetupExecute() {
       },
       [this, setup] {
         if (setup != nullptr && setup->MonitorChanged()) {
-          const QRect r = PopupMonitorRect();
+          const QRect r = MonitorRect(CaptureMonitor);
           if (!r.isEmpty()) setGeometry(r);
         }
       },
@@ -359,9 +276,7 @@ void TFrmMain::AcSetupExecute() {
         if (setup != nullptr && setup->ToolbarChanged()) ToolbarArrange();
       },
       [this] {
-        if (YnkImage->YnkType() == YnkEraser)
-          YnkImage->YnkHeadSet(EraserPen.YnkType, EraserPen.YnkColor, EraserPen.YnkWidth,
-                               EraserPen.YnkDash);
+        if (YnkImage->YnkType() == YnkEraser) PenHeadSet(EraserPen);
       },
       [this] { ModeSet(YnkMode); },
       [this] { ModalShadowFade(); },

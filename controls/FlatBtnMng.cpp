@@ -101,16 +101,3 @@ void TFlatBtnMng::UpdateKind(TYnkType AYnkType) {
     btn->SetStamp(TStampCommand{fcKind});
   });
 }
-
-void TFlatBtnMng::UpdatePlay(TMFPlayState AMFPlayState) {
-  ForEach(FlatCommands[fcPlay0], [&](TFlatBtn* btn) {
-    if (AMFPlayState == mfPaused) {
-      btn->SetText(QStringLiteral("Play"));
-      btn->BgBitmapResSet(QStringLiteral("MTPLAY"));
-    } else if (AMFPlayState == mfPlayed) {
-      btn->SetText(QStringLiteral("Pause"));
-      btn->BgBitmapResSet(QStringLiteral("MTPAUSE"));
-    }
-    btn->Repaint();
-  });
-}

@@ -1,5 +1,7 @@
 #include "platform/Keys.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <array>
 #include <utility>
 #include <vector>
@@ -17,63 +19,122 @@ namespace {
 // of a key makes that key count: the layout's shifted and alternative symbols belong to the
 // same physical key, as the virtual-key code does.
 struct TVkSyms {
-  uint8_t Vk;
+  uint16_t Vk;
   std::vector<KeySym> Syms;
 };
 
 std::vector<TVkSyms> VkTable() {
   std::vector<TVkSyms> t = {
-      {8, {XK_BackSpace}},
-      {9, {XK_Tab, XK_ISO_Left_Tab}},
-      {13, {XK_Return}},
-      {16, {XK_Shift_L, XK_Shift_R}},
-      {17, {XK_Control_L, XK_Control_R}},
-      {18, {XK_Alt_L, XK_Alt_R, XK_ISO_Level3_Shift}},
-      {19, {XK_Pause}},
-      {20, {XK_Caps_Lock}},
-      {27, {XK_Escape}},
-      {32, {XK_space}},
-      {33, {XK_Prior}},
-      {34, {XK_Next}},
-      {35, {XK_End}},
-      {36, {XK_Home}},
-      {37, {XK_Left}},
-      {38, {XK_Up}},
-      {39, {XK_Right}},
-      {40, {XK_Down}},
-      {44, {XK_Print}},
-      {45, {XK_Insert}},
-      {46, {XK_Delete}},
-      {91, {XK_Super_L}},
-      {92, {XK_Super_R}},
-      {93, {XK_Menu}},
-      {106, {XK_KP_Multiply}},
-      {107, {XK_KP_Add}},
+      {KeyBackspace, {XK_BackSpace}},
+      {KeyTab, {XK_Tab, XK_ISO_Left_Tab}},
+      {KeyEnter, {XK_Return}},
+      {KeyShift, {XK_Shift_L, XK_Shift_R}},
+      {KeyCtrl, {XK_Control_L, XK_Control_R}},
+      {KeyAlt, {XK_Alt_L, XK_Alt_R, XK_ISO_Level3_Shift}},
+      {KeyPause, {XK_Pause}},
+      {KeyCapsLock, {XK_Caps_Lock}},
+      {KeyEscape, {XK_Escape}},
+      {KeySpace, {XK_space}},
+      {KeyPageUp, {XK_Prior}},
+      {KeyPageDown, {XK_Next}},
+      {KeyEnd, {XK_End}},
+      {KeyHome, {XK_Home}},
+      {KeyArrowLeft, {XK_Left}},
+      {KeyArrowUp, {XK_Up}},
+      {KeyArrowRight, {XK_Right}},
+      {KeyArrowDown, {XK_Down}},
+      {KeyPrint, {XK_Print}},
+      {KeyInsert, {XK_Insert}},
+      {KeyDelete, {XK_Delete}},
+      {KeySuperLeft, {XK_Super_L}},
+      {KeySuperRight, {XK_Super_R}},
+      {KeyMenu, {XK_Menu}},
+      {KeyNumMultiply, {XK_KP_Multiply}},
+      {KeyNumAdd, {XK_KP_Add}},
       // The keypad's Enter is recorded apart from the main Enter, under this code.
-      {108, {XK_KP_Enter}},
-      {109, {XK_KP_Subtract}},
-      {110, {XK_KP_Decimal}},
-      {111, {XK_KP_Divide}},
-      {144, {XK_Num_Lock}},
-      {145, {XK_Scroll_Lock}},
-      {160, {XK_Shift_L}},
-      {161, {XK_Shift_R}},
-      {162, {XK_Control_L}},
-      {163, {XK_Control_R}},
-      {164, {XK_Alt_L}},
+      {KeyNumEnter, {XK_KP_Enter}},
+      {KeyNumSubtract, {XK_KP_Subtract}},
+      {KeyNumDecimal, {XK_KP_Decimal}},
+      {KeyNumDivide, {XK_KP_Divide}},
+      {KeyNumLock, {XK_Num_Lock}},
+      {KeyScrollLock, {XK_Scroll_Lock}},
+      {KeyShiftLeft, {XK_Shift_L}},
+      {KeyShiftRight, {XK_Shift_R}},
+      {KeyCtrlLeft, {XK_Control_L}},
+      {KeyCtrlRight, {XK_Control_R}},
+      {KeyAltLeft, {XK_Alt_L}},
       // AltGr is the right Alt key on layouts that use it.
-      {165, {XK_Alt_R, XK_ISO_Level3_Shift}},
+      {KeyAltRight, {XK_Alt_R, XK_ISO_Level3_Shift}},
   };
   for (int i = 0; i < 10; ++i) {
-    t.push_back({static_cast<uint8_t>('0' + i), {static_cast<KeySym>(XK_0 + i)}});
-    t.push_back({static_cast<uint8_t>(96 + i), {static_cast<KeySym>(XK_KP_0 + i)}});
+    t.push_back({KeyDigit(i), {static_cast<KeySym>(XK_0 + i)}});
+    t.push_back({KeyNumDigit(i), {static_cast<KeySym>(XK_KP_0 + i)}});
   }
   for (int i = 0; i < 26; ++i)
-    t.push_back({static_cast<uint8_t>('A' + i),
+    t.push_back({KeyLetter(static_cast<char>('A' + i)),
                  {static_cast<KeySym>(XK_a + i), static_cast<KeySym>(XK_A + i)}});
-  for (int i = 0; i < 24; ++i)
-    t.push_back({static_cast<uint8_t>(112 + i), {static_cast<KeySym>(XK_F1 + i)}});
+  for (int i = 1; i <= 24; ++i) t.push_back({KeyFunction(i), {static_cast<KeySym>(XK_F1 + i - 1)}});
   return t;
+}
+
+// Keys Qt names the same on the keypad and on the main keyboard, by where they are.
+struct TQtKeyVk {
+  int QtKey;
+  uint16_t Main;    // 0: no code
+  uint16_t Keypad;  // with Qt::KeypadModifier; 0: no code
+};
+
+// With Num Lock off the keypad's digits come as the cursor keys; they stay keypad digits, as
+// they do for KeyPressed.
+constexpr auto QtKeyTable = std::to_array<TQtKeyVk>({
+    {Qt::Key_Backspace, KeyBackspace, 0},
+    {Qt::Key_Tab, KeyTab, 0},
+    {Qt::Key_Backtab, KeyTab, 0},
+    {Qt::Key_Return, KeyEnter, KeyNumEnter},
+    {Qt::Key_Enter, KeyNumEnter, KeyNumEnter},
+    {Qt::Key_Shift, KeyShift, 0},
+    {Qt::Key_Control, KeyCtrl, 0},
+    {Qt::Key_Alt, KeyAlt, 0},
+    {Qt::Key_AltGr, KeyAltRight, 0},
+    {Qt::Key_Pause, KeyPause, 0},
+    {Qt::Key_CapsLock, KeyCapsLock, 0},
+    {Qt::Key_Escape, KeyEscape, 0},
+    {Qt::Key_Space, KeySpace, 0},
+    {Qt::Key_PageUp, KeyPageUp, KeyNumDigit(9)},
+    {Qt::Key_PageDown, KeyPageDown, KeyNumDigit(3)},
+    {Qt::Key_End, KeyEnd, KeyNumDigit(1)},
+    {Qt::Key_Home, KeyHome, KeyNumDigit(7)},
+    {Qt::Key_Left, KeyArrowLeft, KeyNumDigit(4)},
+    {Qt::Key_Up, KeyArrowUp, KeyNumDigit(8)},
+    {Qt::Key_Right, KeyArrowRight, KeyNumDigit(6)},
+    {Qt::Key_Down, KeyArrowDown, KeyNumDigit(2)},
+    {Qt::Key_Clear, 0, KeyNumDigit(5)},
+    {Qt::Key_Insert, KeyInsert, KeyNumDigit(0)},
+    {Qt::Key_Delete, KeyDelete, KeyNumDecimal},
+    {Qt::Key_Print, KeyPrint, 0},
+    {Qt::Key_Super_L, KeySuperLeft, 0},
+    {Qt::Key_Super_R, KeySuperRight, 0},
+    {Qt::Key_Menu, KeyMenu, 0},
+    {Qt::Key_Asterisk, 0, KeyNumMultiply},
+    {Qt::Key_Plus, 0, KeyNumAdd},
+    {Qt::Key_Minus, 0, KeyNumSubtract},
+    {Qt::Key_Period, 0, KeyNumDecimal},
+    {Qt::Key_Comma, 0, KeyNumDecimal},
+    {Qt::Key_Slash, 0, KeyNumDivide},
+    {Qt::Key_NumLock, KeyNumLock, 0},
+    {Qt::Key_ScrollLock, KeyScrollLock, 0},
+});
+
+// The code Qt's key stands for; 0 when none.
+uint16_t QtKeyVk(int AQtKey, bool AKeypad) {
+  if (AQtKey >= Qt::Key_0 && AQtKey <= Qt::Key_9)
+    return AKeypad ? KeyNumDigit(AQtKey - Qt::Key_0) : KeyDigit(AQtKey - Qt::Key_0);
+  if (AQtKey >= Qt::Key_A && AQtKey <= Qt::Key_Z)
+    return AKeypad ? 0 : KeyLetter(static_cast<char>('A' + (AQtKey - Qt::Key_A)));
+  if (AQtKey >= Qt::Key_F1 && AQtKey <= Qt::Key_F24) return KeyFunction(AQtKey - Qt::Key_F1 + 1);
+  for (const TQtKeyVk& e : QtKeyTable)
+    if (e.QtKey == AQtKey) return AKeypad ? e.Keypad : e.Main;
+  return 0;
 }
 
 struct TKeyState {
@@ -130,6 +191,15 @@ void OnEvent(XEvent& AEvent) {
   } else if (s.XkbEventBase >= 0 && AEvent.type == s.XkbEventBase) {
     KeycodesBuild(d);
   }
+}
+
+// MouseButtons' bits from an X pointer or key state.
+uint32_t ButtonsOfState(unsigned int AState) {
+  uint32_t buttons = 0;
+  if (AState & Button1Mask) buttons |= 1U;
+  if (AState & Button3Mask) buttons |= 2U;
+  if (AState & Button2Mask) buttons |= 4U;
+  return buttons;
 }
 
 // Builds the table and follows layout changes; false while there is no X11 connection.
@@ -204,9 +274,35 @@ uint32_t MouseButtons() {
   int winY = 0;
   unsigned int mask = 0;
   XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+  return ButtonsOfState(mask);
+}
+
+TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) {
+  TVirtualKeys keys;
+  TKeyState& s = State();
+  const quint32 keycode = AEvent.nativeScanCode();
+  // The X keycode names the physical key, as KeyPressed sees it; Qt's key depends on the
+  // layout's level (Shift+1 is Key_Exclam on many layouts).
+  if (s.Installed && keycode >= 8 && keycode <= 255 && (s.Built || Connect())) {
+    for (size_t vk = 0; vk < s.Keycodes.size(); ++vk)
+      for (uint8_t code : s.Keycodes[vk])
+        if (code == keycode) keys.set(vk);
+    if (keys.any()) return keys;
+  }
+  const uint16_t vk = QtKeyVk(AEvent.key(), AEvent.modifiers().testFlag(Qt::KeypadModifier));
+  if (vk != 0) keys.set(vk);
+  return keys;
+}
+
+uint32_t KeyEventButtons(const QKeyEvent& AEvent) {
+  // An event from the X server carries the server's pointer state of its moment.
+  if (AEvent.nativeScanCode() != 0 && QGuiApplication::platformName() == QLatin1String("xcb"))
+    return ButtonsOfState(AEvent.nativeModifiers());
+  // Events reach us in order, so Qt's record of the buttons is the one of this event.
+  const Qt::MouseButtons qt = QGuiApplication::mouseButtons();
   uint32_t buttons = 0;
-  if (mask & Button1Mask) buttons |= 1U;
-  if (mask & Button3Mask) buttons |= 2U;
-  if (mask & Button2Mask) buttons |= 4U;
+  if (qt & Qt::LeftButton) buttons |= 1U;
+  if (qt & Qt::RightButton) buttons |= 2U;
+  if (qt & Qt::MiddleButton) buttons |= 4U;
   return buttons;
 }

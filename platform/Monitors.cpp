@@ -82,6 +82,12 @@ int MonitorCount() {
   return static_cast<int>(gMonitorRects.size());
 }
 
+QRect MonitorRect(int AIndex) {
+  if (gMonitorRects.empty()) return {};
+  if (AIndex < 0 || AIndex >= MonitorCount()) AIndex = 0;
+  return gMonitorRects[static_cast<size_t>(AIndex)];
+}
+
 QPoint MousePosGet() {
   return QCursor::pos();
 }

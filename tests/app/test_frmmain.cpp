@@ -1,6 +1,6 @@
 // The main window on Qt's offscreen platform: which history and mode each mode switch ends
-// in, the tool toggles of the commands, the dialogs' follow-up steps when the work behind a
-// dialog fails, the click-through region, and the about box.
+// in, the commands and the keyboard, the tool toggles, the dialogs' follow-up steps when the
+// work behind a dialog fails, the click-through region, and the about box.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,19 +10,23 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "app/ErrorBox.h"
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
 #include "controls/FlatBtnMng.h"
+#include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Services.h"
 #include "platform/YnkError.h"
@@ -448,6 +452,191 @@ TEST_F(FrmMainTest, StockedPenAndPopupChoicesRefreshThePenButtons) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   QTest::mouseClick(Main->Popup->Cell(2), Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_EQ(Main->CurrentPen(), StockedPens[2]);
+}
+
+TEST_F(FrmMainTest, PopupCommandsFillTheirPopupOverTheCaptureMonitor) {
+  const std::pair<TTagCommand, TPopupFilling> cases[] = {
+      {fcStock, TPopupFilling::Stock},  {fcColor, TPopupFilling::Colors},
+      {fcWidth, TPopupFilling::Widths}, {fcDash, TPopupFilling::Dashes},
+      {fcKind, TPopupFilling::Kinds},   {fcMenu, TPopupFilling::Menu},
+  };
+  for (const auto& [cmd, filling] : cases) {
+    SCOPED_TRACE(static_cast<int>(cmd));
+    Main->CommandExecute(cmd);
+    EXPECT_EQ(Main->Popup->Filling(), filling);
+    EXPECT_TRUE(Main->Popup->isVisible());
+    EXPECT_EQ(Main->Popup->geometry(), MonitorRect(CaptureMonitor));
+    Main->Popup->PopupClose();
+  }
+}
+
+TEST_F(FrmMainTest, HistoryAndViewCommands) {
+  TYnkImage* img = Main->YnkImage;
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  Main->CommandExecute(fcUNDO);
+  EXPECT_FALSE(img->CanUndo());
+  EXPECT_TRUE(img->CanRedo());
+  Main->CommandExecute(fcUNDO);  // nothing left to undo: no error, no change
+  EXPECT_TRUE(img->CanRedo());
+  Main->CommandExecute(fcREDO);
+  EXPECT_TRUE(img->CanUndo());
+  EXPECT_FALSE(img->CanRedo());
+  // Erase all adds a command that undo takes back: the stroke is then still there to undo.
+  Main->CommandExecute(fcErAll);
+  Main->CommandExecute(fcUNDO);
+  EXPECT_TRUE(img->CanUndo());
+
+  const float fit = img->YnkZoomGet();
+  Main->CommandExecute(fcZoom0);
+  const float in = img->YnkZoomGet();
+  EXPECT_GT(in, fit);
+  Main->CommandExecute(fcZoom0);
+  Main->CommandExecute(fcZoom1);
+  EXPECT_FLOAT_EQ(img->YnkZoomGet(), in);
+  Main->CommandExecute(fcCenter);
+  EXPECT_FLOAT_EQ(img->YnkZoomGet(), fit);
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FrmMainTest, CommandsWithoutAnActionChangeNothing) {
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  Main->ModeToggle();
+  Main->StockPenSelect(3);
+  const float zoom = Main->YnkImage->YnkZoomGet();
+  const auto check = [this, zoom](const char* AWhere) {
+    SCOPED_TRACE(AWhere);
+    ExpectState(ModeDesktopPen, 0, AWhere);
+    EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
+    EXPECT_EQ(Main->CurrentPen(), StockedPens[3]);
+    EXPECT_TRUE(Mng(0)->CanUndo());
+    EXPECT_FALSE(Mng(0)->CanRedo());
+    EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
+    EXPECT_FALSE(Main->Popup->isVisible());
+    EXPECT_FALSE(Main->ModalShadowVisible());
+  };
+  check("before");
+  // The last one is no command at all: a stamp that went wrong must not reach a handler.
+  for (const auto cmd : {fcPref, fcNext, fcMView, fcRot0, fcRot1, fcPlay0, fcPlay1, fcNone,
+                         static_cast<TTagCommand>(200)}) {
+    Main->CommandExecute(cmd);
+    check(std::to_string(static_cast<int>(cmd)).c_str());
+  }
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Offscreen no key is ever held, so whatever acts here acts by the event's own key: a tap
+// whose release came before the event was handled.
+TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
+  ASSERT_FALSE(KeyPressed(KeyDigit(3)));
+  struct TCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int pen;  // the stocked pen after the key; 6 (the pen before) when nothing acts
+  };
+  const TCase cases[] = {
+      {Qt::Key_3, Qt::NoModifier, 2},
+      {Qt::Key_1, Qt::NoModifier, 0},
+      {Qt::Key_9, Qt::NoModifier, 8},
+      {Qt::Key_0, Qt::NoModifier, 9},
+      // The keypad's digits select nothing; neither do other keys.
+      {Qt::Key_3, Qt::KeypadModifier, 6},
+      {Qt::Key_0, Qt::KeypadModifier, 6},
+      {Qt::Key_A, Qt::NoModifier, 6},
+      {Qt::Key_Exclam, Qt::ShiftModifier, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+    Main->StockPenSelect(6);
+    QTest::keyClick(Main.get(), c.key, c.mods);
+    EXPECT_EQ(Main->CurrentPen(), StockedPens[static_cast<size_t>(c.pen)]);
+  }
+
+  // The keypad's + - * / against the main keyboard's.
+  TYnkImage* img = Main->YnkImage;
+  const float fit = img->YnkZoomGet();
+  QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
+  const float in = img->YnkZoomGet();
+  EXPECT_GT(in, fit);
+  QTest::keyClick(Main.get(), Qt::Key_Plus);
+  QTest::keyClick(Main.get(), Qt::Key_Asterisk);
+  EXPECT_EQ(img->YnkZoomGet(), in);
+  QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
+  QTest::keyClick(Main.get(), Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_FLOAT_EQ(img->YnkZoomGet(), in);
+  QTest::keyClick(Main.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
+  EXPECT_FLOAT_EQ(img->YnkZoomGet(), fit);
+  QTest::keyClick(Main.get(), Qt::Key_Slash);
+  EXPECT_FALSE(img->CanUndo());
+  QTest::keyClick(Main.get(), Qt::Key_Slash, Qt::KeypadModifier);
+  EXPECT_TRUE(img->CanUndo());  // an erase-all, also on an empty drawing
+  // Through the surface, which has the focus while drawing: it passes keys to the window.
+  Main->StockPenSelect(6);
+  QTest::keyClick(img, Qt::Key_2);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[1]);
+}
+
+// The button of a stroke counts as held for the keys typed before its release, also when the
+// key is handled after the release.
+TEST_F(FrmMainTest, KeyTypedDuringAStrokeDoesNothing) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  Main->StockPenSelect(6);
+  const float zoom = Main->YnkImage->YnkZoomGet();
+  QWindow* window = Main->windowHandle();
+  const QPoint at = Main->YnkImage->mapTo(Main.get(), QPoint(200, 200));
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(Main->YnkImage->IsMouseDown());
+  QTest::keyClick(Main.get(), Qt::Key_1);
+  QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[6]);
+  EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
+  QTest::keyClick(Main.get(), Qt::Key_1);
+  EXPECT_EQ(Main->CurrentPen(), StockedPens[0]);
+}
+
+TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {
+  std::set<uint16_t> held;
+  uint32_t buttons = 0;
+  Main->InputStateSet(
+      {[&held](uint16_t AKey) { return held.count(AKey) > 0; }, [&buttons] { return buttons; }});
+  struct TCase {
+    const char* what;
+    std::set<uint16_t> held;
+    uint32_t buttons;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int pen;  // the stocked pen after the key; 6 (the pen before) when nothing acts
+  };
+  const TCase cases[] = {
+      {"1 and 5 held, event 5", {KeyDigit(1), KeyDigit(5)}, 0, Qt::Key_5, {}, 0},
+      {"5 held, event 1: 1 comes first", {KeyDigit(5)}, 0, Qt::Key_1, {}, 0},
+      {"5 held, event 8: 5 comes first", {KeyDigit(5)}, 0, Qt::Key_8, {}, 4},
+      {"3 held, any key's event", {KeyDigit(3)}, 0, Qt::Key_A, {}, 2},
+      {"digits before the keypad",
+       {KeyNumAdd, KeyDigit(2)},
+       0,
+       Qt::Key_Plus,
+       Qt::KeypadModifier,
+       1},
+      {"keypad 3 held", {KeyNumDigit(3)}, 0, Qt::Key_3, Qt::KeypadModifier, 6},
+      {"left button held", {KeyDigit(1)}, 1, Qt::Key_1, {}, 6},
+      {"middle button held", {}, 4, Qt::Key_2, {}, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Main->StockPenSelect(6);
+    held = c.held;
+    buttons = c.buttons;
+    QTest::keyClick(Main.get(), c.key, c.mods);
+    EXPECT_EQ(Main->CurrentPen(), StockedPens[static_cast<size_t>(c.pen)]);
+  }
+  // A button held: the keypad's keys do nothing either.
+  held.clear();
+  buttons = 2;
+  const float zoom = Main->YnkImage->YnkZoomGet();
+  QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
+  EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
 }
 
 TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {

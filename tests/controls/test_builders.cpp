@@ -384,17 +384,10 @@ TEST_F(Registry, PenRefreshUpdatesPreviewsAndEnabledStates) {
   }
 }
 
-TEST_F(Registry, EnabledPlayAndDestroyedButtons) {
+TEST_F(Registry, EnabledAndDestroyedButtons) {
   const TStockPen pen{YnkPen, 0xFF121212, 3, TStrokeDash::Solid};
   auto* play = new TFlatBtn(&host);
   SetCommandButton(play, fcPlay0, pen, FlatBtnBlue, nullptr, true);
-  EXPECT_EQ(play->Text(), QStringLiteral("Play"));
-  FlatBtnMng.UpdatePlay(mfPlayed);
-  EXPECT_EQ(play->Text(), QStringLiteral("Pause"));
-  EXPECT_TRUE(SameImage(play->bgBitmap(), LoadBitmapResource("MTPAUSE"), "pause_icon"));
-  FlatBtnMng.UpdatePlay(mfNotUse);
-  EXPECT_EQ(play->Text(), QStringLiteral("Pause"));
-  FlatBtnMng.UpdatePlay(mfPaused);
   EXPECT_EQ(play->Text(), QStringLiteral("Play"));
 
   auto* web = new TYnk3WebBtn(&host);

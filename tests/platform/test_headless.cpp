@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+#include <vector>
 
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
@@ -32,12 +34,66 @@ TEST(PlatformHeadless, MonitorsAndCaptureFromQt) {
   for (int i = 0; i < MonitorCount(); ++i) EXPECT_EQ(MonitorRects()[i], screens[i]->geometry());
   for (int index : {0, -1, MonitorCount(), 5}) {
     SCOPED_TRACE(index);
+    EXPECT_EQ(MonitorRect(index), MonitorRects()[0]);
     QImage img;
     MonitorCapture(index, img);
     EXPECT_EQ(img.size(), MonitorDeviceRects()[0].size());
     EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1), qRgb(0, 0, 0));
+  }
+}
+
+// Without X11 an event has no keycode: Qt's key and the keypad modifier name the key.
+TEST(PlatformHeadless, KeyOfAnEventFromQtsKey) {
+  struct TCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int code;  // 0: none
+  };
+  const Qt::KeyboardModifiers kp = Qt::KeypadModifier;
+  const TCase cases[] = {
+      {Qt::Key_1, {}, '1'},
+      {Qt::Key_0, {}, '0'},
+      {Qt::Key_1, kp, 97},
+      {Qt::Key_0, kp, 96},
+      {Qt::Key_9, kp, 105},
+      // Num Lock off: the keypad's 1 and 5 come as End and Clear.
+      {Qt::Key_End, kp, 97},
+      {Qt::Key_Clear, kp, 101},
+      {Qt::Key_End, {}, 35},
+      {Qt::Key_Plus, kp, 107},
+      {Qt::Key_Minus, kp, 109},
+      {Qt::Key_Asterisk, kp, 106},
+      {Qt::Key_Slash, kp, 111},
+      {Qt::Key_Enter, kp, 108},
+      {Qt::Key_Delete, kp, 110},
+      {Qt::Key_Period, kp, 110},
+      // The main keyboard's + - * / have no code of their own.
+      {Qt::Key_Plus, {}, 0},
+      {Qt::Key_Minus, {}, 0},
+      {Qt::Key_Asterisk, Qt::ShiftModifier, 0},
+      {Qt::Key_Slash, {}, 0},
+      {Qt::Key_Return, {}, 13},
+      {Qt::Key_A, Qt::ShiftModifier, 'A'},
+      {Qt::Key_Z, {}, 'Z'},
+      {Qt::Key_F1, {}, 112},
+      {Qt::Key_F12, {}, 123},
+      {Qt::Key_F24, {}, 135},
+      {Qt::Key_Escape, {}, 27},
+      {Qt::Key_Space, {}, 32},
+      {Qt::Key_Shift, Qt::ShiftModifier, 16},
+      {Qt::Key_Control, Qt::ControlModifier, 17},
+      {Qt::Key_Exclam, Qt::ShiftModifier, 0},
+      {Qt::Key_unknown, {}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+    const TVirtualKeys keys = KeyEventKeys(QKeyEvent(QEvent::KeyPress, c.key, c.mods));
+    std::vector<int> codes;
+    for (size_t code = 0; code < keys.size(); ++code)
+      if (keys.test(code)) codes.push_back(static_cast<int>(code));
+    EXPECT_EQ(codes, c.code != 0 ? std::vector<int>{c.code} : std::vector<int>{});
   }
 }
 

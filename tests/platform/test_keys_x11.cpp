@@ -2,8 +2,10 @@
 // focus and sending input through XTest.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWidget>
 #include <vector>
 
 #include "XClient.h"
@@ -71,6 +73,64 @@ TEST_F(KeysX11, KeysMapToTheirCodesWhileAnotherWindowHasTheFocus) {
     EXPECT_TRUE(WaitFor([&] { return HeldOf(watched) == c.held; })) << HeldOf(watched).size();
     FClient.KeyUp(c.keysym);
     EXPECT_TRUE(WaitFor([&] { return HeldOf(watched).empty(); }));
+  }
+}
+
+// A window of ours that records what the key presses it receives say.
+class TKeyRecorder : public QWidget {
+ public:
+  struct TPress {
+    std::vector<int> Codes;
+    uint32_t Buttons;
+  };
+  std::vector<TPress> Pressed;
+
+ protected:
+  void keyPressEvent(QKeyEvent* AEvent) override {
+    const TVirtualKeys keys = KeyEventKeys(*AEvent);
+    std::vector<int> codes;
+    for (size_t code = 0; code < keys.size(); ++code)
+      if (keys.test(code)) codes.push_back(static_cast<int>(code));
+    Pressed.push_back({codes, KeyEventButtons(*AEvent)});
+  }
+};
+
+// A real event names its physical key as KeyPressed does (the side of Shift, the digit under
+// Shift, the keypad's keys) and the buttons held at its moment.
+TEST_F(KeysX11, KeyOfAnEventIsItsPhysicalKey) {
+  TKeyRecorder window;
+  window.setWindowFlags(Qt::Window | Qt::X11BypassWindowManagerHint);
+  window.setGeometry(100, 100, 200, 150);
+  window.show();
+  ASSERT_TRUE(FClient.FocusSet(window.winId()));
+  FClient.PointerMove(200, 175);
+  struct Case {
+    const char* hold;  // a key held around the tap, or null
+    int button;        // a button held around the tap, or 0
+    const char* tap;
+    std::vector<int> codes;
+    uint32_t buttons;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, 0, "Shift_R", {16, 161}, 0}, {"Shift_L", 0, "1", {'1'}, 0},
+      {nullptr, 0, "KP_Add", {107}, 0},      {nullptr, 0, "KP_End", {97}, 0},
+      {nullptr, 0, "KP_Enter", {108}, 0},    {nullptr, 0, "Return", {13}, 0},
+      {"Shift_L", 0, "b", {'B'}, 0},         {nullptr, 1, "2", {'2'}, 1U},
+      {nullptr, 3, "2", {'2'}, 2U},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap);
+    window.Pressed.clear();
+    if (c.hold != nullptr) FClient.KeyDown(c.hold);
+    if (c.button != 0) FClient.ButtonDown(c.button);
+    FClient.KeyDown(c.tap);
+    FClient.KeyUp(c.tap);
+    if (c.button != 0) FClient.ButtonUp(c.button);
+    if (c.hold != nullptr) FClient.KeyUp(c.hold);
+    const size_t events = c.hold != nullptr ? 2 : 1;
+    ASSERT_TRUE(WaitFor([&] { return window.Pressed.size() >= events; }));
+    EXPECT_EQ(window.Pressed.back().Codes, c.codes);
+    EXPECT_EQ(window.Pressed.back().Buttons, c.buttons);
   }
 }
 

@@ -53,6 +53,10 @@ TEST_F(MonitorsX11, RectsInServerOrder) {
   EXPECT_EQ(MonitorCount(), ExpectedMonitors());
   EXPECT_EQ(MonitorRects(), ExpectedRects());
   EXPECT_EQ(MonitorDeviceRects(), ExpectedRects());
+  // One monitor's rectangle; an index outside the list gives monitor 0.
+  const std::vector<QRect> rects = ExpectedRects();
+  for (int i = 0; i < MonitorCount(); ++i) EXPECT_EQ(MonitorRect(i), rects[static_cast<size_t>(i)]);
+  for (int index : {-1, MonitorCount(), 7}) EXPECT_EQ(MonitorRect(index), rects[0]) << index;
 }
 
 // Marks on each monitor, drawn by another client: three one-pixel rows at the top edge

@@ -22,12 +22,17 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/MainPopup.h"
 #include "app/MainToolbar.h"
+#include "app/PenRules.h"
 #include "controls/FlatBtnCommon.h"
 #include "model/YnkModel.h"
+#include "platform/Keys.h"
 #include "settings/Settings.h"
 #include "surface/YnkImage.h"
 
@@ -91,11 +96,17 @@ class TFrmMain : public QWidget {
   int PreYnkModeGet() const { return PreYnkMode; }
 
   // ---- Commands ----
+  // Runs the command's handler from CommandTable (app/CommandTable.h), then updates the
+  // cursor; a command without a handler only updates the cursor.
   void CommandExecute(TTagCommand ACmd);
   void StockPenSelect(int AIndex);
   void PenButtonsUpdate();
-  // The keyboard table, against the global key state (the event's own key is not used).
-  void FormKeyDown();
+  // The keyboard table: digits 1..9, 0 of the main keyboard select stocked pens 0..9; keypad
+  // + zooms in, - out, * centres, / erases all. Tested in that order; a key counts when it is
+  // held now or is the event's own key (AEventKeys), so with several held the table's order
+  // decides, and a tap released before the event is handled still acts. Nothing while a
+  // mouse button is held now or was held when the key came (AEventButtons).
+  void FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons);
 
   void AcPenStockExecute();
   void AcColorExecute();
@@ -131,6 +142,14 @@ class TFrmMain : public QWidget {
   void ModalShadowFade();
   bool ModalShadowVisible() const;
   TAlphaColor ModalShadowColorGet() const { return FShadowColor; }
+
+  // The global key and button state the keyboard commands read; the defaults are
+  // platform/Keys.h's KeyPressed and MouseButtons. Tests put their own in.
+  struct TInputState {
+    std::function<bool(uint16_t)> Held;
+    std::function<uint32_t()> Buttons;
+  };
+  void InputStateSet(TInputState AState) { FInput = std::move(AState); }
 
   // ---- State, for the program and its tests ----
   TStockPen CurrentPen() const;
@@ -183,6 +202,13 @@ class TFrmMain : public QWidget {
   void InputShapeSchedule();
   void SurfacePressed();
   void PenApply(const TStockPen& APen);
+  // The pen becomes the surface's head; the pen buttons are left as they are.
+  void PenHeadSet(const TStockPen& APen);
+  // Fills the popup with the current pen and shows it over the capture monitor.
+  void PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill);
+  // The eraser and laser-pointer toggles: ARule gives the new pen and the one to return to.
+  void ToolToggle(
+      const std::function<TToggleResult(const TStockPen& ACur, const TStockPen& ASaved)>& ARule);
 
   bool isFirst = true;
   int YnkMode = ModeCursor;
@@ -198,4 +224,5 @@ class TFrmMain : public QWidget {
   bool FCompositorNoticeShown = false;
   bool FWaylandNoticeShown = false;
   QPointer<QMessageBox> FNotice;
+  TInputState FInput{KeyPressed, MouseButtons};
 };

@@ -36,8 +36,6 @@ struct TFlatBtnMng {
   void UpdateDash(TYnkType AYnkType, TStrokeDash ADash);
   // Shows the kind on the fcKind buttons.
   void UpdateKind(TYnkType AYnkType);
-  // Caption and icon of the fcPlay0 flat buttons: "Play" when paused, "Pause" when playing.
-  void UpdatePlay(TMFPlayState AMFPlayState);
 };
 
 extern TFlatBtnMng FlatBtnMng;

@@ -195,6 +195,5 @@ inline constexpr TAlphaColor RainbowColor = 0x00000001;
 // The smoothing switch (setting Pen/Smoothing); read by the surface when a stroke is recorded.
 extern bool IsSmoothing;
 
-// The surface's background mode, and the play state used by one registry method.
+// The surface's background mode.
 enum TYnkMode { ymNone, ymWbrd, ymPict, ymDesktop };
-enum TMFPlayState { mfNotUse, mfPaused, mfPlayed };

@@ -20,6 +20,10 @@ const std::vector<QRect>& MonitorRects();
 // The same monitors in device pixels, index for index.
 const std::vector<QRect>& MonitorDeviceRects();
 int MonitorCount();
+// The rectangle of monitor AIndex, in MonitorRects' coordinates; an index outside the list
+// gives monitor 0, as MonitorCapture does. An empty QRect when the list is empty (before
+// MonitorsEnum, or a display without monitors): callers keep their own size and place then.
+QRect MonitorRect(int AIndex);
 
 // Copies monitor AIndex (outside the list: monitor 0) into ABitmap: device pixels, top row
 // first, opaque, Format_ARGB32_Premultiplied. Enumerates first when MonitorsEnum never ran.
