@@ -71,11 +71,11 @@ TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
   return out;
 }
 
-QRect CaptureMonitorRect() {
+QRect CaptureMonitorRect(int AMonitor) {
   const auto& rects = MonitorRects();
   if (rects.empty()) return QRect(0, 0, 1280, 720);
-  const size_t i = CaptureMonitor >= 0 && static_cast<size_t>(CaptureMonitor) < rects.size()
-                       ? static_cast<size_t>(CaptureMonitor)
+  const size_t i = AMonitor >= 0 && static_cast<size_t>(AMonitor) < rects.size()
+                       ? static_cast<size_t>(AMonitor)
                        : 0;
   return rects[i];
 }
@@ -143,7 +143,7 @@ TFrmMain::TFrmMain(QWidget* AParent)
   FShapeTimer->setInterval(0);
   connect(FShapeTimer, &QTimer::timeout, this, &TFrmMain::InputShapeUpdate);
 
-  Popup = new TMainPopup(this);
+  Popup = new TMainPopup(FSetup, this);
   connect(Popup, &TMainPopup::PenChosen, this,
           [this](TStockPen APen) { ErrorGuard([&] { PenApply(APen); }); });
   connect(Popup, &TMainPopup::StockChosen, this,
@@ -183,16 +183,17 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
   ManagersCreate();
-  LoadSetup();
-  const QRect monitor = CaptureMonitorRect();
+  FSetup = LoadSetup();
+  const QRect monitor = CaptureMonitorRect(FSetup.CaptureMonitor);
   resize(monitor.size());
   LayoutImage->setGeometry(rect());
   RectModalShadow->setGeometry(rect());
 
   YnkImage = new TYnkImage(LayoutImage);
   YnkImage->setObjectName(QStringLiteral("YnkImage"));
+  YnkImage->SetupSet(FSetup);
   // The toolbar lies in the surface, above the drawing.
-  GridLayoutMenu = new TMainToolbar(YnkImage);
+  GridLayoutMenu = new TMainToolbar(YnkImage, FSetup);
   RecRectFrame = new TFrameLayer(LayoutImage);
   RecRectFrame->setObjectName(QStringLiteral("RecRect"));
   RecRectFrame->setGeometry(LayoutImage->rect());
@@ -215,8 +216,8 @@ void TFrmMain::FormCreate() {
   StockPenSelect(0);
   YnkMode = ModeCursor;
   ModeSet(ModeCursor);
-  EraserPen.YnkWidth = EraserThickness;
-  GridLayoutMenu->ToolbarSetup(CurrentPen());
+  FSetup.EraserPen.YnkWidth = FSetup.EraserThickness;
+  GridLayoutMenu->ToolbarSetup(CurrentPen(), FlatBtnMng);
   PictFileName.clear();
   isImgModeClicked = false;
   isFirst = true;
@@ -226,7 +227,7 @@ void TFrmMain::FormCreate() {
 
 void TFrmMain::FormShow() {
   ToolbarArrange();
-  if (isFirst) move(CaptureMonitorRect().topLeft());
+  if (isFirst) move(CaptureMonitorRect(FSetup.CaptureMonitor).topLeft());
   isFirst = false;
 }
 
@@ -253,7 +254,7 @@ void TFrmMain::ModeSet(int AMode) {
   // must not start in the middle of this one.
   GridLayoutMenu->hide();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  RecRectFrame->setVisible(RecRect && AMode == ModeDesktopPen);
+  RecRectFrame->setVisible(FSetup.RecRect && AMode == ModeDesktopPen);
 
   // A picture that cannot be decoded leaves the surface on the whiteboard and raises; the
   // window still completes the switch (whiteboard history, toolbar back) before reporting.
@@ -298,8 +299,8 @@ void TFrmMain::ModeToggle() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
-  if (ModeKey <= 0 || ModeKey >= ModeKeyCount) return;
-  const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(ModeKey)]);
+  if (FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
+  const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
   if (isImgModeClicked) {
     if (held) return;
     isImgModeClicked = false;
@@ -366,7 +367,7 @@ void TFrmMain::DesktopNoticesCheck() {
   FNotice = box;
   box->show();
   // Its size is known once shown.
-  box->move(CaptureMonitorRect().center() - box->rect().center());
+  box->move(CaptureMonitorRect(FSetup.CaptureMonitor).center() - box->rect().center());
 }
 
 // ---- Modal shadow ----

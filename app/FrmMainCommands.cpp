@@ -15,11 +15,11 @@
 
 namespace {
 
-QRect PopupMonitorRect() {
+QRect PopupMonitorRect(int AMonitor) {
   const auto& rects = MonitorRects();
   if (rects.empty()) return QRect();
-  const size_t i = CaptureMonitor >= 0 && static_cast<size_t>(CaptureMonitor) < rects.size()
-                       ? static_cast<size_t>(CaptureMonitor)
+  const size_t i = AMonitor >= 0 && static_cast<size_t>(AMonitor) < rects.size()
+                       ? static_cast<size_t>(AMonitor)
                        : 0;
   return rects[i];
 }
@@ -168,7 +168,7 @@ void TFrmMain::CommandExecute(TTagCommand ACmd) {
 // ---- Pens ----
 
 void TFrmMain::StockPenSelect(int AIndex) {
-  const TStockPen& pen = StockedPens[static_cast<size_t>(StockIndexClamp(AIndex))];
+  const TStockPen& pen = FSetup.StockedPens[static_cast<size_t>(StockIndexClamp(AIndex))];
   YnkImage->YnkHeadSet(pen.YnkType, pen.YnkColor, pen.YnkWidth, pen.YnkDash);
   PenButtonsUpdate();
 }
@@ -176,7 +176,7 @@ void TFrmMain::StockPenSelect(int AIndex) {
 void TFrmMain::PenButtonsUpdate() {
   const TStockPen pen = CurrentPen();
   FlatBtnMng.UpdateKind(pen.YnkType);
-  FlatBtnMng.UpdateColor(pen.YnkType, pen.YnkColor);
+  FlatBtnMng.UpdateColor(pen.YnkType, pen.YnkColor, FSetup.StockedPens[0].YnkColor);
   FlatBtnMng.UpdateWidth(pen.YnkType, pen.YnkWidth);
   FlatBtnMng.UpdateDash(pen.YnkType, pen.YnkDash);
   YnkImage->CursorUpdate();
@@ -191,32 +191,32 @@ void TFrmMain::PenApply(const TStockPen& APen) {
 
 void TFrmMain::AcPenStockExecute() {
   Popup->StockPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  Popup->PopupShow(PopupMonitorRect(FSetup.CaptureMonitor));
 }
 
 void TFrmMain::AcColorExecute() {
   Popup->ColorPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  Popup->PopupShow(PopupMonitorRect(FSetup.CaptureMonitor));
 }
 
 void TFrmMain::AcWidthExecute() {
   Popup->WidthPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  Popup->PopupShow(PopupMonitorRect(FSetup.CaptureMonitor));
 }
 
 void TFrmMain::AcDashExecute() {
   Popup->DashPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  Popup->PopupShow(PopupMonitorRect(FSetup.CaptureMonitor));
 }
 
 void TFrmMain::AcKindExecute() {
   Popup->KindPopupFill(CurrentPen());
-  Popup->PopupShow(PopupMonitorRect());
+  Popup->PopupShow(PopupMonitorRect(FSetup.CaptureMonitor));
 }
 
 void TFrmMain::AcMenuExecute() {
   Popup->MenuPopupFill(CurrentPen(), !PictFileName.isEmpty());
-  Popup->PopupShow(PopupMonitorRect());
+  Popup->PopupShow(PopupMonitorRect(FSetup.CaptureMonitor));
 }
 
 // ---- History and view ----
@@ -250,25 +250,26 @@ void TFrmMain::AcCenterExecute() {
 // the toggles return to ----
 
 void TFrmMain::AcEraseExecute() {
-  const TToggleResult r = EraseToggle(CurrentPen(), RvErase);
+  const TToggleResult r = EraseToggle(CurrentPen(), RvErase, FSetup);
   RvErase = r.rvErase;
   YnkImage->YnkHeadSet(r.pen.YnkType, r.pen.YnkColor, r.pen.YnkWidth, r.pen.YnkDash);
 }
 
 void TFrmMain::AcPointer0Execute() {
-  const TToggleResult r = PointerToggle(CurrentPen(), RvErase, YnkPointer0);
+  const TToggleResult r = PointerToggle(CurrentPen(), RvErase, YnkPointer0, FSetup);
   RvErase = r.rvErase;
   YnkImage->YnkHeadSet(r.pen.YnkType, r.pen.YnkColor, r.pen.YnkWidth, r.pen.YnkDash);
 }
 
 void TFrmMain::AcPointer1Execute() {
-  const TToggleResult r = PointerToggle(CurrentPen(), RvErase, YnkPointer1);
+  const TToggleResult r = PointerToggle(CurrentPen(), RvErase, YnkPointer1, FSetup);
   RvErase = r.rvErase;
   YnkImage->YnkHeadSet(r.pen.YnkType, r.pen.YnkColor, r.pen.YnkWidth, r.pen.YnkDash);
 }
 
 void TFrmMain::AcMoveExecute() {
-  YnkImage->YnkHeadSet(YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth, EraserPen.YnkDash);
+  YnkImage->YnkHeadSet(YnkViewMove, FSetup.EraserPen.YnkColor, FSetup.EraserPen.YnkWidth,
+                       FSetup.EraserPen.YnkDash);
 }
 
 void TFrmMain::AcSelectExecute() {
@@ -346,12 +347,12 @@ void TFrmMain::AcSetupExecute() {
   // the dialog runs before the error is shown.
   TFrmSetup* const setup = FrmSetup;
   StepsRun({
-      [setup] {
-        if (setup != nullptr) setup->Execute();
+      [this, setup] {
+        if (setup != nullptr) setup->Execute(FSetup);
       },
       [this, setup] {
         if (setup != nullptr && setup->MonitorChanged()) {
-          const QRect r = PopupMonitorRect();
+          const QRect r = PopupMonitorRect(FSetup.CaptureMonitor);
           if (!r.isEmpty()) setGeometry(r);
         }
       },
@@ -360,8 +361,8 @@ void TFrmMain::AcSetupExecute() {
       },
       [this] {
         if (YnkImage->YnkType() == YnkEraser)
-          YnkImage->YnkHeadSet(EraserPen.YnkType, EraserPen.YnkColor, EraserPen.YnkWidth,
-                               EraserPen.YnkDash);
+          YnkImage->YnkHeadSet(FSetup.EraserPen.YnkType, FSetup.EraserPen.YnkColor,
+                               FSetup.EraserPen.YnkWidth, FSetup.EraserPen.YnkDash);
       },
       [this] { ModeSet(YnkMode); },
       [this] { ModalShadowFade(); },

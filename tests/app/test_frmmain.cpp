@@ -86,7 +86,6 @@ class FrmMainTest : public ::testing::Test {
     ASSERT_TRUE(FDir.isValid());
     FOldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toLocal8Bit());
-    SetupDefaults();
     MonitorsEnum();
     ErrorBoxHandlerSet([this](const QString& AText) { Errors << AText; });
     Main = std::make_unique<TFrmMain>();
@@ -94,7 +93,6 @@ class FrmMainTest : public ::testing::Test {
   void TearDown() override {
     Main.reset();
     ErrorBoxHandlerSet({});
-    SetupDefaults();
     if (FOldConfig.isNull())
       qunsetenv("XDG_CONFIG_HOME");
     else
@@ -195,9 +193,9 @@ TEST(SplashTest, ShowsItsPictureAtItsSize) {
 TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
   ExpectState(ModeCursor, 0, "start");
   EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[0]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[0]);
   EXPECT_EQ(Main->size(), MonitorRects()[0].size());
-  EXPECT_EQ(EraserPen.YnkWidth, EraserThickness);
+  EXPECT_EQ(Main->Setup().EraserPen.YnkWidth, Main->Setup().EraserThickness);
   EXPECT_TRUE(Main->TimerDtp->isActive());
   EXPECT_EQ(Main->TimerDtp->interval(), 200);
   EXPECT_TRUE(Main->PictFileName.isEmpty());
@@ -357,7 +355,7 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   qputenv("XDG_CONFIG_HOME", Path("blocked").toLocal8Bit());
-  ASSERT_EQ(ToolbarPosition, 1);
+  ASSERT_EQ(Main->Setup().ToolbarPosition, 1);
   EXPECT_GT(Main->GridLayoutMenu->x(), 0);
 
   OnNextModal([](QWidget* AModal) {
@@ -369,7 +367,7 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   Main->CommandExecute(fcSetup);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("Setup.ini"))) << Errors[0].toStdString();
-  EXPECT_EQ(ToolbarPosition, 0);
+  EXPECT_EQ(Main->Setup().ToolbarPosition, 0);
   EXPECT_EQ(Main->GridLayoutMenu->x(), 0);
   ExpectState(ModeWhiteboard, 1, "after the refused save");
   EXPECT_TRUE(Mng(1)->CanUndo());
@@ -399,20 +397,21 @@ TEST_F(FrmMainTest, ToolCommandsToggleAndReturn) {
     TAlphaColor color;
     float width;
   };
-  const TStockPen p0 = StockedPens[0];
+  const TSetup& setup = Main->Setup();
+  const TStockPen p0 = setup.StockedPens[0];
   const TStep steps[] = {
-      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcErase, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
       {fcErase, p0.YnkType, p0.YnkColor, p0.YnkWidth},
-      {fcPoint0, YnkPointer0, PointerColor, 0},
+      {fcPoint0, YnkPointer0, setup.PointerColor, 0},
       {fcPoint0, p0.YnkType, p0.YnkColor, p0.YnkWidth},
-      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcErase, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
       // A pointer over the eraser returns to the eraser, which is then what stays saved.
-      {fcPoint1, YnkPointer1, PointerColor, 0},
-      {fcPoint1, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcMove, YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcSel0, YnkSelectRect, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcSel1, YnkSelectLasso, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcPoint1, YnkPointer1, setup.PointerColor, 0},
+      {fcPoint1, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcErase, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcMove, YnkViewMove, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcSel0, YnkSelectRect, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcSel1, YnkSelectLasso, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
   };
   int i = 0;
   for (const TStep& s : steps) {
@@ -429,25 +428,25 @@ TEST_F(FrmMainTest, ToolCommandsToggleAndReturn) {
 
 TEST_F(FrmMainTest, StockedPenAndPopupChoicesRefreshThePenButtons) {
   Main->StockPenSelect(4);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[4]);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), StockedPens[4].YnkColor);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), StockedPens[4].YnkWidth);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[4]);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), Main->Setup().StockedPens[4].YnkColor);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), Main->Setup().StockedPens[4].YnkWidth);
   // Out of range clamps.
   Main->StockPenSelect(42);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[9]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[9]);
 
   Main->CommandExecute(fcColor);
   EXPECT_EQ(Main->Popup->Filling(), TPopupFilling::Colors);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   QTest::mouseClick(Main->Popup->Cell(6), Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_FALSE(Main->Popup->isVisible());
-  EXPECT_EQ(Main->YnkImage->YnkColor(), PenColors[6]);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), PenColors[6]);
+  EXPECT_EQ(Main->YnkImage->YnkColor(), Main->Setup().PenColors[6]);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), Main->Setup().PenColors[6]);
 
   Main->CommandExecute(fcStock);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   QTest::mouseClick(Main->Popup->Cell(2), Qt::LeftButton, {}, QPoint(30, 30));
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[2]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[2]);
 }
 
 TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {
@@ -458,6 +457,13 @@ TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {
   Main->PictFileName = Path("a.png");
   Main->CommandExecute(fcMenu);
   EXPECT_TRUE(Main->Popup->Cell(MenuPictCell)->isEnabled());
+  // The menu's buttons stay out of the registry that refreshes the previews.
+  for (const auto& list : Main->FlatBtnMngGet().FlatCommands)
+    for (const auto& b : list) {
+      if (b) {
+        EXPECT_NE(b->window(), Main->Popup);
+      }
+    }
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   // Cell 12: the whiteboard.
   QTest::mouseClick(Main->Popup->Cell(12), Qt::LeftButton, {}, QPoint(30, 30));
@@ -497,7 +503,16 @@ TEST_F(FrmMainTest, ClickThroughRegionFollowsInkToolbarModeAndShadow) {
 }
 
 TEST_F(FrmMainTest, RecRectFrameShowsInDesktopPenModeOnly) {
-  RecRect = true;
+  // The window reads the setting from the user's file when it is created.
+  Main.reset();
+  QDir().mkpath(SetupFolder());
+  QFile ini(SetupFileName());
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Desktop]\nRecRect=1\n");
+  ini.close();
+  Main = std::make_unique<TFrmMain>();
+  ASSERT_TRUE(Main->Setup().RecRect);
+  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
   Main->ModeToggle();
   EXPECT_TRUE(Main->RecRectFrame->isVisibleTo(Main.get()));
   Main->CommandExecute(fcWBrd);

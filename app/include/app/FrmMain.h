@@ -14,9 +14,11 @@
 // error box (app/ErrorBox.h) by CommandExecute; the steps that follow a dialog (timer
 // restart, window and toolbar updates, shadow fade) run whatever happens.
 //
-// Ownership: the window owns the surface, the toolbar, the popup, the histories and the file
-// dialogs. The setup dialog and the about box are created by the caller after the window
-// (FrmSetup, FrmAbout; may stay null, the commands then do nothing).
+// Ownership: the window owns the current settings (loaded at creation, replaced only by the
+// setup dialog), the button registry, the surface, the toolbar, the popup, the histories and
+// the file dialogs; the surface, toolbar and popup read the window's settings. The setup
+// dialog and the about box are created by the caller after the window (FrmSetup, FrmAbout;
+// may stay null, the commands then do nothing).
 #pragma once
 
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include "app/MainPopup.h"
 #include "app/MainToolbar.h"
 #include "controls/FlatBtnCommon.h"
+#include "controls/FlatBtnMng.h"
 #include "model/YnkModel.h"
 #include "settings/Settings.h"
 #include "surface/YnkImage.h"
@@ -133,6 +136,8 @@ class TFrmMain : public QWidget {
   TAlphaColor ModalShadowColorGet() const { return FShadowColor; }
 
   // ---- State, for the program and its tests ----
+  const TSetup& Setup() const { return FSetup; }
+  const TFlatBtnMng& FlatBtnMngGet() const { return FlatBtnMng; }
   TStockPen CurrentPen() const;
   TYnkImage* YnkImage = nullptr;
   TMainToolbar* GridLayoutMenu = nullptr;
@@ -184,6 +189,9 @@ class TFrmMain : public QWidget {
   void SurfacePressed();
   void PenApply(const TStockPen& APen);
 
+  // Made before the constructor's body creates the widgets that keep a pointer to it.
+  TSetup FSetup;
+  TFlatBtnMng FlatBtnMng;
   bool isFirst = true;
   int YnkMode = ModeCursor;
   int PreYnkMode = ModeCursor;
