@@ -158,7 +158,7 @@ TFrmMain::TFrmMain(QWidget* AParent)
   FShapeTimer->setInterval(0);
   connect(FShapeTimer, &QTimer::timeout, this, &TFrmMain::InputShapeUpdate);
 
-  Popup = new TMainPopup(this);
+  Popup = new TMainPopup(FSetup, this);
   connect(Popup, &TMainPopup::PenChosen, this,
           [this](TStockPen APen) { ErrorGuard([&] { PenApply(APen); }); });
   connect(Popup, &TMainPopup::StockChosen, this,
@@ -198,17 +198,18 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
   ManagersCreate();
-  LoadSetup();
+  FSetup = LoadSetup();
   // Without a known monitor the window keeps its design size.
-  const QRect monitor = MonitorRect(CaptureMonitor);
+  const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
   if (!monitor.isEmpty()) resize(monitor.size());
   LayoutImage->setGeometry(rect());
   RectModalShadow->setGeometry(rect());
 
   YnkImage = new TYnkImage(LayoutImage);
   YnkImage->setObjectName(QStringLiteral("YnkImage"));
+  YnkImage->SetupSet(FSetup);
   // The toolbar lies in the surface, above the drawing.
-  GridLayoutMenu = new TMainToolbar(YnkImage);
+  GridLayoutMenu = new TMainToolbar(YnkImage, FSetup);
   RecRectFrame = new TFrameLayer(LayoutImage);
   RecRectFrame->setObjectName(QStringLiteral("RecRect"));
   RecRectFrame->setGeometry(LayoutImage->rect());
@@ -231,8 +232,8 @@ void TFrmMain::FormCreate() {
   StockPenSelect(0);
   YnkMode = ModeCursor;
   ModeSet(ModeCursor);
-  EraserPen.YnkWidth = EraserThickness;
-  GridLayoutMenu->ToolbarSetup(CurrentPen());
+  FSetup.EraserPen.YnkWidth = FSetup.EraserThickness;
+  GridLayoutMenu->ToolbarSetup(CurrentPen(), FlatBtnMng);
   PictFileName.clear();
   isImgModeClicked = false;
   isFirst = true;
@@ -243,7 +244,7 @@ void TFrmMain::FormCreate() {
 void TFrmMain::FormShow() {
   ToolbarArrange();
   // Without a known monitor: the origin (an empty rectangle's corner).
-  if (isFirst) move(MonitorRect(CaptureMonitor).topLeft());
+  if (isFirst) move(MonitorRect(FSetup.CaptureMonitor).topLeft());
   isFirst = false;
 }
 
@@ -270,7 +271,7 @@ void TFrmMain::ModeSet(int AMode) {
   // must not start in the middle of this one.
   GridLayoutMenu->hide();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  RecRectFrame->setVisible(RecRect && AMode == ModeDesktopPen);
+  RecRectFrame->setVisible(FSetup.RecRect && AMode == ModeDesktopPen);
 
   // A picture that cannot be decoded leaves the surface on the whiteboard and raises; the
   // window still completes the switch (whiteboard history, toolbar back) before reporting.
@@ -315,8 +316,8 @@ void TFrmMain::ModeToggle() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
-  if (ModeKey <= 0 || ModeKey >= ModeKeyCount) return;
-  const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(ModeKey)]);
+  if (FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
+  const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
   if (isImgModeClicked) {
     if (held) return;
     isImgModeClicked = false;
@@ -383,7 +384,7 @@ void TFrmMain::DesktopNoticesCheck() {
   FNotice = box;
   box->show();
   // Its size is known once shown.
-  const QRect monitor = MonitorRect(CaptureMonitor);
+  const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
   box->move((monitor.isEmpty() ? geometry() : monitor).center() - box->rect().center());
 }
 

@@ -46,8 +46,8 @@ int FileDialogRun(QFileDialog* ADialog) {
 
 // The toggle rule of laser pointer APointerKind.
 auto PointerRule(TYnkType APointerKind) {
-  return [APointerKind](const TStockPen& ACur, const TStockPen& ASaved) {
-    return PointerToggle(ACur, ASaved, APointerKind);
+  return [APointerKind](const TStockPen& ACur, const TStockPen& ASaved, const TSetup& ASetup) {
+    return PointerToggle(ACur, ASaved, APointerKind, ASetup);
   };
 }
 
@@ -82,13 +82,13 @@ void TFrmMain::CommandExecute(TTagCommand ACmd) {
 // ---- Pens ----
 
 void TFrmMain::StockPenSelect(int AIndex) {
-  PenApply(StockedPens[static_cast<size_t>(StockIndexClamp(AIndex))]);
+  PenApply(FSetup.StockedPens[static_cast<size_t>(StockIndexClamp(AIndex))]);
 }
 
 void TFrmMain::PenButtonsUpdate() {
   const TStockPen pen = CurrentPen();
   FlatBtnMng.UpdateKind(pen.YnkType);
-  FlatBtnMng.UpdateColor(pen.YnkType, pen.YnkColor);
+  FlatBtnMng.UpdateColor(pen.YnkType, pen.YnkColor, FSetup.StockedPens[0].YnkColor);
   FlatBtnMng.UpdateWidth(pen.YnkType, pen.YnkWidth);
   FlatBtnMng.UpdateDash(pen.YnkType, pen.YnkDash);
   YnkImage->CursorUpdate();
@@ -107,7 +107,7 @@ void TFrmMain::PenHeadSet(const TStockPen& APen) {
 
 void TFrmMain::PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill) {
   AFill(*Popup, CurrentPen());
-  Popup->PopupShow(MonitorRect(CaptureMonitor));
+  Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor));
 }
 
 void TFrmMain::AcPenStockExecute() {
@@ -167,9 +167,8 @@ void TFrmMain::AcCenterExecute() {
 // ---- Tools: they change only the surface's head, so the pen buttons keep showing the pen
 // the toggles return to ----
 
-void TFrmMain::ToolToggle(
-    const std::function<TToggleResult(const TStockPen& ACur, const TStockPen& ASaved)>& ARule) {
-  const TToggleResult r = ARule(CurrentPen(), RvErase);
+void TFrmMain::ToolToggle(const TToolRule& ARule) {
+  const TToggleResult r = ARule(CurrentPen(), RvErase, FSetup);
   RvErase = r.rvErase;
   PenHeadSet(r.pen);
 }
@@ -187,7 +186,8 @@ void TFrmMain::AcPointer1Execute() {
 }
 
 void TFrmMain::AcMoveExecute() {
-  PenHeadSet({YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth, EraserPen.YnkDash});
+  const TStockPen& eraser = FSetup.EraserPen;
+  PenHeadSet({YnkViewMove, eraser.YnkColor, eraser.YnkWidth, eraser.YnkDash});
 }
 
 void TFrmMain::AcSelectExecute() {
@@ -263,12 +263,12 @@ void TFrmMain::AcSetupExecute() {
   // the dialog runs before the error is shown.
   TFrmSetup* const setup = FrmSetup;
   StepsRun({
-      [setup] {
-        if (setup != nullptr) setup->Execute();
+      [this, setup] {
+        if (setup != nullptr) setup->Execute(FSetup);
       },
       [this, setup] {
         if (setup != nullptr && setup->MonitorChanged()) {
-          const QRect r = MonitorRect(CaptureMonitor);
+          const QRect r = MonitorRect(FSetup.CaptureMonitor);
           if (!r.isEmpty()) setGeometry(r);
         }
       },
@@ -276,7 +276,7 @@ void TFrmMain::AcSetupExecute() {
         if (setup != nullptr && setup->ToolbarChanged()) ToolbarArrange();
       },
       [this] {
-        if (YnkImage->YnkType() == YnkEraser) PenHeadSet(EraserPen);
+        if (YnkImage->YnkType() == YnkEraser) PenHeadSet(FSetup.EraserPen);
       },
       [this] { ModeSet(YnkMode); },
       [this] { ModalShadowFade(); },

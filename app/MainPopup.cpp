@@ -76,9 +76,10 @@ class TPopupPanel : public QWidget {
 
 }  // namespace
 
-TMainPopup::TMainPopup(QWidget* AParent)
+TMainPopup::TMainPopup(const TSetup& ASetup, QWidget* AParent)
     : QWidget(AParent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint) {
+                           Qt::X11BypassWindowManagerHint),
+      FSetup(&ASetup) {
   setObjectName(QStringLiteral("Popup"));
   setWindowTitle(QStringLiteral("Ynkora Desktop"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -165,7 +166,7 @@ void TMainPopup::ColorPopupFill(const TStockPen& ACur) {
   const TAlphaColor current = RainbowKinds.Contains(ACur.YnkType) ? RainbowColor : ACur.YnkColor;
   for (int i = 0; i < PenColorCount; ++i) {
     TFlatBtn* b = FCells[static_cast<size_t>(i)];
-    const TAlphaColor c = PenColors[static_cast<size_t>(i)];
+    const TAlphaColor c = FSetup->PenColors[static_cast<size_t>(i)];
     SetColorButton(b, c, c == current);
     b->SetOnExecute([this](TFlatBtn* s) { ColorChosenClick(s); });
   }
@@ -175,7 +176,7 @@ void TMainPopup::WidthPopupFill(const TStockPen& ACur) {
   CellsBegin(TPopupFilling::Widths, ACur, PenWidthCount, {600, 110});
   for (int i = 0; i < PenWidthCount; ++i) {
     TFlatBtn* b = FCells[static_cast<size_t>(i)];
-    const float w = PenWidths[static_cast<size_t>(i)];
+    const float w = FSetup->PenWidths[static_cast<size_t>(i)];
     b->SetColor(FlatBtnBlue);
     SetWidthButton(b, w, w == ACur.YnkWidth);
     b->SetOnExecute([this](TFlatBtn* s) { WidthChosenClick(s); });
@@ -197,7 +198,7 @@ void TMainPopup::DashPopupFill(const TStockPen& ACur) {
 void TMainPopup::KindPopupFill(const TStockPen& ACur) {
   std::vector<int> columns;
   for (int k = 0; k < ShowKindCount; ++k)
-    if (ShowKinds[static_cast<size_t>(k)]) columns.push_back(k);
+    if (FSetup->ShowKinds[static_cast<size_t>(k)]) columns.push_back(k);
   const int n = static_cast<int>(columns.size());
   CellsBegin(TPopupFilling::Kinds, ACur, 2 * n, {PopupCellSize * n + 2 * PopupPanelMargin, 180});
   const bool rainbow = RainbowKinds.Contains(ACur.YnkType);
@@ -225,11 +226,11 @@ void TMainPopup::StockPopupFill(const TStockPen& ACur) {
   CellsBegin(TPopupFilling::Stock, ACur, StockedPenCount, {740, 110});
   for (int i = 0; i < StockedPenCount; ++i) {
     TFlatBtn* b = FCells[static_cast<size_t>(i)];
-    const TStockPen& pen = StockedPens[static_cast<size_t>(i)];
+    const TStockPen& pen = FSetup->StockedPens[static_cast<size_t>(i)];
     // The stamp names only the index: a pen edited in the setup dialog since this cell was
     // drawn would otherwise keep its old picture.
     if (FStockShown[static_cast<size_t>(i)] != pen) b->SetStamp(std::monostate{});
-    SetStockButton(b, i, pen, pen == ACur);
+    SetStockButton(b, i, pen, pen == ACur, FSetup->StockedPens[0].YnkColor);
     FStockShown[static_cast<size_t>(i)] = pen;
     b->SetOnExecute([this](TFlatBtn* s) { StockChosenClick(s); });
   }
@@ -240,7 +241,7 @@ void TMainPopup::MenuPopupFill(const TStockPen& ACur, bool APictAvailable) {
   for (int i = 0; i < PopupCellCount; ++i) {
     SetCommandButton(
         FCells[static_cast<size_t>(i)], MenuPopupCommands[static_cast<size_t>(i)], ACur,
-        FlatBtnBlue, [this](TFlatBtn* s) { MenuChosenClick(s); }, false);
+        FlatBtnBlue, [this](TFlatBtn* s) { MenuChosenClick(s); }, nullptr);
   }
   FCells[MenuPictCell]->setEnabled(APictAvailable);
 }
@@ -262,22 +263,26 @@ void TMainPopup::RectShadowClick() {
 
 void TMainPopup::ColorChosenClick(TFlatBtn* ASender) {
   PopupClose();
-  if (const auto c = StampColor(ASender->Stamp())) Q_EMIT PenChosen(ColorChosen(FCurPen, *c));
+  if (const auto c = StampColor(ASender->Stamp()))
+    Q_EMIT PenChosen(ColorChosen(FCurPen, *c, *FSetup));
 }
 
 void TMainPopup::WidthChosenClick(TFlatBtn* ASender) {
   PopupClose();
-  if (const auto w = StampWidth(ASender->Stamp())) Q_EMIT PenChosen(WidthChosen(FCurPen, *w));
+  if (const auto w = StampWidth(ASender->Stamp()))
+    Q_EMIT PenChosen(WidthChosen(FCurPen, *w, *FSetup));
 }
 
 void TMainPopup::DashChosenClick(TFlatBtn* ASender) {
   PopupClose();
-  if (const auto d = StampDash(ASender->Stamp())) Q_EMIT PenChosen(DashChosen(FCurPen, *d));
+  if (const auto d = StampDash(ASender->Stamp()))
+    Q_EMIT PenChosen(DashChosen(FCurPen, *d, *FSetup));
 }
 
 void TMainPopup::KindChosenClick(TFlatBtn* ASender) {
   PopupClose();
-  if (const auto k = StampKind(ASender->Stamp())) Q_EMIT PenChosen(KindChosen(FCurPen, *k));
+  if (const auto k = StampKind(ASender->Stamp()))
+    Q_EMIT PenChosen(KindChosen(FCurPen, *k, *FSetup));
 }
 
 void TMainPopup::StockChosenClick(TFlatBtn* ASender) {

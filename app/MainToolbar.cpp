@@ -19,7 +19,8 @@ bool IsRightSide(int APosition) {
 
 }  // namespace
 
-TMainToolbar::TMainToolbar(QWidget* AParent) : QWidget(AParent) {
+TMainToolbar::TMainToolbar(QWidget* AParent, const TSetup& ASetup)
+    : QWidget(AParent), FSetup(&ASetup) {
   setObjectName(QStringLiteral("GridLayoutMenu"));
   // Only the buttons paint; the drawing shows between and around them.
   setAttribute(Qt::WA_NoSystemBackground);
@@ -37,20 +38,21 @@ TMainToolbar::TMainToolbar(QWidget* AParent) : QWidget(AParent) {
   if (AParent != nullptr) AParent->installEventFilter(this);
 }
 
-void TMainToolbar::ToolbarSetup(const TStockPen& ACur) {
-  FlatBtnMng.Init();
+void TMainToolbar::ToolbarSetup(const TStockPen& ACur, TFlatBtnMng& ARegistry) {
+  ARegistry.Init();
   FImgMode->ParamSet([this](TYnk3WebBtn*) { Q_EMIT ModeClicked(); }, PictMode0);
   FImgSwitch->ParamSet(
       [this](TYnk3WebBtn*) {
         MenuSwitch();
         Q_EMIT SwitchClicked();
       },
-      IsRightSide(ToolbarPosition) ? PictPref : PictNext);
+      IsRightSide(FSetup->ToolbarPosition) ? PictPref : PictNext);
   for (int i = 0; i < ToolbarItemCount; ++i) {
     const TTagCommand cmd = ToolbarItemCommands[static_cast<size_t>(i)];
     // The command is fixed per button; the registry re-stamps the preview buttons anyway.
-    SetCommandWebButton(FImgItems[static_cast<size_t>(i)], cmd, ACur,
-                        [this, cmd](TYnk3WebBtn*) { Q_EMIT CommandClicked(cmd); });
+    SetCommandWebButton(
+        FImgItems[static_cast<size_t>(i)], cmd, ACur,
+        [this, cmd](TYnk3WebBtn*) { Q_EMIT CommandClicked(cmd); }, ARegistry);
   }
   // ParamSet shows every button; until the first arrangement none of them belongs anywhere.
   if (FArranged) {
@@ -70,8 +72,8 @@ void TMainToolbar::ToolbarArrange(QSize ALayoutSize) {
   FArranged = true;
   FImgSwitch->UpdateStart();
 
-  const int position = ToolbarPosition;
-  const int m = ToolbarMargin ? qRound(ToolbarMarginH) : 0;
+  const int position = FSetup->ToolbarPosition;
+  const int m = FSetup->ToolbarMargin ? qRound(FSetup->ToolbarMarginH) : 0;
   int y = this->y();
   if (position == 0 || position == 1) y = m;
   if (position == 2 || position == 3) y = ALayoutSize.height() - ToolbarCellSize - m;

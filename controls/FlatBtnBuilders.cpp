@@ -42,11 +42,11 @@ const QLineF IconLine(QPointF(10, 30), QPointF(50, 30));
 
 }  // namespace
 
-TAlphaColor KindDisplayColor(TYnkType AYnkType, TAlphaColor AColor) {
+TAlphaColor KindDisplayColor(TYnkType AYnkType, TAlphaColor AColor, TAlphaColor AStock0Color) {
   if (RainbowKinds.Contains(AYnkType)) return RainbowColor;
   if (DrawKinds.Contains(AYnkType) || AYnkType == YnkPointer0) return AColor;
   if (AYnkType == YnkPointer1) return ComplementColor(AColor);
-  return StockedPens[0].YnkColor;
+  return AStock0Color;
 }
 
 QString KindResName(TYnkType AYnkType) {
@@ -180,11 +180,12 @@ void SetKindWebButton(TYnk3WebBtn* AWebBtn, TYnkType AYnkType) {
   AWebBtn->SetStamp(stamp);
 }
 
-void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool ADown) {
+void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool ADown,
+                    TAlphaColor AStock0Color) {
   const TBtnStamp stamp = TStampStock{AIndex, APen};
   if (AFlatBtn->Stamp() == stamp) return DownOnly(AFlatBtn, ADown);
   AFlatBtn->SetText(QString());
-  AFlatBtn->SetColor(KindDisplayColor(APen.YnkType, APen.YnkColor));
+  AFlatBtn->SetColor(KindDisplayColor(APen.YnkType, APen.YnkColor, AStock0Color));
   const bool pointer = PointerKinds.Contains(APen.YnkType);
   const TAlphaColor stroke =
       (PenKinds.Contains(APen.YnkType) || pointer) ? IconWhite : IconTranslucent;
@@ -207,7 +208,8 @@ void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool 
 }
 
 void SetCommandButton(TFlatBtn* AFlatBtn, TTagCommand ATag, const TStockPen& APen,
-                      TAlphaColor AColor, TFlatBtn::TExecuteEvent AClickEvent, bool ARegister) {
+                      TAlphaColor AColor, TFlatBtn::TExecuteEvent AClickEvent,
+                      TFlatBtnMng* ARegister) {
   AFlatBtn->SetColor(AColor);
   AFlatBtn->setEnabled(ATag != fcNone);
   AFlatBtn->SetDown(false);
@@ -218,7 +220,7 @@ void SetCommandButton(TFlatBtn* AFlatBtn, TTagCommand ATag, const TStockPen& APe
     AFlatBtn->SetbgBitmap(icon);
     AFlatBtn->Repaint();
   } else {
-    if (ARegister) FlatBtnMng.Add(ATag, AFlatBtn);
+    if (ARegister != nullptr) ARegister->Add(ATag, AFlatBtn);
     switch (ATag) {
       case fcColor:
         SetColorButton(AFlatBtn, APen.YnkColor, false);
@@ -250,13 +252,13 @@ void SetCommandButton(TFlatBtn* AFlatBtn, TTagCommand ATag, const TStockPen& APe
 }
 
 void SetCommandWebButton(TYnk3WebBtn* AWebBtn, TTagCommand ATag, const TStockPen& APen,
-                         TYnk3WebBtn::TClickEvent AClickEvent) {
+                         TYnk3WebBtn::TClickEvent AClickEvent, TFlatBtnMng& ARegister) {
   AWebBtn->setEnabled(ATag != fcNone);
   AWebBtn->UpdateStart();
   if (ATag == fcNone) {
     AWebBtn->DisplayClear();
   } else {
-    FlatBtnMng.Add(ATag, AWebBtn);
+    ARegister.Add(ATag, AWebBtn);
     switch (ATag) {
       case fcColor:
         AWebBtn->ParamSet(std::move(AClickEvent), APen.YnkColor);

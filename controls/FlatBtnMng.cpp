@@ -2,8 +2,6 @@
 
 #include "controls/FlatBtnBuilders.h"
 
-TFlatBtnMng FlatBtnMng;
-
 namespace {
 
 bool Registrable(TTagCommand ATag) {
@@ -44,8 +42,8 @@ void TFlatBtnMng::UpdateEnabled(TTagCommand ATag, bool AEnabled) {
   ForEach(WebCommands[ATag], set);
 }
 
-void TFlatBtnMng::UpdateColor(TYnkType AYnkType, TAlphaColor AColor) {
-  const TAlphaColor c = KindDisplayColor(AYnkType, AColor);
+void TFlatBtnMng::UpdateColor(TYnkType AYnkType, TAlphaColor AColor, TAlphaColor AStock0Color) {
+  const TAlphaColor c = KindDisplayColor(AYnkType, AColor, AStock0Color);
   ForEach(FlatCommands[fcColor], [c](TFlatBtn* btn) {
     if (btn->Color() == c) return;
     SetColorCaption(btn, c);

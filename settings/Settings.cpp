@@ -11,49 +11,6 @@
 #include "platform/YnkError.h"
 #include "settings/IniFile.h"
 
-TStockedPens StockedPens = DefStockedPens;
-TStockPen EraserPen = DefEraserPen;
-TPenColors PenColors = DefPenColors;
-TPenWidths PenWidths = DefPenWidths;
-TShowKinds ShowKinds = DefShowKinds;
-float DefaultPenWidth = DefDefaultPenWidth;
-float DefaultMarkerWidth = DefDefaultMarkerWidth;
-TAlphaColor WbrdBackColor = DefWbrdBackColor;
-TAlphaColor WbrdLineColor = DefWbrdLineColor;
-int32_t WbrdHInterval = DefWbrdHInterval;
-int32_t WbrdVInterval = DefWbrdVInterval;
-float EraserThickness = DefEraserThickness;
-TAlphaColor PointerColor = DefPointerColor;
-int32_t ToolbarPosition = DefToolbarPosition;
-bool ToolbarMargin = DefToolbarMargin;
-float ToolbarMarginH = DefToolbarMarginH;
-int32_t CaptureMonitor = DefCaptureMonitor;
-int32_t ModeKey = DefModeKey;
-bool RecRect = DefRecRect;
-
-void SetupDefaults() {
-  StockedPens = DefStockedPens;
-  EraserPen = DefEraserPen;
-  PenColors = DefPenColors;
-  PenWidths = DefPenWidths;
-  ShowKinds = DefShowKinds;
-  IsSmoothing = DefIsSmoothing;
-  DefaultPenWidth = DefDefaultPenWidth;
-  DefaultMarkerWidth = DefDefaultMarkerWidth;
-  WbrdBackColor = DefWbrdBackColor;
-  WbrdLineColor = DefWbrdLineColor;
-  WbrdHInterval = DefWbrdHInterval;
-  WbrdVInterval = DefWbrdVInterval;
-  EraserThickness = DefEraserThickness;
-  PointerColor = DefPointerColor;
-  ToolbarPosition = DefToolbarPosition;
-  ToolbarMargin = DefToolbarMargin;
-  ToolbarMarginH = DefToolbarMarginH;
-  CaptureMonitor = DefCaptureMonitor;
-  ModeKey = DefModeKey;
-  RecRect = DefRecRect;
-}
-
 int KindToIndex(TYnkType AKind) {
   for (int i = 0; i < KindIndexCount - 1; ++i)
     if (KindIndexTable[static_cast<size_t>(i)] == AKind) return i;
@@ -118,47 +75,48 @@ struct TSetupReader {
 
 struct TSetupWriter {
   TIniFile& Ini;
-  void Color(const QString& S, const QString& K, TAlphaColor& V) { WriteColorValue(Ini, S, K, V); }
-  void Integer(const QString& S, const QString& K, int32_t& V) { Ini.WriteInteger(S, K, V); }
-  void Bool(const QString& S, const QString& K, bool& V) { Ini.WriteBool(S, K, V); }
-  void Float(const QString& S, const QString& K, float& V) { Ini.WriteFloat(S, K, V); }
-  void Kind(const QString& S, const QString& K, TYnkType& V) {
+  void Color(const QString& S, const QString& K, TAlphaColor V) { WriteColorValue(Ini, S, K, V); }
+  void Integer(const QString& S, const QString& K, int32_t V) { Ini.WriteInteger(S, K, V); }
+  void Bool(const QString& S, const QString& K, bool V) { Ini.WriteBool(S, K, V); }
+  void Float(const QString& S, const QString& K, float V) { Ini.WriteFloat(S, K, V); }
+  void Kind(const QString& S, const QString& K, TYnkType V) {
     Ini.WriteInteger(S, K, KindToIndex(V));
   }
-  void Dash(const QString& S, const QString& K, TStrokeDash& V) {
+  void Dash(const QString& S, const QString& K, TStrokeDash V) {
     Ini.WriteInteger(S, K, static_cast<int32_t>(V));
   }
 };
 
-// The order in which a new file receives its keys.
-template <typename TIo>
-void SetupExchange(TIo& AIo) {
+// The order in which a new file receives its keys. TValues is TSetup for reading and const
+// TSetup for writing.
+template <typename TIo, typename TValues>
+void SetupExchange(TIo& AIo, TValues& ASetup) {
   for (int i = 0; i < PenWidthCount; ++i) {
-    AIo.Color(SecPen, Indexed("Color", i), PenColors[static_cast<size_t>(i)]);
-    AIo.Float(SecPen, Indexed("Width", i), PenWidths[static_cast<size_t>(i)]);
+    AIo.Color(SecPen, Indexed("Color", i), ASetup.PenColors[static_cast<size_t>(i)]);
+    AIo.Float(SecPen, Indexed("Width", i), ASetup.PenWidths[static_cast<size_t>(i)]);
   }
   for (int i = 0; i < ShowKindCount; ++i)
-    AIo.Bool(SecPen, Indexed("ShowKind", i), ShowKinds[static_cast<size_t>(i)]);
+    AIo.Bool(SecPen, Indexed("ShowKind", i), ASetup.ShowKinds[static_cast<size_t>(i)]);
   for (int i = 0; i < StockedPenCount; ++i) {
-    TStockPen& pen = StockedPens[static_cast<size_t>(i)];
+    auto& pen = ASetup.StockedPens[static_cast<size_t>(i)];
     AIo.Kind(SecStockedPen, Indexed("Type", i), pen.YnkType);
     AIo.Color(SecStockedPen, Indexed("Color", i), pen.YnkColor);
     AIo.Float(SecStockedPen, Indexed("Width", i), pen.YnkWidth);
     AIo.Dash(SecStockedPen, Indexed("Dash", i), pen.YnkDash);
   }
-  AIo.Color(SecWhiteboard, QStringLiteral("BackColor"), WbrdBackColor);
-  AIo.Color(SecWhiteboard, QStringLiteral("LineColor"), WbrdLineColor);
-  AIo.Integer(SecWhiteboard, QStringLiteral("HInterval"), WbrdHInterval);
-  AIo.Integer(SecWhiteboard, QStringLiteral("VInterval"), WbrdVInterval);
-  AIo.Float(SecEraser, QStringLiteral("Thickness"), EraserThickness);
-  AIo.Color(SecPointer, QStringLiteral("Color"), PointerColor);
-  AIo.Bool(SecPen, QStringLiteral("Smoothing"), IsSmoothing);
-  AIo.Integer(SecDesktop, QStringLiteral("ToolbarPosition"), ToolbarPosition);
-  AIo.Bool(SecDesktop, QStringLiteral("ToolbarMargin"), ToolbarMargin);
-  AIo.Float(SecDesktop, QStringLiteral("ToolbarMarginH"), ToolbarMarginH);
-  AIo.Integer(SecDesktop, QStringLiteral("CaptureMonitor"), CaptureMonitor);
-  AIo.Integer(SecDesktop, QStringLiteral("ModeKey"), ModeKey);
-  AIo.Bool(SecDesktop, QStringLiteral("RecRect"), RecRect);
+  AIo.Color(SecWhiteboard, QStringLiteral("BackColor"), ASetup.WbrdBackColor);
+  AIo.Color(SecWhiteboard, QStringLiteral("LineColor"), ASetup.WbrdLineColor);
+  AIo.Integer(SecWhiteboard, QStringLiteral("HInterval"), ASetup.WbrdHInterval);
+  AIo.Integer(SecWhiteboard, QStringLiteral("VInterval"), ASetup.WbrdVInterval);
+  AIo.Float(SecEraser, QStringLiteral("Thickness"), ASetup.EraserThickness);
+  AIo.Color(SecPointer, QStringLiteral("Color"), ASetup.PointerColor);
+  AIo.Bool(SecPen, QStringLiteral("Smoothing"), ASetup.IsSmoothing);
+  AIo.Integer(SecDesktop, QStringLiteral("ToolbarPosition"), ASetup.ToolbarPosition);
+  AIo.Bool(SecDesktop, QStringLiteral("ToolbarMargin"), ASetup.ToolbarMargin);
+  AIo.Float(SecDesktop, QStringLiteral("ToolbarMarginH"), ASetup.ToolbarMarginH);
+  AIo.Integer(SecDesktop, QStringLiteral("CaptureMonitor"), ASetup.CaptureMonitor);
+  AIo.Integer(SecDesktop, QStringLiteral("ModeKey"), ASetup.ModeKey);
+  AIo.Bool(SecDesktop, QStringLiteral("RecRect"), ASetup.RecRect);
 }
 
 enum class TReadResult { Ok, Missing, Unreadable, TooLarge };
@@ -218,55 +176,62 @@ QString SetupFileName() {
   return SetupFolder() + QStringLiteral("Setup.ini");
 }
 
-void LoadSetup() {
-  LoadSetup(SetupFileName());
+TSetup LoadSetup() {
+  return LoadSetup(SetupFileName());
 }
 
-void LoadSetup(const QString& AFileName) {
+TSetup LoadSetup(const QString& AFileName) {
+  TSetup setup;
+  LoadSetup(setup, AFileName);
+  return setup;
+}
+
+void LoadSetup(TSetup& ASetup, const QString& AFileName) {
   // A folder that cannot be made only means there is nothing to read yet.
   QDir().mkpath(QFileInfo(AFileName).absolutePath());
   QByteArray data;
   if (ReadSetupFile(AFileName, data) == TReadResult::Ok) {
     const TIniFile ini(std::move(data));
     TSetupReader reader{ini};
-    SetupExchange(reader);
+    SetupExchange(reader, ASetup);
   }
-  CheckSetup();
+  CheckSetup(ASetup);
 }
 
-void CheckSetup() {
+void CheckSetup(TSetup& ASetup) {
   if (MonitorRects().empty()) MonitorsEnum();
-  CheckSetup(MonitorCount());
+  CheckSetup(ASetup, MonitorCount());
 }
 
-void CheckSetup(int AMonitorCount) {
-  for (int i = 0; i < PenColorCount - 1; ++i) AlphaOpaque(PenColors[static_cast<size_t>(i)]);
-  PenColors[PenColorCount - 1] = RainbowColor;
-  for (float& w : PenWidths) ClampFloat(w, 1.0f, 60.0f);
-  ShowKinds[0] = true;
-  ShowKinds[ShowKindCount - 1] = true;
-  for (TStockPen& pen : StockedPens) {
+void CheckSetup(TSetup& ASetup, int AMonitorCount) {
+  for (int i = 0; i < PenColorCount - 1; ++i) AlphaOpaque(ASetup.PenColors[static_cast<size_t>(i)]);
+  ASetup.PenColors[PenColorCount - 1] = RainbowColor;
+  for (float& w : ASetup.PenWidths) ClampFloat(w, 1.0f, 60.0f);
+  ASetup.ShowKinds[0] = true;
+  ASetup.ShowKinds[ShowKindCount - 1] = true;
+  for (TStockPen& pen : ASetup.StockedPens) {
     if (!StockKinds.Contains(pen.YnkType) && pen.YnkType != YnkPointer0) pen.YnkType = YnkPen;
     if (RainbowKinds.Contains(pen.YnkType)) pen.YnkColor = RainbowColor;
     AlphaOpaque(pen.YnkColor);
     ClampFloat(pen.YnkWidth, 1.0f, 60.0f);
     pen.YnkDash = ValidDash(static_cast<int32_t>(pen.YnkDash));
   }
-  AlphaOpaque(WbrdBackColor);
-  AlphaOpaque(WbrdLineColor);
-  ClampInt(WbrdVInterval, 0, 100);
-  ClampInt(WbrdHInterval, 0, 100);
-  ClampFloat(EraserThickness, 1.0f, 100.0f);
-  AlphaOpaque(PointerColor);
-  ClampInt(ModeKey, 0, ModeKeyCount - 1);
-  if (CaptureMonitor < 0 || CaptureMonitor > AMonitorCount - 1) CaptureMonitor = 0;
+  AlphaOpaque(ASetup.WbrdBackColor);
+  AlphaOpaque(ASetup.WbrdLineColor);
+  ClampInt(ASetup.WbrdVInterval, 0, 100);
+  ClampInt(ASetup.WbrdHInterval, 0, 100);
+  ClampFloat(ASetup.EraserThickness, 1.0f, 100.0f);
+  AlphaOpaque(ASetup.PointerColor);
+  ClampInt(ASetup.ModeKey, 0, ModeKeyCount - 1);
+  if (ASetup.CaptureMonitor < 0 || ASetup.CaptureMonitor > AMonitorCount - 1)
+    ASetup.CaptureMonitor = 0;
 }
 
-void SaveSetup() {
-  SaveSetup(SetupFileName());
+void SaveSetup(const TSetup& ASetup) {
+  SaveSetup(ASetup, SetupFileName());
 }
 
-void SaveSetup(const QString& AFileName) {
+void SaveSetup(const TSetup& ASetup, const QString& AFileName) {
   const QString shown = ShownName(AFileName);
   if (!QDir().mkpath(QFileInfo(AFileName).absolutePath()))
     throw EYnkError(
@@ -283,7 +248,7 @@ void SaveSetup(const QString& AFileName) {
                         .arg(shown));
   TIniFile ini(std::move(data));
   TSetupWriter writer{ini};
-  SetupExchange(writer);
+  SetupExchange(writer, ASetup);
 
   // Unbuffered, so that a short write (disk full, file size limit) shows in the count:
   // a buffered flush reports success after writing only part of the text.

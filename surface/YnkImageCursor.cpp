@@ -24,7 +24,7 @@ void TYnkImage::CursorHoverApply() {
     k = HeldKeyTool();
     if (k == YnkPointer) {
       k = YnkPointer0;
-      c = PointerColor;
+      c = FSetup->PointerColor;
     }
     if (k == YnkNone) k = YnkHead.YnkType;
   }

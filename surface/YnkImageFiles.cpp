@@ -79,23 +79,23 @@ void TYnkImage::WbrdBuild() {
   const int W = size.width();
   const int H = size.height();
   SrcBitmap = QImage(W, H, kFormat);
-  SrcBitmap.fill(QColor::fromRgba(WbrdBackColor));
+  SrcBitmap.fill(QColor::fromRgba(FSetup->WbrdBackColor));
   {
     QPainter canvas(&SrcBitmap);
     canvas.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor::fromRgba(WbrdLineColor));
+    QPen pen(QColor::fromRgba(FSetup->WbrdLineColor));
     pen.setWidthF(1.0);
     pen.setStyle(Qt::SolidLine);
     canvas.setPen(pen);
-    if (WbrdHInterval > 0) {
-      for (int k = 1; k <= H / WbrdHInterval; ++k) {
-        const double y = static_cast<double>(k) * WbrdHInterval;
+    if (FSetup->WbrdHInterval > 0) {
+      for (int k = 1; k <= H / FSetup->WbrdHInterval; ++k) {
+        const double y = static_cast<double>(k) * FSetup->WbrdHInterval;
         canvas.drawLine(QLineF(0, y, W, y));
       }
     }
-    if (WbrdVInterval > 0) {
-      for (int k = 1; k <= W / WbrdVInterval; ++k) {
-        const double x = static_cast<double>(k) * WbrdVInterval;
+    if (FSetup->WbrdVInterval > 0) {
+      for (int k = 1; k <= W / FSetup->WbrdVInterval; ++k) {
+        const double x = static_cast<double>(k) * FSetup->WbrdVInterval;
         canvas.drawLine(QLineF(x, 0, x, H));
       }
     }
@@ -140,7 +140,7 @@ bool TYnkImage::PictLoad(const QString& fn) {
 }
 
 void TYnkImage::DesktopCapture() {
-  MonitorCapture(CaptureMonitor, SrcBitmap);
+  MonitorCapture(FSetup->CaptureMonitor, SrcBitmap);
   if (!SrcBitmap.isNull() && SrcBitmap.format() != kFormat)
     SrcBitmap = SrcBitmap.convertToFormat(kFormat);
   LayersResize(SrcBitmap.width(), SrcBitmap.height());

@@ -167,11 +167,11 @@ void TYnkImage::CrYnkHeadSet() {
       return;
     case YnkEraser:
       CrYnkHead.YnkType = YnkEraser;
-      CrYnkHead.YnkWidth = EraserThickness;
+      CrYnkHead.YnkWidth = FSetup->EraserThickness;
       return;
     case YnkPointer:
       CrYnkHead.YnkType = YnkPointer;
-      CrYnkHead.YnkColor = PointerColor;
+      CrYnkHead.YnkColor = FSetup->PointerColor;
       return;
     case YnkNone:
       return;
@@ -214,7 +214,7 @@ void TYnkImage::ImageMouseDown(float X, float Y) {
   CrYnkHeadSet();
   if (CrYnkHead.YnkType == YnkPointer) {
     CrYnkHead.YnkType = YnkPointer0;
-    CrYnkHead.YnkColor = PointerColor;
+    CrYnkHead.YnkColor = FSetup->PointerColor;
   }
   const TYnkType kind = CrYnkHead.YnkType;
   if (PointerKinds.Contains(kind)) return;
@@ -618,7 +618,7 @@ void TYnkImage::ReleaseCommit() {
       if (IsEditHandle(kind))
         FYnkManager->AddEdit(Trans);
       else
-        FYnkManager->Add(CrYnkHead, MPoints, IsSmoothing);
+        FYnkManager->Add(CrYnkHead, MPoints, FSetup->IsSmoothing);
       break;
   }
   LayersUpdate();

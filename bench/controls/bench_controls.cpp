@@ -9,45 +9,45 @@
 
 #include "controls/FlatBtnBuilders.h"
 #include "controls/FlatBtnMng.h"
-#include "settings/Settings.h"
 
 namespace {
+
+// Stocked pen 0 as the settings default it.
+constexpr TStockPen Pen0{YnkPen, 0xFF121212, 3.0f, TStrokeDash::Solid};
 
 // The four pen buttons of the toolbar, registered as the main window registers them.
 struct Toolbar {
   Toolbar() {
-    SetupDefaults();
-    FlatBtnMng.Init();
     const TTagCommand tags[4] = {fcColor, fcWidth, fcDash, fcKind};
     for (TTagCommand t : tags) {
       auto* b = new TYnk3WebBtn(&host);
-      SetCommandWebButton(b, t, StockedPens[0], nullptr);
+      SetCommandWebButton(b, t, Pen0, nullptr, FlatBtnMng);
     }
   }
-  ~Toolbar() { FlatBtnMng.Init(); }
-  static void Refresh(const TStockPen& p) {
+  void Refresh(const TStockPen& p) {
     FlatBtnMng.UpdateKind(p.YnkType);
-    FlatBtnMng.UpdateColor(p.YnkType, p.YnkColor);
+    FlatBtnMng.UpdateColor(p.YnkType, p.YnkColor, Pen0.YnkColor);
     FlatBtnMng.UpdateWidth(p.YnkType, p.YnkWidth);
     FlatBtnMng.UpdateDash(p.YnkType, p.YnkDash);
   }
+  TFlatBtnMng FlatBtnMng;
   QWidget host;
 };
 
 void BM_ToolbarRefreshUnchanged(benchmark::State& state) {
   Toolbar bar;
-  const TStockPen pen = StockedPens[0];
-  Toolbar::Refresh(pen);
-  for (auto _ : state) Toolbar::Refresh(pen);
+  const TStockPen pen = Pen0;
+  bar.Refresh(pen);
+  for (auto _ : state) bar.Refresh(pen);
 }
 BENCHMARK(BM_ToolbarRefreshUnchanged);
 
 // Alternates two pens that differ in every value, so each refresh redraws all four buttons.
 void BM_ToolbarRefreshChanged(benchmark::State& state) {
   Toolbar bar;
-  const TStockPen pens[2] = {StockedPens[0], {YnkSArMarker, 0xFF0051A1, 25, TStrokeDash::Dot}};
+  const TStockPen pens[2] = {Pen0, {YnkSArMarker, 0xFF0051A1, 25, TStrokeDash::Dot}};
   int i = 0;
-  for (auto _ : state) Toolbar::Refresh(pens[i ^= 1]);
+  for (auto _ : state) bar.Refresh(pens[i ^= 1]);
 }
 BENCHMARK(BM_ToolbarRefreshChanged);
 

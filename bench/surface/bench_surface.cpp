@@ -9,7 +9,6 @@
 #include <cmath>
 #include <memory>
 
-#include "settings/Settings.h"
 #include "surface/YnkImage.h"
 
 namespace {
@@ -20,7 +19,6 @@ constexpr int kStrokePoints = 5000;
 // shown: what is measured is the surface's own work, not the window system's.
 struct Surface {
   explicit Surface(QSize size) {
-    SetupDefaults();
     parent = std::make_unique<QWidget>();
     parent->resize(size);
     image = new TYnkImage(parent.get());

@@ -13,66 +13,24 @@ void SetIndex(QComboBox* ABox, int AIndex) {
 
 }  // namespace
 
-TSetupBackup TSetupBackup::Current() {
-  TSetupBackup b;
-  b.PenColors = ::PenColors;
-  b.PenWidths = ::PenWidths;
-  b.ShowKinds = ::ShowKinds;
-  b.StockedPens = ::StockedPens;
-  b.WbrdBackColor = ::WbrdBackColor;
-  b.WbrdLineColor = ::WbrdLineColor;
-  b.WbrdHInterval = ::WbrdHInterval;
-  b.WbrdVInterval = ::WbrdVInterval;
-  b.EraserThickness = ::EraserThickness;
-  b.IsSmoothing = ::IsSmoothing;
-  b.PointerColor = ::PointerColor;
-  b.ToolbarPosition = ::ToolbarPosition;
-  b.ToolbarMargin = ::ToolbarMargin;
-  b.CaptureMonitor = ::CaptureMonitor;
-  b.ModeKey = ::ModeKey;
-  b.RecRect = ::RecRect;
-  return b;
-}
-
-TSetupBackup TSetupBackup::Defaults() {
-  TSetupBackup b;
-  b.PenColors = DefPenColors;
-  b.PenWidths = DefPenWidths;
-  b.ShowKinds = DefShowKinds;
-  b.StockedPens = DefStockedPens;
-  b.WbrdBackColor = DefWbrdBackColor;
-  b.WbrdLineColor = DefWbrdLineColor;
-  b.WbrdHInterval = DefWbrdHInterval;
-  b.WbrdVInterval = DefWbrdVInterval;
-  b.EraserThickness = DefEraserThickness;
-  b.IsSmoothing = DefIsSmoothing;
-  b.PointerColor = DefPointerColor;
-  b.ToolbarPosition = DefToolbarPosition;
-  b.ToolbarMargin = DefToolbarMargin;
-  b.CaptureMonitor = DefCaptureMonitor;
-  b.ModeKey = DefModeKey;
-  b.RecRect = DefRecRect;
-  return b;
-}
-
-bool TFrmSetup::Execute() {
-  LoadControls();
+bool TFrmSetup::Execute(TSetup& ASetup) {
+  LoadControls(ASetup);
   if (exec() != QDialog::Accepted) return false;
-  ApplyControls();
+  ApplyControls(ASetup);
   return true;
 }
 
-void TFrmSetup::LoadControls() {
+void TFrmSetup::LoadControls(const TSetup& ASetup) {
   FMonitorChanged = false;
   FToolbarChanged = false;
-  FSetupBackup = TSetupBackup::Current();
+  FSetupBackup = ASetup;
   for (int p = 0; p < PageCount; ++p) LoadPage(p, FSetupBackup);
   // The eraser label follows the track bar only when its value changes; opening with the same
   // value as last time must still show it.
   TbEraserWidthChange();
 }
 
-void TFrmSetup::LoadPage(int APage, const TSetupBackup& AValues) {
+void TFrmSetup::LoadPage(int APage, const TSetup& AValues) {
   switch (APage) {
     case 0:
       for (int i = 0; i < ColorCount; ++i) CbColor[i]->SetColor(AValues.PenColors[i]);
@@ -117,44 +75,48 @@ void TFrmSetup::LoadPage(int APage, const TSetupBackup& AValues) {
   }
 }
 
-void TFrmSetup::ApplyControls() {
+void TFrmSetup::ApplyControls(TSetup& ASetup) {
+  // Starts from the caller's values: what the dialog does not show (ToolbarMarginH, the
+  // default widths, the eraser's kind and colour) stays as it is.
+  TSetup s = ASetup;
   for (int i = 0; i < ColorCount; ++i) {
-    ::PenColors[i] = CbColor[i]->Color();
-    ::PenWidths[i] = static_cast<float>(CTBar[i]->value());
+    s.PenColors[i] = CbColor[i]->Color();
+    s.PenWidths[i] = static_cast<float>(CTBar[i]->value());
   }
-  for (int i = KindBoxFirst; i <= KindBoxLast; ++i) ::ShowKinds[i] = CKBox[i]->isChecked();
+  for (int i = KindBoxFirst; i <= KindBoxLast; ++i) s.ShowKinds[i] = CKBox[i]->isChecked();
   for (int i = 0; i < StockedPenCount; ++i) {
     TStockPen pen = StockPenFromControls(i);
     if (RainbowKinds.Contains(pen.YnkType)) pen.YnkColor = RainbowColor;
-    ::StockedPens[i] = pen;
+    s.StockedPens[i] = pen;
   }
-  ::WbrdBackColor = CbClrWB0->Color();
-  ::WbrdLineColor = CbClrWB1->Color();
-  ::WbrdHInterval = CbTbWB0->value();
-  ::WbrdVInterval = CbTbWB1->value();
-  ::EraserThickness = static_cast<float>(TbEraserWidth->Value());
-  ::IsSmoothing = SwPenSmoothing->isChecked();
-  ::PointerColor = CbStockPointerColor->Color();
+  s.WbrdBackColor = CbClrWB0->Color();
+  s.WbrdLineColor = CbClrWB1->Color();
+  s.WbrdHInterval = CbTbWB0->value();
+  s.WbrdVInterval = CbTbWB1->value();
+  s.EraserThickness = static_cast<float>(TbEraserWidth->Value());
+  s.IsSmoothing = SwPenSmoothing->isChecked();
+  s.PointerColor = CbStockPointerColor->Color();
   // A list without a selection leaves the value as it was rather than storing -1.
-  if (CbMenuPos->currentIndex() >= 0) ::ToolbarPosition = CbMenuPos->currentIndex();
-  ::ToolbarMargin = SwToolbarMargin->isChecked();
-  ::CaptureMonitor = CbCrMonitor->currentIndex();
-  ::ModeKey = CbYnkModeKey->currentIndex();
-  ::RecRect = SwRecRect->isChecked();
+  if (CbMenuPos->currentIndex() >= 0) s.ToolbarPosition = CbMenuPos->currentIndex();
+  s.ToolbarMargin = SwToolbarMargin->isChecked();
+  s.CaptureMonitor = CbCrMonitor->currentIndex();
+  s.ModeKey = CbYnkModeKey->currentIndex();
+  s.RecRect = SwRecRect->isChecked();
 
-  CheckSetup();
-  ::EraserPen.YnkWidth = ::EraserThickness;
+  CheckSetup(s);
+  s.EraserPen.YnkWidth = s.EraserThickness;
 
-  // The flags are valid before the file is written, so a caller that catches a refused write
-  // can still follow a new monitor or toolbar corner.
-  FMonitorChanged = ::CaptureMonitor != FSetupBackup.CaptureMonitor;
-  FToolbarChanged = ::ToolbarPosition != FSetupBackup.ToolbarPosition ||
-                    ::ToolbarMargin != FSetupBackup.ToolbarMargin;
-  SaveSetup();
+  // The flags and the caller's values are valid before the file is written, so a caller that
+  // catches a refused write can still follow a new monitor or toolbar corner.
+  FMonitorChanged = s.CaptureMonitor != FSetupBackup.CaptureMonitor;
+  FToolbarChanged = s.ToolbarPosition != FSetupBackup.ToolbarPosition ||
+                    s.ToolbarMargin != FSetupBackup.ToolbarMargin;
+  ASetup = s;
+  SaveSetup(ASetup);
 }
 
 void TFrmSetup::ButtonDefaultClick() {
-  LoadPage(TabIndex(), TSetupBackup::Defaults());
+  LoadPage(TabIndex(), DefSetup);
 }
 
 void TFrmSetup::ButtonRestoreClick() {

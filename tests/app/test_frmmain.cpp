@@ -90,7 +90,6 @@ class FrmMainTest : public ::testing::Test {
     ASSERT_TRUE(FDir.isValid());
     FOldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toLocal8Bit());
-    SetupDefaults();
     MonitorsEnum();
     ErrorBoxHandlerSet([this](const QString& AText) { Errors << AText; });
     Main = std::make_unique<TFrmMain>();
@@ -98,7 +97,6 @@ class FrmMainTest : public ::testing::Test {
   void TearDown() override {
     Main.reset();
     ErrorBoxHandlerSet({});
-    SetupDefaults();
     if (FOldConfig.isNull())
       qunsetenv("XDG_CONFIG_HOME");
     else
@@ -199,9 +197,9 @@ TEST(SplashTest, ShowsItsPictureAtItsSize) {
 TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
   ExpectState(ModeCursor, 0, "start");
   EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[0]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[0]);
   EXPECT_EQ(Main->size(), MonitorRects()[0].size());
-  EXPECT_EQ(EraserPen.YnkWidth, EraserThickness);
+  EXPECT_EQ(Main->Setup().EraserPen.YnkWidth, Main->Setup().EraserThickness);
   EXPECT_TRUE(Main->TimerDtp->isActive());
   EXPECT_EQ(Main->TimerDtp->interval(), 200);
   EXPECT_TRUE(Main->PictFileName.isEmpty());
@@ -361,7 +359,7 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   qputenv("XDG_CONFIG_HOME", Path("blocked").toLocal8Bit());
-  ASSERT_EQ(ToolbarPosition, 1);
+  ASSERT_EQ(Main->Setup().ToolbarPosition, 1);
   EXPECT_GT(Main->GridLayoutMenu->x(), 0);
 
   OnNextModal([](QWidget* AModal) {
@@ -373,7 +371,7 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   Main->CommandExecute(fcSetup);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("Setup.ini"))) << Errors[0].toStdString();
-  EXPECT_EQ(ToolbarPosition, 0);
+  EXPECT_EQ(Main->Setup().ToolbarPosition, 0);
   EXPECT_EQ(Main->GridLayoutMenu->x(), 0);
   ExpectState(ModeWhiteboard, 1, "after the refused save");
   EXPECT_TRUE(Mng(1)->CanUndo());
@@ -403,20 +401,21 @@ TEST_F(FrmMainTest, ToolCommandsToggleAndReturn) {
     TAlphaColor color;
     float width;
   };
-  const TStockPen p0 = StockedPens[0];
+  const TSetup& setup = Main->Setup();
+  const TStockPen p0 = setup.StockedPens[0];
   const TStep steps[] = {
-      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcErase, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
       {fcErase, p0.YnkType, p0.YnkColor, p0.YnkWidth},
-      {fcPoint0, YnkPointer0, PointerColor, 0},
+      {fcPoint0, YnkPointer0, setup.PointerColor, 0},
       {fcPoint0, p0.YnkType, p0.YnkColor, p0.YnkWidth},
-      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcErase, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
       // A pointer over the eraser returns to the eraser, which is then what stays saved.
-      {fcPoint1, YnkPointer1, PointerColor, 0},
-      {fcPoint1, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcErase, YnkEraser, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcMove, YnkViewMove, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcSel0, YnkSelectRect, EraserPen.YnkColor, EraserPen.YnkWidth},
-      {fcSel1, YnkSelectLasso, EraserPen.YnkColor, EraserPen.YnkWidth},
+      {fcPoint1, YnkPointer1, setup.PointerColor, 0},
+      {fcPoint1, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcErase, YnkEraser, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcMove, YnkViewMove, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcSel0, YnkSelectRect, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
+      {fcSel1, YnkSelectLasso, setup.EraserPen.YnkColor, setup.EraserPen.YnkWidth},
   };
   int i = 0;
   for (const TStep& s : steps) {
@@ -433,25 +432,25 @@ TEST_F(FrmMainTest, ToolCommandsToggleAndReturn) {
 
 TEST_F(FrmMainTest, StockedPenAndPopupChoicesRefreshThePenButtons) {
   Main->StockPenSelect(4);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[4]);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), StockedPens[4].YnkColor);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), StockedPens[4].YnkWidth);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[4]);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), Main->Setup().StockedPens[4].YnkColor);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), Main->Setup().StockedPens[4].YnkWidth);
   // Out of range clamps.
   Main->StockPenSelect(42);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[9]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[9]);
 
   Main->CommandExecute(fcColor);
   EXPECT_EQ(Main->Popup->Filling(), TPopupFilling::Colors);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   QTest::mouseClick(Main->Popup->Cell(6), Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_FALSE(Main->Popup->isVisible());
-  EXPECT_EQ(Main->YnkImage->YnkColor(), PenColors[6]);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), PenColors[6]);
+  EXPECT_EQ(Main->YnkImage->YnkColor(), Main->Setup().PenColors[6]);
+  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), Main->Setup().PenColors[6]);
 
   Main->CommandExecute(fcStock);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   QTest::mouseClick(Main->Popup->Cell(2), Qt::LeftButton, {}, QPoint(30, 30));
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[2]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[2]);
 }
 
 TEST_F(FrmMainTest, PopupCommandsFillTheirPopupOverTheCaptureMonitor) {
@@ -465,7 +464,7 @@ TEST_F(FrmMainTest, PopupCommandsFillTheirPopupOverTheCaptureMonitor) {
     Main->CommandExecute(cmd);
     EXPECT_EQ(Main->Popup->Filling(), filling);
     EXPECT_TRUE(Main->Popup->isVisible());
-    EXPECT_EQ(Main->Popup->geometry(), MonitorRect(CaptureMonitor));
+    EXPECT_EQ(Main->Popup->geometry(), MonitorRect(Main->Setup().CaptureMonitor));
     Main->Popup->PopupClose();
   }
 }
@@ -507,7 +506,7 @@ TEST_F(FrmMainTest, CommandsWithoutAnActionChangeNothing) {
     SCOPED_TRACE(AWhere);
     ExpectState(ModeDesktopPen, 0, AWhere);
     EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
-    EXPECT_EQ(Main->CurrentPen(), StockedPens[3]);
+    EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[3]);
     EXPECT_TRUE(Mng(0)->CanUndo());
     EXPECT_FALSE(Mng(0)->CanRedo());
     EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
@@ -548,7 +547,7 @@ TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
     SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
     Main->StockPenSelect(6);
     QTest::keyClick(Main.get(), c.key, c.mods);
-    EXPECT_EQ(Main->CurrentPen(), StockedPens[static_cast<size_t>(c.pen)]);
+    EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[static_cast<size_t>(c.pen)]);
   }
 
   // The keypad's + - * / against the main keyboard's.
@@ -572,7 +571,7 @@ TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
   // Through the surface, which has the focus while drawing: it passes keys to the window.
   Main->StockPenSelect(6);
   QTest::keyClick(img, Qt::Key_2);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[1]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[1]);
 }
 
 // The button of a stroke counts as held for the keys typed before its release, also when the
@@ -589,10 +588,10 @@ TEST_F(FrmMainTest, KeyTypedDuringAStrokeDoesNothing) {
   QTest::keyClick(Main.get(), Qt::Key_1);
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
   QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[6]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[6]);
   EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
   QTest::keyClick(Main.get(), Qt::Key_1);
-  EXPECT_EQ(Main->CurrentPen(), StockedPens[0]);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[0]);
 }
 
 TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {
@@ -629,7 +628,7 @@ TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {
     held = c.held;
     buttons = c.buttons;
     QTest::keyClick(Main.get(), c.key, c.mods);
-    EXPECT_EQ(Main->CurrentPen(), StockedPens[static_cast<size_t>(c.pen)]);
+    EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[static_cast<size_t>(c.pen)]);
   }
   // A button held: the keypad's keys do nothing either.
   held.clear();
@@ -647,6 +646,13 @@ TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {
   Main->PictFileName = Path("a.png");
   Main->CommandExecute(fcMenu);
   EXPECT_TRUE(Main->Popup->Cell(MenuPictCell)->isEnabled());
+  // The menu's buttons stay out of the registry that refreshes the previews.
+  for (const auto& list : Main->FlatBtnMngGet().FlatCommands)
+    for (const auto& b : list) {
+      if (b) {
+        EXPECT_NE(b->window(), Main->Popup);
+      }
+    }
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   // Cell 12: the whiteboard.
   QTest::mouseClick(Main->Popup->Cell(12), Qt::LeftButton, {}, QPoint(30, 30));
@@ -686,7 +692,16 @@ TEST_F(FrmMainTest, ClickThroughRegionFollowsInkToolbarModeAndShadow) {
 }
 
 TEST_F(FrmMainTest, RecRectFrameShowsInDesktopPenModeOnly) {
-  RecRect = true;
+  // The window reads the setting from the user's file when it is created.
+  Main.reset();
+  QDir().mkpath(SetupFolder());
+  QFile ini(SetupFileName());
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Desktop]\nRecRect=1\n");
+  ini.close();
+  Main = std::make_unique<TFrmMain>();
+  ASSERT_TRUE(Main->Setup().RecRect);
+  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
   Main->ModeToggle();
   EXPECT_TRUE(Main->RecRectFrame->isVisibleTo(Main.get()));
   Main->CommandExecute(fcWBrd);

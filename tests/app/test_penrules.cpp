@@ -37,23 +37,20 @@ void PrintTo(const TRuleCase& c, std::ostream* os) {
 }
 
 std::function<TStockPen(const TStockPen&)> Color(TAlphaColor c) {
-  return [c](const TStockPen& p) { return ColorChosen(p, c); };
+  return [c](const TStockPen& p) { return ColorChosen(p, c, DefSetup); };
 }
 std::function<TStockPen(const TStockPen&)> Width(float w) {
-  return [w](const TStockPen& p) { return WidthChosen(p, w); };
+  return [w](const TStockPen& p) { return WidthChosen(p, w, DefSetup); };
 }
 std::function<TStockPen(const TStockPen&)> Dash(TStrokeDash d) {
-  return [d](const TStockPen& p) { return DashChosen(p, d); };
+  return [d](const TStockPen& p) { return DashChosen(p, d, DefSetup); };
 }
 std::function<TStockPen(const TStockPen&)> Kind(TYnkType k) {
-  return [k](const TStockPen& p) { return KindChosen(p, k); };
+  return [k](const TStockPen& p) { return KindChosen(p, k, DefSetup); };
 }
 
-class PenRuleTest : public ::testing::TestWithParam<TRuleCase> {
- protected:
-  void SetUp() override { SetupDefaults(); }
-  void TearDown() override { SetupDefaults(); }
-};
+// The rules of the table read the built-in settings.
+class PenRuleTest : public ::testing::TestWithParam<TRuleCase> {};
 
 TEST_P(PenRuleTest, GivesThePen) {
   const TRuleCase& c = GetParam();
@@ -90,7 +87,7 @@ const TRuleCase RuleCases[] = {
      Color(Green),
      {YnkOvalPen, Blue, 7, S::DashDot},
      {YnkOvalPen, Green, 7, S::DashDot}},
-    {"EraserStartsFromStockPen0", Color(Blue), EraserPen, {YnkPen, Blue, 3, S::Solid}},
+    {"EraserStartsFromStockPen0", Color(Blue), DefSetup.EraserPen, {YnkPen, Blue, 3, S::Solid}},
     {"SelectionStartsFromStockPen0",
      Color(Blue),
      {YnkSelectRect, Red, 7, S::Dot},
@@ -123,7 +120,7 @@ const TRuleCase RuleCases[] = {
      Width(40),
      {YnkRbMarker, RainbowColor, 25, S::Solid},
      {YnkRbMarker, RainbowColor, 40, S::Solid}},
-    {"WidthWhileEraser", Width(20), EraserPen, {YnkPen, Black, 20, S::Solid}},
+    {"WidthWhileEraser", Width(20), DefSetup.EraserPen, {YnkPen, Black, 20, S::Solid}},
     {"WidthWhilePointer",
      Width(10),
      {YnkPointer0, Red, 0, S::Solid},
@@ -139,7 +136,7 @@ const TRuleCase RuleCases[] = {
      Dash(S::DashDotDot),
      {YnkRbMarker, RainbowColor, 25, S::Solid},
      {YnkRbMarker, RainbowColor, 25, S::Solid}},
-    {"DashWhileEraser", Dash(S::Dot), EraserPen, {YnkPen, Black, 3, S::Dot}},
+    {"DashWhileEraser", Dash(S::Dot), DefSetup.EraserPen, {YnkPen, Black, 3, S::Dot}},
     {"DashWhileLasso",
      Dash(S::DashDot),
      {YnkSelectLasso, Red, 9, S::Solid},
@@ -181,8 +178,8 @@ const TRuleCase RuleCases[] = {
      {YnkPointer0, Red, 5, S::Dash}},
     {"EraserToPenKeepsEraserValues",
      Kind(YnkPen),
-     EraserPen,
-     {YnkPen, EraserPen.YnkColor, EraserPen.YnkWidth, S::Solid}},
+     DefSetup.EraserPen,
+     {YnkPen, DefSetup.EraserPen.YnkColor, DefSetup.EraserPen.YnkWidth, S::Solid}},
     {"Pointer0ToPenGetsPenWidth",
      Kind(YnkPen),
      {YnkPointer0, Red, 0, S::Solid},
@@ -198,23 +195,23 @@ INSTANTIATE_TEST_SUITE_P(Rules, PenRuleTest, ::testing::ValuesIn(RuleCases),
 
 class PenRuleSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetupDefaults(); }
-  void TearDown() override { SetupDefaults(); }
+  TSetup Values;
 };
 
-// The rules read the settings as they are now, not the built-in defaults.
+// The rules read the settings they are given, not the built-in defaults.
 TEST_F(PenRuleSettingsTest, FollowTheCurrentSettings) {
-  StockedPens[0] = {YnkMarker, Green, 30, S::Dot};
-  DefaultPenWidth = 4;
-  DefaultMarkerWidth = 33;
-  EXPECT_EQ(ColorChosen(EraserPen, Blue), (TStockPen{YnkMarker, Blue, 30, S::Dot}));
-  EXPECT_EQ(WidthChosen(EraserPen, 12), (TStockPen{YnkMarker, Green, 12, S::Dot}));
-  EXPECT_EQ(DashChosen(EraserPen, S::Dash), (TStockPen{YnkMarker, Green, 30, S::Dash}));
-  EXPECT_EQ(KindChosen({YnkPen, Blue, 5, S::Solid}, YnkMarker),
+  Values.StockedPens[0] = {YnkMarker, Green, 30, S::Dot};
+  Values.DefaultPenWidth = 4;
+  Values.DefaultMarkerWidth = 33;
+  EXPECT_EQ(ColorChosen(Values.EraserPen, Blue, Values), (TStockPen{YnkMarker, Blue, 30, S::Dot}));
+  EXPECT_EQ(WidthChosen(Values.EraserPen, 12, Values), (TStockPen{YnkMarker, Green, 12, S::Dot}));
+  EXPECT_EQ(DashChosen(Values.EraserPen, S::Dash, Values),
+            (TStockPen{YnkMarker, Green, 30, S::Dash}));
+  EXPECT_EQ(KindChosen({YnkPen, Blue, 5, S::Solid}, YnkMarker, Values),
             (TStockPen{YnkMarker, Blue, 33, S::Solid}));
-  EXPECT_EQ(KindChosen({YnkMarker, Blue, 25, S::Solid}, YnkPen),
+  EXPECT_EQ(KindChosen({YnkMarker, Blue, 25, S::Solid}, YnkPen, Values),
             (TStockPen{YnkPen, Blue, 4, S::Solid}));
-  EXPECT_EQ(KindChosen({YnkRbPen, RainbowColor, 5, S::Solid}, YnkMarker),
+  EXPECT_EQ(KindChosen({YnkRbPen, RainbowColor, 5, S::Solid}, YnkMarker, Values),
             (TStockPen{YnkRbMarker, Green, 33, S::Solid}));
 }
 
@@ -230,8 +227,8 @@ TEST_F(PenRuleSettingsTest, StockIndexIsClamped) {
 // The toggles as the commands use them: the caller keeps the saved pen between presses.
 class ToggleTest : public PenRuleSettingsTest {
  protected:
-  void Erase() { Apply(EraseToggle(pen, rv)); }
-  void Pointer(TYnkType k) { Apply(PointerToggle(pen, rv, k)); }
+  void Erase() { Apply(EraseToggle(pen, rv, Values)); }
+  void Pointer(TYnkType k) { Apply(PointerToggle(pen, rv, k, Values)); }
   void Apply(const TToggleResult& r) {
     pen = r.pen;
     rv = r.rvErase;
@@ -242,9 +239,9 @@ class ToggleTest : public PenRuleSettingsTest {
 
 TEST_F(ToggleTest, EraserOnAndOffReturnsThePen) {
   const TStockPen before = pen;
-  EraserPen.YnkWidth = 42;  // the eraser's size follows the setting
+  Values.EraserPen.YnkWidth = 42;  // the eraser's size follows the setting
   Erase();
-  EXPECT_EQ(pen, EraserPen);
+  EXPECT_EQ(pen, Values.EraserPen);
   EXPECT_EQ(pen.YnkWidth, 42);
   EXPECT_EQ(rv, before);
   Erase();
@@ -254,7 +251,7 @@ TEST_F(ToggleTest, EraserOnAndOffReturnsThePen) {
 
 TEST_F(ToggleTest, PointersOnAndOff) {
   const TStockPen before = pen;
-  PointerColor = 0xFF00FF00;
+  Values.PointerColor = 0xFF00FF00;
   for (TYnkType k : {YnkPointer0, YnkPointer1}) {
     Pointer(k);
     EXPECT_EQ(pen, (TStockPen{k, 0xFF00FF00, 0, S::Solid}));
@@ -278,19 +275,19 @@ TEST_F(ToggleTest, PointerOverEraserReturnsToTheEraserAndKeepsIt) {
   Erase();
   Pointer(YnkPointer0);
   EXPECT_EQ(pen.YnkType, YnkPointer0);
-  EXPECT_EQ(rv, EraserPen);
+  EXPECT_EQ(rv, Values.EraserPen);
   Pointer(YnkPointer0);
-  EXPECT_EQ(pen, EraserPen);
+  EXPECT_EQ(pen, Values.EraserPen);
   // The saved pen is now the eraser, so the eraser command keeps the eraser.
   Erase();
-  EXPECT_EQ(pen, EraserPen);
+  EXPECT_EQ(pen, Values.EraserPen);
 }
 
 TEST_F(ToggleTest, EraserOverPointerReturnsToThePointer) {
   Pointer(YnkPointer1);
   const TStockPen pointer1 = pen;
   Erase();
-  EXPECT_EQ(pen, EraserPen);
+  EXPECT_EQ(pen, Values.EraserPen);
   Erase();
   EXPECT_EQ(pen, pointer1);
 }

@@ -10,7 +10,6 @@
 
 #include "app/MainPopup.h"
 #include "app/PenRules.h"
-#include "controls/FlatBtnMng.h"
 
 namespace {
 
@@ -19,18 +18,14 @@ constexpr TAlphaColor Blue = 0xFF0098E4;
 class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetupDefaults();
-    popup = std::make_unique<TMainPopup>();
+    popup = std::make_unique<TMainPopup>(Values);
     QObject::connect(popup.get(), &TMainPopup::PenChosen,
                      [this](const TStockPen& p) { pens.push_back(p); });
     QObject::connect(popup.get(), &TMainPopup::StockChosen, [this](int i) { stocks.push_back(i); });
     QObject::connect(popup.get(), &TMainPopup::MenuChosen,
                      [this](TTagCommand c) { commands.push_back(c); });
   }
-  void TearDown() override {
-    popup.reset();
-    SetupDefaults();
-  }
+  void TearDown() override { popup.reset(); }
 
   void Show() {
     popup->PopupShow(QRect(0, 0, 1280, 720));
@@ -49,6 +44,8 @@ class PopupTest : public ::testing::Test {
   }
   size_t Signals() const { return pens.size() + stocks.size() + commands.size(); }
 
+  // The settings the popup reads; a test may change them between fillings.
+  TSetup Values;
   std::unique_ptr<TMainPopup> popup;
   std::vector<TStockPen> pens;
   std::vector<int> stocks;
@@ -102,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Fillings, PopupFillTest, ::testing::ValuesIn(FillCases)
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(PopupTest, AllKindsGiveNineColumnsOfPensAboveMarkers) {
-  ShowKinds.fill(true);
+  Values.ShowKinds.fill(true);
   popup->KindPopupFill(pen);
   EXPECT_EQ(popup->PanelRect().size(), QSize(670, 180));
   EXPECT_EQ(popup->GridColumns(), 9);
@@ -114,8 +111,8 @@ TEST_F(PopupTest, AllKindsGiveNineColumnsOfPensAboveMarkers) {
 }
 
 TEST_F(PopupTest, FewestKindsGiveTwoColumns) {
-  ShowKinds.fill(false);
-  ShowKinds[0] = ShowKinds[8] = true;
+  Values.ShowKinds.fill(false);
+  Values.ShowKinds[0] = Values.ShowKinds[8] = true;
   popup->KindPopupFill(pen);
   EXPECT_EQ(popup->PanelRect().size(), QSize(180, 180));
   EXPECT_EQ(popup->GridColumns(), 2);
@@ -127,7 +124,7 @@ TEST_F(PopupTest, FewestKindsGiveTwoColumns) {
 }
 
 TEST_F(PopupTest, KindFacesByGroup) {
-  ShowKinds.fill(true);
+  Values.ShowKinds.fill(true);
   popup->KindPopupFill(pen);
   EXPECT_EQ(popup->Cell(0)->Color(), FlatBtnBlue);    // pen
   EXPECT_EQ(popup->Cell(3)->Color(), FlatBtnBlue);    // line pen
@@ -139,7 +136,7 @@ TEST_F(PopupTest, KindFacesByGroup) {
 }
 
 TEST_F(PopupTest, RainbowPenEnablesOnlyPlainKindsAndBecomesRainbowMarker) {
-  ShowKinds.fill(true);
+  Values.ShowKinds.fill(true);
   const TStockPen rainbow{YnkRbPen, RainbowColor, 3, TStrokeDash::Solid};
   popup->KindPopupFill(rainbow);
   for (int i = 0; i < 18; ++i)
@@ -147,7 +144,8 @@ TEST_F(PopupTest, RainbowPenEnablesOnlyPlainKindsAndBecomesRainbowMarker) {
   ClickCell(9);
   EXPECT_FALSE(popup->isVisible());
   ASSERT_EQ(pens.size(), 1u);
-  EXPECT_EQ(pens[0], (TStockPen{YnkRbMarker, StockedPens[0].YnkColor, 25, TStrokeDash::Solid}));
+  EXPECT_EQ(pens[0],
+            (TStockPen{YnkRbMarker, Values.StockedPens[0].YnkColor, 25, TStrokeDash::Solid}));
 
   // The next filling with a plain pen enables every cell again.
   popup->KindPopupFill(pen);
@@ -155,9 +153,9 @@ TEST_F(PopupTest, RainbowPenEnablesOnlyPlainKindsAndBecomesRainbowMarker) {
 }
 
 TEST_F(PopupTest, ColorCellDownForCurrentColourOrRainbow) {
-  popup->ColorPopupFill({YnkPen, PenColors[2], 3, TStrokeDash::Solid});
+  popup->ColorPopupFill({YnkPen, Values.PenColors[2], 3, TStrokeDash::Solid});
   EXPECT_EQ(DownCells(), std::vector<int>{2});
-  popup->ColorPopupFill({YnkRbMarker, PenColors[2], 3, TStrokeDash::Solid});
+  popup->ColorPopupFill({YnkRbMarker, Values.PenColors[2], 3, TStrokeDash::Solid});
   EXPECT_EQ(DownCells(), std::vector<int>{8});
   popup->ColorPopupFill({YnkPen, 0xFF010203, 3, TStrokeDash::Solid});
   EXPECT_TRUE(DownCells().empty());
@@ -168,10 +166,10 @@ TEST_F(PopupTest, WidthDashAndStockCellsDown) {
   EXPECT_EQ(DownCells(), std::vector<int>{2});
   popup->DashPopupFill(pen);  // Dash
   EXPECT_EQ(DownCells(), std::vector<int>{1});
-  popup->StockPopupFill(StockedPens[4]);
+  popup->StockPopupFill(Values.StockedPens[4]);
   EXPECT_EQ(DownCells(), std::vector<int>{4});
   // All four fields count, the width exactly.
-  TStockPen almost = StockedPens[4];
+  TStockPen almost = Values.StockedPens[4];
   almost.YnkWidth += 0.001f;
   popup->StockPopupFill(almost);
   EXPECT_TRUE(DownCells().empty());
@@ -187,13 +185,6 @@ TEST_F(PopupTest, MenuCellsAndPictureCell) {
   EXPECT_TRUE(DownCells().empty());
   popup->MenuPopupFill(pen, true);
   EXPECT_TRUE(popup->Cell(MenuPictCell)->isEnabled());
-  // The menu's buttons stay out of the registry that refreshes the previews.
-  for (const auto& list : FlatBtnMng.FlatCommands)
-    for (const auto& b : list) {
-      if (b) {
-        EXPECT_NE(b->window(), popup.get());
-      }
-    }
 }
 
 TEST_F(PopupTest, ShadowClickClosesAndChoosesNothing) {
@@ -226,13 +217,13 @@ TEST_F(PopupTest, CellClickEmitsTheChoice) {
   popup->ColorPopupFill(marker);
   ClickCell(8);
   ASSERT_EQ(pens.size(), 1u);
-  EXPECT_EQ(pens.back(), ColorChosen(marker, RainbowColor));
+  EXPECT_EQ(pens.back(), ColorChosen(marker, RainbowColor, Values));
   EXPECT_EQ(pens.back().YnkType, YnkRbMarker);
 
   popup->WidthPopupFill(marker);
   ClickCell(0);
   ASSERT_EQ(pens.size(), 2u);
-  EXPECT_EQ(pens.back(), (TStockPen{YnkMarker, Blue, PenWidths[0], TStrokeDash::Dash}));
+  EXPECT_EQ(pens.back(), (TStockPen{YnkMarker, Blue, Values.PenWidths[0], TStrokeDash::Dash}));
 
   popup->DashPopupFill(marker);
   ClickCell(2);
@@ -263,18 +254,18 @@ TEST_F(PopupTest, CellClickEmitsTheChoice) {
 // The cells keep their stamps between openings, and a refill shows changed settings.
 TEST_F(PopupTest, RefillShowsChangedSettings) {
   popup->ColorPopupFill(pen);
-  EXPECT_EQ(popup->Cell(3)->Color(), PenColors[3]);
+  EXPECT_EQ(popup->Cell(3)->Color(), Values.PenColors[3]);
   popup->WidthPopupFill(pen);  // width cells have the blue face, not the colours
   EXPECT_EQ(popup->Cell(3)->Color(), FlatBtnBlue);
 
-  PenColors[3] = 0xFF445566;
+  Values.PenColors[3] = 0xFF445566;
   popup->ColorPopupFill(pen);
   EXPECT_EQ(popup->Cell(3)->Color(), 0xFF445566u);
   EXPECT_EQ(popup->Cell(3)->Text(), QStringLiteral("#445566"));
 
   popup->StockPopupFill(pen);
-  EXPECT_EQ(popup->Cell(2)->Color(), StockedPens[2].YnkColor);
-  StockedPens[2].YnkColor = 0xFF998877;  // edited in the setup dialog
+  EXPECT_EQ(popup->Cell(2)->Color(), Values.StockedPens[2].YnkColor);
+  Values.StockedPens[2].YnkColor = 0xFF998877;  // edited in the setup dialog
   popup->StockPopupFill(pen);
   EXPECT_EQ(popup->Cell(2)->Color(), 0xFF998877u);
 }

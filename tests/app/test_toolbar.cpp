@@ -15,16 +15,12 @@ namespace {
 class ToolbarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetupDefaults();
     surface = std::make_unique<QWidget>();
     surface->resize(1280, 720);
-    toolbar = new TMainToolbar(surface.get());
-    toolbar->ToolbarSetup(StockedPens[0]);
+    toolbar = new TMainToolbar(surface.get(), Values);
+    toolbar->ToolbarSetup(Values.StockedPens[0], FlatBtnMng);
   }
-  void TearDown() override {
-    surface.reset();
-    SetupDefaults();
-  }
+  void TearDown() override { surface.reset(); }
 
   // Object names of the shown buttons from left to right, checked against their places.
   std::vector<std::string> Order() const {
@@ -41,6 +37,9 @@ class ToolbarTest : public ::testing::Test {
     return r;
   }
 
+  // The settings the toolbar reads, and the registry it fills.
+  TSetup Values;
+  TFlatBtnMng FlatBtnMng;
   std::unique_ptr<QWidget> surface;
   TMainToolbar* toolbar = nullptr;
 };
@@ -60,9 +59,9 @@ class ToolbarArrangeTest : public ToolbarTest,
 
 TEST_P(ToolbarArrangeTest, PlacesAndOrdersTheButtons) {
   const TArrangeCase& c = GetParam();
-  ToolbarPosition = c.position;
-  ToolbarMargin = c.margin;
-  ToolbarMarginH = 21;
+  Values.ToolbarPosition = c.position;
+  Values.ToolbarMargin = c.margin;
+  Values.ToolbarMarginH = 21;
   toolbar->ToolbarArrange(surface->size(), c.expanded);
   EXPECT_EQ(toolbar->geometry(), c.geometry);
   const auto order = Order();
@@ -91,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(Corners, ToolbarArrangeTest, ::testing::ValuesIn(Arrang
                          });
 
 TEST_F(ToolbarTest, CollapsedLeftReadsMenuSwitchMode) {
-  ToolbarPosition = 0;
+  Values.ToolbarPosition = 0;
   toolbar->ToolbarArrange(surface->size(), false);
   EXPECT_EQ(Order(), (std::vector<std::string>{"ImgItem10", "ImgSwitch", "ImgMode"}));
   EXPECT_EQ(toolbar->ImgSwitch()->Resname(), QStringLiteral("MTNEXT30"));
 }
 
 TEST_F(ToolbarTest, SwitchClickExpandsAtTheRightEdge) {
-  ToolbarPosition = 1;
+  Values.ToolbarPosition = 1;
   toolbar->ToolbarArrange(surface->size(), false);
   surface->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));
@@ -122,7 +121,7 @@ TEST_F(ToolbarTest, SwitchClickExpandsAtTheRightEdge) {
 }
 
 TEST_F(ToolbarTest, UnknownPositionLeavesTheToolbarEmpty) {
-  ToolbarPosition = 7;
+  Values.ToolbarPosition = 7;
   toolbar->ToolbarArrange(surface->size(), true);
   EXPECT_TRUE(toolbar->ShownButtons().empty());
   EXPECT_TRUE(Order().empty());
@@ -140,7 +139,7 @@ TEST_F(ToolbarTest, ModeButtonShowsTheOtherMode) {
 }
 
 TEST_F(ToolbarTest, ClicksReportTheirCommands) {
-  ToolbarPosition = 0;
+  Values.ToolbarPosition = 0;
   toolbar->ToolbarArrange(surface->size(), true);
   surface->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));
@@ -164,10 +163,10 @@ TEST_F(ToolbarTest, PreviewsFollowTheRegistry) {
     ASSERT_EQ(list.size(), 1u) << i;
     EXPECT_EQ(list[0], toolbar->ImgItem(i));
   }
-  EXPECT_EQ(toolbar->ImgItem(0)->Color(), StockedPens[0].YnkColor);
+  EXPECT_EQ(toolbar->ImgItem(0)->Color(), Values.StockedPens[0].YnkColor);
   EXPECT_EQ(toolbar->ImgItem(3)->Resname(), QStringLiteral("MTPEN30"));
   FlatBtnMng.UpdateKind(YnkMarker);
-  FlatBtnMng.UpdateColor(YnkMarker, 0xFF00A976);
+  FlatBtnMng.UpdateColor(YnkMarker, 0xFF00A976, Values.StockedPens[0].YnkColor);
   FlatBtnMng.UpdateWidth(YnkMarker, 25);
   EXPECT_EQ(toolbar->ImgItem(0)->Color(), 0xFF00A976u);
   EXPECT_EQ(toolbar->ImgItem(1)->Thickness(), 25.0f);
@@ -175,7 +174,7 @@ TEST_F(ToolbarTest, PreviewsFollowTheRegistry) {
 }
 
 TEST_F(ToolbarTest, FollowsTheSurfaceSize) {
-  ToolbarPosition = 3;
+  Values.ToolbarPosition = 3;
   toolbar->ToolbarArrange(surface->size(), false);
   surface->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));

@@ -12,11 +12,14 @@
 #include "platform/ColorHsl.h"
 #include "platform/Services.h"
 #include "platform/YnkError.h"
-#include "settings/Settings.h"
 
 namespace {
 
 using ctest::SameImage;
+
+// The colour of stocked pen 0 as the settings default it, which the buttons of kinds without a
+// colour of their own show.
+constexpr TAlphaColor Stock0 = 0xFF121212;
 
 int AlphaAt(const QImage& img, int x, int y) {
   return qAlpha(img.pixel(x, y));
@@ -29,32 +32,25 @@ bool IsClear(const QImage& img) {
   return true;
 }
 
-// Every registry test starts empty and leaves it empty.
+// Every registry test starts with an empty registry of its own.
 class Registry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FlatBtnMng.Init();
-    SetupDefaults();
-  }
-  void TearDown() override { FlatBtnMng.Init(); }
+  TFlatBtnMng FlatBtnMng;
   QWidget host;
 };
 
 TEST(Builders, KindDisplayColor) {
-  SetupDefaults();
   const TAlphaColor red = 0xFFFF0000;
-  EXPECT_EQ(KindDisplayColor(YnkRbPen, red), RainbowColor);
-  EXPECT_EQ(KindDisplayColor(YnkRbMarker, 0xFF123456), RainbowColor);
-  EXPECT_EQ(KindDisplayColor(YnkPen, red), red);
-  EXPECT_EQ(KindDisplayColor(YnkOvalMarker, red), red);
-  EXPECT_EQ(KindDisplayColor(YnkPointer0, red), red);
-  EXPECT_EQ(KindDisplayColor(YnkPointer1, red), ComplementColor(red));
-  EXPECT_NE(KindDisplayColor(YnkPointer1, red), red);
+  EXPECT_EQ(KindDisplayColor(YnkRbPen, red, Stock0), RainbowColor);
+  EXPECT_EQ(KindDisplayColor(YnkRbMarker, 0xFF123456, Stock0), RainbowColor);
+  EXPECT_EQ(KindDisplayColor(YnkPen, red, Stock0), red);
+  EXPECT_EQ(KindDisplayColor(YnkOvalMarker, red, Stock0), red);
+  EXPECT_EQ(KindDisplayColor(YnkPointer0, red, Stock0), red);
+  EXPECT_EQ(KindDisplayColor(YnkPointer1, red, Stock0), ComplementColor(red));
+  EXPECT_NE(KindDisplayColor(YnkPointer1, red, Stock0), red);
   for (TYnkType other : {YnkEraser, YnkSelectRect, YnkSelectLasso, YnkViewMove, YnkEraseAll})
-    EXPECT_EQ(KindDisplayColor(other, red), StockedPens[0].YnkColor) << int(other);
-  StockedPens[0].YnkColor = 0xFF00AA00;
-  EXPECT_EQ(KindDisplayColor(YnkEraser, red), 0xFF00AA00u);
-  SetupDefaults();
+    EXPECT_EQ(KindDisplayColor(other, red, Stock0), Stock0) << int(other);
+  EXPECT_EQ(KindDisplayColor(YnkEraser, red, 0xFF00AA00), 0xFF00AA00u);
 }
 
 TEST(Builders, KindPicturesAndCaptions) {
@@ -194,7 +190,8 @@ TEST(Builders, ChoiceBuildersStampAndSkip) {
 
 TEST(Builders, StockButtonsShowRingOrLine) {
   TFlatBtn ring;
-  SetStockButton(&ring, 7, TStockPen{YnkPointer0, 0xFFFF2D11, 30, TStrokeDash::Dash}, false);
+  SetStockButton(&ring, 7, TStockPen{YnkPointer0, 0xFFFF2D11, 30, TStrokeDash::Dash}, false,
+                 Stock0);
   EXPECT_EQ(ring.Color(), 0xFFFF2D11u);
   EXPECT_EQ(StampStock(ring.Stamp()), 7);
   EXPECT_TRUE(ring.Text().isEmpty());
@@ -203,27 +200,29 @@ TEST(Builders, StockButtonsShowRingOrLine) {
   EXPECT_EQ(AlphaAt(ring.bgBitmap(), 30, 30), 0) << "a ring, not a disc";
 
   TFlatBtn marker;
-  SetStockButton(&marker, 4, TStockPen{YnkMarker, 0xFF0098E4, 25, TStrokeDash::Solid}, false);
+  SetStockButton(&marker, 4, TStockPen{YnkMarker, 0xFF0098E4, 25, TStrokeDash::Solid}, false,
+                 Stock0);
   EXPECT_EQ(marker.Color(), 0xFF0098E4u);
   EXPECT_NEAR(AlphaAt(marker.bgBitmap(), 30, 30), 0x88, 1) << "translucent line";
   EXPECT_EQ(AlphaAt(marker.bgBitmap(), 30, 33), 0) << "at most 4 pixels thick";
 
   TFlatBtn pen;
-  SetStockButton(&pen, 0, TStockPen{YnkPen, 0xFF121212, 1, TStrokeDash::Solid}, false);
+  SetStockButton(&pen, 0, TStockPen{YnkPen, 0xFF121212, 1, TStrokeDash::Solid}, false, Stock0);
   EXPECT_EQ(AlphaAt(pen.bgBitmap(), 30, 32), 0);
   EXPECT_GT(AlphaAt(pen.bgBitmap(), 30, 30), 0);
 
   TFlatBtn rainbow;
-  SetStockButton(&rainbow, 1, TStockPen{YnkRbPen, 0xFF000001, 3, TStrokeDash::Solid}, false);
+  SetStockButton(&rainbow, 1, TStockPen{YnkRbPen, 0xFF000001, 3, TStrokeDash::Solid}, false,
+                 Stock0);
   EXPECT_EQ(rainbow.Color(), RainbowColor);
 
   // Same index and pen: only Down. The same index with an edited pen is drawn again.
   const TStockPen shown{YnkMarker, 0xFF0098E4, 25, TStrokeDash::Solid};
   marker.SetColor(0xFF000000);
-  SetStockButton(&marker, 4, shown, true);
+  SetStockButton(&marker, 4, shown, true, Stock0);
   EXPECT_EQ(marker.Color(), 0xFF000000u);
   EXPECT_TRUE(marker.Down());
-  SetStockButton(&marker, 4, TStockPen{YnkPen, 0xFF00A976, 1, TStrokeDash::Dot}, false);
+  SetStockButton(&marker, 4, TStockPen{YnkPen, 0xFF00A976, 1, TStrokeDash::Dot}, false, Stock0);
   EXPECT_EQ(marker.Color(), 0xFF00A976u);
   EXPECT_EQ(AlphaAt(marker.bgBitmap(), 30, 32), 0) << "now a thin pen line";
   EXPECT_EQ(StampStock(marker.Stamp()), 4);
@@ -238,7 +237,7 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
   blank->SetText(QStringLiteral("old"));
   blank->BgBitmapResSet(QStringLiteral("MTUNDO"));
   blank->SetDown(true);
-  SetCommandButton(blank, fcNone, pen, FlatBtnBlue, onRun, true);
+  SetCommandButton(blank, fcNone, pen, FlatBtnBlue, onRun, &FlatBtnMng);
   EXPECT_FALSE(blank->isEnabled());
   EXPECT_FALSE(blank->Down());
   EXPECT_TRUE(blank->Text().isEmpty());
@@ -247,7 +246,7 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
   for (const auto& list : FlatBtnMng.FlatCommands) EXPECT_TRUE(list.empty());
 
   auto* undo = new TFlatBtn(&host);
-  SetCommandButton(undo, fcUNDO, pen, FlatBtnBlue, onRun, true);
+  SetCommandButton(undo, fcUNDO, pen, FlatBtnBlue, onRun, &FlatBtnMng);
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_EQ(undo->Text(), QStringLiteral("Undo"));
   EXPECT_TRUE(SameImage(undo->bgBitmap(), LoadBitmapResource("MTUNDO"), "undo_icon"));
@@ -259,21 +258,21 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
   EXPECT_EQ(runs, 1);
 
   auto* close = new TFlatBtn(&host);
-  SetCommandButton(close, fcClose, pen, FlatBtnBlue, onRun, false);
+  SetCommandButton(close, fcClose, pen, FlatBtnBlue, onRun, nullptr);
   EXPECT_EQ(close->Color(), 0xFFFF0000u);
   EXPECT_EQ(close->Text(), QStringLiteral("Close App"));
   EXPECT_TRUE(FlatBtnMng.FlatCommands[fcClose].empty());
 
   // The pen commands show the pen, then report their command.
   auto* colour = new TFlatBtn(&host);
-  SetCommandButton(colour, fcColor, pen, FlatBtnBlue, onRun, false);
+  SetCommandButton(colour, fcColor, pen, FlatBtnBlue, onRun, nullptr);
   EXPECT_EQ(colour->Text(), QStringLiteral("#0098E4"));
   EXPECT_EQ(StampCommand(colour->Stamp()), fcColor);
   auto* width = new TFlatBtn(&host);
-  SetCommandButton(width, fcWidth, pen, FlatBtnBlue, onRun, false);
+  SetCommandButton(width, fcWidth, pen, FlatBtnBlue, onRun, nullptr);
   EXPECT_EQ(width->Text(), QStringLiteral("25"));
   auto* kind = new TFlatBtn(&host);
-  SetCommandButton(kind, fcKind, pen, FlatBtnBlue, onRun, false);
+  SetCommandButton(kind, fcKind, pen, FlatBtnBlue, onRun, nullptr);
   EXPECT_EQ(kind->Text(), QStringLiteral("Marker"));
 
   // Every command with a popup icon gets it.
@@ -281,7 +280,7 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
     const auto tag = static_cast<TTagCommand>(t);
     if (tag >= fcColor && tag <= fcKind) continue;
     TFlatBtn btn;
-    SetCommandButton(&btn, tag, pen, FlatBtnBlue, nullptr, false);
+    SetCommandButton(&btn, tag, pen, FlatBtnBlue, nullptr, nullptr);
     EXPECT_FALSE(IsClear(btn.bgBitmap())) << "icon of command " << t;
     EXPECT_EQ(btn.Text(), TagCommandCaption(tag));
   }
@@ -290,27 +289,27 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
 TEST_F(Registry, ToolbarCommandButtons) {
   const TStockPen pen{YnkLBArMarker, 0xFF0051A1, 10, TStrokeDash::Solid};
   auto* kind = new TYnk3WebBtn(&host);
-  SetCommandWebButton(kind, fcKind, pen, nullptr);
+  SetCommandWebButton(kind, fcKind, pen, nullptr, FlatBtnMng);
   EXPECT_EQ(kind->Resname(), QStringLiteral("MTAR130"));
   EXPECT_TRUE(SameImage(kind->DisplayedImage(), LoadBitmapResource("MTAR130D"), "kind_web"));
   EXPECT_EQ(StampCommand(kind->Stamp()), fcKind);
   ASSERT_EQ(FlatBtnMng.WebCommands[fcKind].size(), 1u);
 
   auto* colour = new TYnk3WebBtn(&host);
-  SetCommandWebButton(colour, fcColor, pen, nullptr);
+  SetCommandWebButton(colour, fcColor, pen, nullptr, FlatBtnMng);
   EXPECT_EQ(colour->WebBtnType(), wbColor);
   EXPECT_EQ(colour->Color(), 0xFF0051A1u);
   auto* width = new TYnk3WebBtn(&host);
-  SetCommandWebButton(width, fcWidth, pen, nullptr);
+  SetCommandWebButton(width, fcWidth, pen, nullptr, FlatBtnMng);
   EXPECT_EQ(width->WebBtnType(), wbThickness);
   EXPECT_EQ(width->Thickness(), 10.0f);
   auto* dash = new TYnk3WebBtn(&host);
-  SetCommandWebButton(dash, fcDash, pen, nullptr);
+  SetCommandWebButton(dash, fcDash, pen, nullptr, FlatBtnMng);
   EXPECT_EQ(dash->WebBtnType(), wbDash);
 
   auto* blank = new TYnk3WebBtn(&host);
   blank->ParamSet(nullptr, QStringLiteral("MTUNDO30"));
-  SetCommandWebButton(blank, fcNone, pen, nullptr);
+  SetCommandWebButton(blank, fcNone, pen, nullptr, FlatBtnMng);
   EXPECT_FALSE(blank->isEnabled());
   EXPECT_TRUE(IsClear(blank->DisplayedImage()));
   EXPECT_EQ(StampCommand(blank->Stamp()), fcNone);
@@ -319,7 +318,7 @@ TEST_F(Registry, ToolbarCommandButtons) {
   for (TTagCommand t : {fcStock, fcErase, fcErAll, fcWBrd, fcUNDO, fcREDO, fcMenu, fcPref, fcNext,
                         fcCenter, fcPoint0, fcPoint1, fcPICT}) {
     TYnk3WebBtn btn(&host);
-    EXPECT_NO_THROW(SetCommandWebButton(&btn, t, pen, nullptr)) << int(t);
+    EXPECT_NO_THROW(SetCommandWebButton(&btn, t, pen, nullptr, FlatBtnMng)) << int(t);
   }
 }
 
@@ -330,13 +329,13 @@ TEST_F(Registry, PenRefreshUpdatesPreviewsAndEnabledStates) {
   const TTagCommand tags[4] = {fcColor, fcWidth, fcDash, fcKind};
   for (int i = 0; i < 4; ++i) {
     web[i] = new TYnk3WebBtn(&host);
-    SetCommandWebButton(web[i], tags[i], pen, nullptr);
+    SetCommandWebButton(web[i], tags[i], pen, nullptr, FlatBtnMng);
     flat[i] = new TFlatBtn(&host);
-    SetCommandButton(flat[i], tags[i], pen, FlatBtnBlue, nullptr, true);
+    SetCommandButton(flat[i], tags[i], pen, FlatBtnBlue, nullptr, &FlatBtnMng);
   }
-  auto refresh = [](const TStockPen& p) {
+  auto refresh = [this](const TStockPen& p) {
     FlatBtnMng.UpdateKind(p.YnkType);
-    FlatBtnMng.UpdateColor(p.YnkType, p.YnkColor);
+    FlatBtnMng.UpdateColor(p.YnkType, p.YnkColor, Stock0);
     FlatBtnMng.UpdateWidth(p.YnkType, p.YnkWidth);
     FlatBtnMng.UpdateDash(p.YnkType, p.YnkDash);
   };
@@ -355,7 +354,7 @@ TEST_F(Registry, PenRefreshUpdatesPreviewsAndEnabledStates) {
     EXPECT_FALSE(web[i]->isEnabled()) << i;
     EXPECT_FALSE(flat[i]->isEnabled()) << i;
   }
-  EXPECT_EQ(web[0]->Color(), StockedPens[0].YnkColor) << "the eraser shows stocked pen 0";
+  EXPECT_EQ(web[0]->Color(), Stock0) << "the eraser shows stocked pen 0";
   EXPECT_EQ(flat[0]->Text(), QStringLiteral("#121212"));
 
   refresh({YnkLBArMarker, 0xFF0051A1, 10, TStrokeDash::Dot});
@@ -387,13 +386,13 @@ TEST_F(Registry, PenRefreshUpdatesPreviewsAndEnabledStates) {
 TEST_F(Registry, EnabledAndDestroyedButtons) {
   const TStockPen pen{YnkPen, 0xFF121212, 3, TStrokeDash::Solid};
   auto* play = new TFlatBtn(&host);
-  SetCommandButton(play, fcPlay0, pen, FlatBtnBlue, nullptr, true);
+  SetCommandButton(play, fcPlay0, pen, FlatBtnBlue, nullptr, &FlatBtnMng);
   EXPECT_EQ(play->Text(), QStringLiteral("Play"));
 
   auto* web = new TYnk3WebBtn(&host);
-  SetCommandWebButton(web, fcUNDO, pen, nullptr);
+  SetCommandWebButton(web, fcUNDO, pen, nullptr, FlatBtnMng);
   auto* flat = new TFlatBtn(&host);
-  SetCommandButton(flat, fcUNDO, pen, FlatBtnBlue, nullptr, true);
+  SetCommandButton(flat, fcUNDO, pen, FlatBtnBlue, nullptr, &FlatBtnMng);
   FlatBtnMng.UpdateEnabled(fcUNDO, false);
   EXPECT_FALSE(web->isEnabled());
   EXPECT_FALSE(flat->isEnabled());
@@ -402,9 +401,9 @@ TEST_F(Registry, EnabledAndDestroyedButtons) {
 
   // A button destroyed while registered is skipped.
   auto* gone = new TYnk3WebBtn(&host);
-  SetCommandWebButton(gone, fcColor, pen, nullptr);
+  SetCommandWebButton(gone, fcColor, pen, nullptr, FlatBtnMng);
   delete gone;
-  FlatBtnMng.UpdateColor(YnkPen, 0xFFFF0000);
+  FlatBtnMng.UpdateColor(YnkPen, 0xFFFF0000, Stock0);
   FlatBtnMng.UpdateEnabled(fcColor, false);
 
   FlatBtnMng.Init();

@@ -1,5 +1,6 @@
-// Helpers of the settings tests: a scoped default locale, a fixture that starts and ends on
-// the built-in defaults in a temporary folder, file access and the validity invariant.
+// Helpers of the settings tests: a scoped default locale, a fixture with a temporary folder
+// and a set of values that starts on the built-in defaults, file access and the validity
+// invariant.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,29 +42,26 @@ inline void WriteAll(const QString& AFileName, const QByteArray& AData) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    SetupDefaults();
-  }
-  void TearDown() override { SetupDefaults(); }
+  void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
 
   QString Path(const QString& ARelative) const { return FDir.filePath(ARelative); }
   QString IniPath() const { return Path(QStringLiteral("Mirelta/ynkora-desktop/Setup.ini")); }
 
   QTemporaryDir FDir;
+  TSetup Values;
 };
 
 // What CheckSetup guarantees, whatever was read.
-inline void ExpectValidSettings(int AMonitorCount) {
-  for (int i = 0; i < PenColorCount - 1; ++i) EXPECT_EQ(PenColors[i] >> 24, 0xFFu) << i;
-  EXPECT_EQ(PenColors[PenColorCount - 1], RainbowColor);
-  for (float w : PenWidths) {
+inline void ExpectValidSettings(const TSetup& ASetup, int AMonitorCount) {
+  for (int i = 0; i < PenColorCount - 1; ++i) EXPECT_EQ(ASetup.PenColors[i] >> 24, 0xFFu) << i;
+  EXPECT_EQ(ASetup.PenColors[PenColorCount - 1], RainbowColor);
+  for (float w : ASetup.PenWidths) {
     EXPECT_GE(w, 1.0f);
     EXPECT_LE(w, 60.0f);
   }
-  EXPECT_TRUE(ShowKinds[0]);
-  EXPECT_TRUE(ShowKinds[ShowKindCount - 1]);
-  for (const TStockPen& p : StockedPens) {
+  EXPECT_TRUE(ASetup.ShowKinds[0]);
+  EXPECT_TRUE(ASetup.ShowKinds[ShowKindCount - 1]);
+  for (const TStockPen& p : ASetup.StockedPens) {
     EXPECT_TRUE(StockKinds.Contains(p.YnkType) || p.YnkType == YnkPointer0) << int(p.YnkType);
     EXPECT_EQ(p.YnkColor >> 24, 0xFFu);
     if (RainbowKinds.Contains(p.YnkType)) {
@@ -74,18 +72,18 @@ inline void ExpectValidSettings(int AMonitorCount) {
     EXPECT_GE(static_cast<int>(p.YnkDash), 0);
     EXPECT_LE(static_cast<int>(p.YnkDash), 4);
   }
-  EXPECT_EQ(WbrdBackColor >> 24, 0xFFu);
-  EXPECT_EQ(WbrdLineColor >> 24, 0xFFu);
-  EXPECT_GE(WbrdHInterval, 0);
-  EXPECT_LE(WbrdHInterval, 100);
-  EXPECT_GE(WbrdVInterval, 0);
-  EXPECT_LE(WbrdVInterval, 100);
-  EXPECT_GE(EraserThickness, 1.0f);
-  EXPECT_LE(EraserThickness, 100.0f);
-  EXPECT_EQ(PointerColor >> 24, 0xFFu);
-  EXPECT_GE(ModeKey, 0);
-  EXPECT_LT(ModeKey, ModeKeyCount);
-  EXPECT_GE(CaptureMonitor, 0);
-  EXPECT_LT(CaptureMonitor, std::max(AMonitorCount, 1));
-  EXPECT_TRUE(std::isfinite(ToolbarMarginH));
+  EXPECT_EQ(ASetup.WbrdBackColor >> 24, 0xFFu);
+  EXPECT_EQ(ASetup.WbrdLineColor >> 24, 0xFFu);
+  EXPECT_GE(ASetup.WbrdHInterval, 0);
+  EXPECT_LE(ASetup.WbrdHInterval, 100);
+  EXPECT_GE(ASetup.WbrdVInterval, 0);
+  EXPECT_LE(ASetup.WbrdVInterval, 100);
+  EXPECT_GE(ASetup.EraserThickness, 1.0f);
+  EXPECT_LE(ASetup.EraserThickness, 100.0f);
+  EXPECT_EQ(ASetup.PointerColor >> 24, 0xFFu);
+  EXPECT_GE(ASetup.ModeKey, 0);
+  EXPECT_LT(ASetup.ModeKey, ModeKeyCount);
+  EXPECT_GE(ASetup.CaptureMonitor, 0);
+  EXPECT_LT(ASetup.CaptureMonitor, std::max(AMonitorCount, 1));
+  EXPECT_TRUE(std::isfinite(ASetup.ToolbarMarginH));
 }

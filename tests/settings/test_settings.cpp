@@ -17,28 +17,6 @@
 
 namespace {
 
-// Every stored value, for comparing whole states.
-struct TStored {
-  TStockedPens Pens = StockedPens;
-  TPenColors Colors = PenColors;
-  TPenWidths Widths = PenWidths;
-  TShowKinds Kinds = ShowKinds;
-  bool Smoothing = IsSmoothing;
-  TAlphaColor Back = WbrdBackColor;
-  TAlphaColor Line = WbrdLineColor;
-  int32_t HInterval = WbrdHInterval;
-  int32_t VInterval = WbrdVInterval;
-  float Thickness = EraserThickness;
-  TAlphaColor Pointer = PointerColor;
-  int32_t Position = ToolbarPosition;
-  bool Margin = ToolbarMargin;
-  float MarginH = ToolbarMarginH;
-  int32_t Monitor = CaptureMonitor;
-  int32_t Key = ModeKey;
-  bool Rect = RecRect;
-  friend bool operator==(const TStored&, const TStored&) = default;
-};
-
 // The file a first save writes with the built-in values.
 const char* const DefaultFile =
     "[Pen]\n"
@@ -90,132 +68,133 @@ TEST_F(SettingsTest, FileValuesAndTheirCorrection) {
   };
   const Case cases[] = {
       {"rainbow kind takes the rainbow colour", "[StockedPen]\nType3=8\nColor3=FF00FF00\n",
-       [] {
-         EXPECT_EQ(StockedPens[3].YnkType, YnkRbPen);
-         EXPECT_EQ(StockedPens[3].YnkColor, 0xFF000001u);
+       [this] {
+         EXPECT_EQ(Values.StockedPens[3].YnkType, YnkRbPen);
+         EXPECT_EQ(Values.StockedPens[3].YnkColor, 0xFF000001u);
        }},
       {"kind index beyond the table", "[StockedPen]\nType0=25\n",
-       [] { EXPECT_EQ(StockedPens[0].YnkType, YnkPointer0); }},
+       [this] { EXPECT_EQ(Values.StockedPens[0].YnkType, YnkPointer0); }},
       {"negative kind index", "[StockedPen]\nType0=-1\nType4=-1\n",
-       [] {
-         EXPECT_EQ(StockedPens[0].YnkType, YnkPen);
-         EXPECT_EQ(StockedPens[4].YnkType, YnkPen);
+       [this] {
+         EXPECT_EQ(Values.StockedPens[0].YnkType, YnkPen);
+         EXPECT_EQ(Values.StockedPens[4].YnkType, YnkPen);
        }},
       {"laser pointer pen keeps colour, width and dash",
        Dec("[StockedPen]\nType1=18\nColor1=00123456\nWidth1=7.5\nDash1=3\n"),
-       [] {
-         EXPECT_EQ(StockedPens[1],
+       [this] {
+         EXPECT_EQ(Values.StockedPens[1],
                    (TStockPen{YnkPointer0, 0xFF123456, 7.5f, TStrokeDash::DashDot}));
        }},
       {"unparseable kind keeps the kind", "[StockedPen]\nType4=marker\n",
-       [] { EXPECT_EQ(StockedPens[4].YnkType, YnkMarker); }},
+       [this] { EXPECT_EQ(Values.StockedPens[4].YnkType, YnkMarker); }},
       {"dash out of range", "[StockedPen]\nDash0=5\nDash1=-1\nDash2=4\nDash3=x\n",
-       [] {
-         EXPECT_EQ(StockedPens[0].YnkDash, TStrokeDash::Solid);
-         EXPECT_EQ(StockedPens[1].YnkDash, TStrokeDash::Solid);
-         EXPECT_EQ(StockedPens[2].YnkDash, TStrokeDash::DashDotDot);
-         EXPECT_EQ(StockedPens[3].YnkDash, TStrokeDash::DashDot);
+       [this] {
+         EXPECT_EQ(Values.StockedPens[0].YnkDash, TStrokeDash::Solid);
+         EXPECT_EQ(Values.StockedPens[1].YnkDash, TStrokeDash::Solid);
+         EXPECT_EQ(Values.StockedPens[2].YnkDash, TStrokeDash::DashDotDot);
+         EXPECT_EQ(Values.StockedPens[3].YnkDash, TStrokeDash::DashDot);
        },
-       [] { StockedPens[3].YnkDash = TStrokeDash::DashDot; }},
+       [this] { Values.StockedPens[3].YnkDash = TStrokeDash::DashDot; }},
       {"short colour is padded and made opaque", "[Pen]\nColor2=12AB\n",
-       [] { EXPECT_EQ(PenColors[2], 0xFF0012ABu); }},
+       [this] { EXPECT_EQ(Values.PenColors[2], 0xFF0012ABu); }},
       {"colours that do not parse keep the value",
        "[Pen]\nColor0=\nColor1=$FF00FF00\nColor2=0x12\nColor3=GG\nColor4=1FFFFFFFF\n"
        "Color5=-1\nColor6= \n",
-       [] {
-         for (int i = 0; i <= 6; ++i) EXPECT_EQ(PenColors[i], DefPenColors[i]) << i;
+       [this] {
+         for (int i = 0; i <= 6; ++i) EXPECT_EQ(Values.PenColors[i], DefPenColors[i]) << i;
        }},
       {"lower-case hex and nine digits with a leading zero", "[Pen]\nColor7=0ff00ff00\n",
-       [] { EXPECT_EQ(PenColors[7], 0xFF00FF00u); }},
+       [this] { EXPECT_EQ(Values.PenColors[7], 0xFF00FF00u); }},
       {"widths and thickness are clamped",
        Dec("[Pen]\nWidth5=0\nWidth6=250\n[StockedPen]\nWidth0=-3\nWidth1=61\n"
            "[Eraser]\nThickness=0.5\n"),
-       [] {
-         EXPECT_EQ(PenWidths[5], 1.0f);
-         EXPECT_EQ(PenWidths[6], 60.0f);
-         EXPECT_EQ(StockedPens[0].YnkWidth, 1.0f);
-         EXPECT_EQ(StockedPens[1].YnkWidth, 60.0f);
-         EXPECT_EQ(EraserThickness, 1.0f);
+       [this] {
+         EXPECT_EQ(Values.PenWidths[5], 1.0f);
+         EXPECT_EQ(Values.PenWidths[6], 60.0f);
+         EXPECT_EQ(Values.StockedPens[0].YnkWidth, 1.0f);
+         EXPECT_EQ(Values.StockedPens[1].YnkWidth, 60.0f);
+         EXPECT_EQ(Values.EraserThickness, 1.0f);
        }},
       {"thickness above the range", "[Eraser]\nThickness=400\n",
-       [] { EXPECT_EQ(EraserThickness, 100.0f); }},
+       [this] { EXPECT_EQ(Values.EraserThickness, 100.0f); }},
       {"widths that do not parse keep the current value",
        "[Pen]\nWidth0=abc\nWidth1=\nWidth2=inf\nWidth3=nan\nWidth4=1e300\n",
-       [] {
-         EXPECT_EQ(PenWidths[0], 7.0f);
-         for (int i = 1; i <= 4; ++i) EXPECT_EQ(PenWidths[i], DefPenWidths[i]) << i;
+       [this] {
+         EXPECT_EQ(Values.PenWidths[0], 7.0f);
+         for (int i = 1; i <= 4; ++i) EXPECT_EQ(Values.PenWidths[i], DefPenWidths[i]) << i;
        },
-       [] { PenWidths[0] = 7.0f; }},
+       [this] { Values.PenWidths[0] = 7.0f; }},
       {"pen and laser pointer columns stay on",
        "[Pen]\nShowKind0=0\nShowKind8=0\nShowKind7=1\nShowKind3=0\n",
-       [] {
-         EXPECT_TRUE(ShowKinds[0]);
-         EXPECT_TRUE(ShowKinds[8]);
-         EXPECT_TRUE(ShowKinds[7]);
-         EXPECT_FALSE(ShowKinds[3]);
+       [this] {
+         EXPECT_TRUE(Values.ShowKinds[0]);
+         EXPECT_TRUE(Values.ShowKinds[8]);
+         EXPECT_TRUE(Values.ShowKinds[7]);
+         EXPECT_FALSE(Values.ShowKinds[3]);
        }},
-      {"mode key is clamped", "[Desktop]\nModeKey=20\n", [] { EXPECT_EQ(ModeKey, 13); }},
-      {"mode key below the range", "[Desktop]\nModeKey=-4\n", [] { EXPECT_EQ(ModeKey, 0); }},
+      {"mode key is clamped", "[Desktop]\nModeKey=20\n", [this] { EXPECT_EQ(Values.ModeKey, 13); }},
+      {"mode key below the range", "[Desktop]\nModeKey=-4\n",
+       [this] { EXPECT_EQ(Values.ModeKey, 0); }},
       {"capture monitor beyond the monitors", "[Desktop]\nCaptureMonitor=3\n",
-       [] { EXPECT_EQ(CaptureMonitor, 0); }},
+       [this] { EXPECT_EQ(Values.CaptureMonitor, 0); }},
       {"Booleans are integers", "[Desktop]\nRecRect=2\nToolbarMargin=0x1\n[Pen]\nSmoothing=$10\n",
-       [] {
-         EXPECT_TRUE(RecRect);
-         EXPECT_TRUE(ToolbarMargin);
-         EXPECT_TRUE(IsSmoothing);
+       [this] {
+         EXPECT_TRUE(Values.RecRect);
+         EXPECT_TRUE(Values.ToolbarMargin);
+         EXPECT_TRUE(Values.IsSmoothing);
        }},
       {"a Boolean word keeps the current value", "[Desktop]\nRecRect=yes\nToolbarMargin=no\n",
-       [] {
-         EXPECT_TRUE(RecRect);
-         EXPECT_FALSE(ToolbarMargin);
+       [this] {
+         EXPECT_TRUE(Values.RecRect);
+         EXPECT_FALSE(Values.ToolbarMargin);
        },
-       [] { RecRect = true; }},
+       [this] { Values.RecRect = true; }},
       {"whiteboard values",
        "[Whiteboard]\nBackColor=00123456\nLineColor=7F000000\n"
        "HInterval=-5\nVInterval=500\n",
-       [] {
-         EXPECT_EQ(WbrdBackColor, 0xFF123456u);
-         EXPECT_EQ(WbrdLineColor, 0xFF000000u);
-         EXPECT_EQ(WbrdHInterval, 0);
-         EXPECT_EQ(WbrdVInterval, 100);
+       [this] {
+         EXPECT_EQ(Values.WbrdBackColor, 0xFF123456u);
+         EXPECT_EQ(Values.WbrdLineColor, 0xFF000000u);
+         EXPECT_EQ(Values.WbrdHInterval, 0);
+         EXPECT_EQ(Values.WbrdVInterval, 100);
        }},
       {"pointer colour made opaque", "[Pointer]\nColor=00FF0000\n",
-       [] { EXPECT_EQ(PointerColor, 0xFFFF0000u); }},
+       [this] { EXPECT_EQ(Values.PointerColor, 0xFFFF0000u); }},
       {"toolbar values are kept as read", "[Desktop]\nToolbarPosition=7\nToolbarMarginH=-5\n",
-       [] {
-         EXPECT_EQ(ToolbarPosition, 7);
-         EXPECT_EQ(ToolbarMarginH, -5.0f);
+       [this] {
+         EXPECT_EQ(Values.ToolbarPosition, 7);
+         EXPECT_EQ(Values.ToolbarMarginH, -5.0f);
        }},
       {"names without regard to case, blanks and quotes",
        "[pEN]\n  COLOR1 = \"FF0A0B0C\"  \n[desktop]\nmodekey='5'\n",
-       [] {
-         EXPECT_EQ(PenColors[1], 0xFF0A0B0Cu);
-         EXPECT_EQ(ModeKey, 5);
+       [this] {
+         EXPECT_EQ(Values.PenColors[1], 0xFF0A0B0Cu);
+         EXPECT_EQ(Values.ModeKey, 5);
        }},
       {"CRLF file", "[Pen]\r\nColor1=FF0A0B0C\r\nWidth1=4\r\n",
-       [] {
-         EXPECT_EQ(PenColors[1], 0xFF0A0B0Cu);
-         EXPECT_EQ(PenWidths[1], 4.0f);
+       [this] {
+         EXPECT_EQ(Values.PenColors[1], 0xFF0A0B0Cu);
+         EXPECT_EQ(Values.PenWidths[1], 4.0f);
        }},
       {"Color8 is not stored", "[Pen]\nColor8=FF00FF00\n",
-       [] { EXPECT_EQ(PenColors[8], RainbowColor); }},
+       [this] { EXPECT_EQ(Values.PenColors[8], RainbowColor); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetupDefaults();
+    Values = TSetup{};
     c.before();
     WriteAll(IniPath(), c.file);
-    LoadSetup(IniPath());
+    LoadSetup(Values, IniPath());
     c.check();
-    ExpectValidSettings(MonitorCount());
+    ExpectValidSettings(Values, MonitorCount());
   }
 }
 
 TEST_F(SettingsTest, CheckSetupCorrectsInOrder) {
-  PenColors = {0x00123456, 0x80FFFFFF, 0, 1, 2, 3, 4, 5, 0xFF00FF00};
-  PenWidths = {0.5f, 61.0f, std::nanf(""), 1.0f, 60.0f, 30.5f, -1.0f, 1e9f};
-  ShowKinds = {false, false, false, false, false, false, false, false, false};
-  StockedPens = {{
+  Values.PenColors = {0x00123456, 0x80FFFFFF, 0, 1, 2, 3, 4, 5, 0xFF00FF00};
+  Values.PenWidths = {0.5f, 61.0f, std::nanf(""), 1.0f, 60.0f, 30.5f, -1.0f, 1e9f};
+  Values.ShowKinds = {false, false, false, false, false, false, false, false, false};
+  Values.StockedPens = {{
       {YnkEraser, 0xFF000000, 3, TStrokeDash::Solid},
       {YnkArc0Pen, 0xFF000000, 3, TStrokeDash::Solid},
       {YnkPointer1, 0xFF000000, 3, TStrokeDash::Solid},
@@ -227,23 +206,25 @@ TEST_F(SettingsTest, CheckSetupCorrectsInOrder) {
       {YnkSelectRect, 0xFF000000, 3, TStrokeDash::Solid},
       {YnkBrushMarker, 0xFF000000, 3, TStrokeDash::Dash},
   }};
-  WbrdBackColor = 0x00FFFFFF;
-  WbrdLineColor = 0x01020304;
-  WbrdHInterval = 101;
-  WbrdVInterval = -1;
-  EraserThickness = std::nanf("");
-  PointerColor = 0x00000000;
-  ModeKey = -1;
-  CaptureMonitor = 1;
-  ToolbarPosition = -2;
-  ToolbarMarginH = 1000.0f;
+  Values.WbrdBackColor = 0x00FFFFFF;
+  Values.WbrdLineColor = 0x01020304;
+  Values.WbrdHInterval = 101;
+  Values.WbrdVInterval = -1;
+  Values.EraserThickness = std::nanf("");
+  Values.PointerColor = 0x00000000;
+  Values.ModeKey = -1;
+  Values.CaptureMonitor = 1;
+  Values.ToolbarPosition = -2;
+  Values.ToolbarMarginH = 1000.0f;
 
-  CheckSetup(2);
+  CheckSetup(Values, 2);
 
-  EXPECT_EQ(PenColors, (TPenColors{0xFF123456, 0xFFFFFFFF, 0xFF000000, 0xFF000001, 0xFF000002,
-                                   0xFF000003, 0xFF000004, 0xFF000005, RainbowColor}));
-  EXPECT_EQ(PenWidths, (TPenWidths{1, 60, 1, 1, 60, 30.5f, 1, 60}));
-  EXPECT_EQ(ShowKinds, (TShowKinds{true, false, false, false, false, false, false, false, true}));
+  EXPECT_EQ(Values.PenColors,
+            (TPenColors{0xFF123456, 0xFFFFFFFF, 0xFF000000, 0xFF000001, 0xFF000002, 0xFF000003,
+                        0xFF000004, 0xFF000005, RainbowColor}));
+  EXPECT_EQ(Values.PenWidths, (TPenWidths{1, 60, 1, 1, 60, 30.5f, 1, 60}));
+  EXPECT_EQ(Values.ShowKinds,
+            (TShowKinds{true, false, false, false, false, false, false, false, true}));
   const TStockedPens pens{{
       {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
       {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
@@ -256,17 +237,18 @@ TEST_F(SettingsTest, CheckSetupCorrectsInOrder) {
       {YnkPen, 0xFF000000, 3, TStrokeDash::Solid},
       {YnkBrushMarker, 0xFF000000, 3, TStrokeDash::Dash},
   }};
-  for (int i = 0; i < StockedPenCount; ++i) EXPECT_EQ(StockedPens[i], pens[i]) << "pen " << i;
-  EXPECT_EQ(WbrdBackColor, 0xFFFFFFFFu);
-  EXPECT_EQ(WbrdLineColor, 0xFF020304u);
-  EXPECT_EQ(WbrdHInterval, 100);
-  EXPECT_EQ(WbrdVInterval, 0);
-  EXPECT_EQ(EraserThickness, 1.0f);
-  EXPECT_EQ(PointerColor, 0xFF000000u);
-  EXPECT_EQ(ModeKey, 0);
-  EXPECT_EQ(CaptureMonitor, 1);
-  EXPECT_EQ(ToolbarPosition, -2);
-  EXPECT_EQ(ToolbarMarginH, 1000.0f);
+  for (int i = 0; i < StockedPenCount; ++i)
+    EXPECT_EQ(Values.StockedPens[i], pens[i]) << "pen " << i;
+  EXPECT_EQ(Values.WbrdBackColor, 0xFFFFFFFFu);
+  EXPECT_EQ(Values.WbrdLineColor, 0xFF020304u);
+  EXPECT_EQ(Values.WbrdHInterval, 100);
+  EXPECT_EQ(Values.WbrdVInterval, 0);
+  EXPECT_EQ(Values.EraserThickness, 1.0f);
+  EXPECT_EQ(Values.PointerColor, 0xFF000000u);
+  EXPECT_EQ(Values.ModeKey, 0);
+  EXPECT_EQ(Values.CaptureMonitor, 1);
+  EXPECT_EQ(Values.ToolbarPosition, -2);
+  EXPECT_EQ(Values.ToolbarMarginH, 1000.0f);
 
   struct MonitorCase {
     int32_t monitor;
@@ -275,9 +257,9 @@ TEST_F(SettingsTest, CheckSetupCorrectsInOrder) {
   };
   for (const MonitorCase& m : {MonitorCase{3, 2, 0}, MonitorCase{1, 2, 1}, MonitorCase{2, 2, 0},
                                MonitorCase{-1, 2, 0}, MonitorCase{0, 0, 0}, MonitorCase{0, 1, 0}}) {
-    CaptureMonitor = m.monitor;
-    CheckSetup(m.count);
-    EXPECT_EQ(CaptureMonitor, m.expected) << m.monitor << " of " << m.count;
+    Values.CaptureMonitor = m.monitor;
+    CheckSetup(Values, m.count);
+    EXPECT_EQ(Values.CaptureMonitor, m.expected) << m.monitor << " of " << m.count;
   }
 }
 
@@ -308,15 +290,15 @@ TEST_F(SettingsTest, KindIndexTable) {
 }
 
 TEST_F(SettingsTest, NewFileHasEveryKeyInOrder) {
-  SaveSetup(IniPath());
+  SaveSetup(Values, IniPath());
   EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
   // Saving again changes nothing.
-  SaveSetup(IniPath());
+  SaveSetup(Values, IniPath());
   EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
 }
 
 TEST_F(SettingsTest, EveryValueRoundTrips) {
-  StockedPens = {{
+  Values.StockedPens = {{
       {YnkRbPen, 0xFF000001, 12.345f, TStrokeDash::Solid},
       {YnkPointer0, 0xFF123456, 7, TStrokeDash::DashDot},
       {YnkOvalMarker, 0xFFABCDEF, 60, TStrokeDash::DashDotDot},
@@ -328,35 +310,35 @@ TEST_F(SettingsTest, EveryValueRoundTrips) {
       {YnkSArPen, 0xFF101112, 5, TStrokeDash::Solid},
       {YnkRbMarker, 0xFF000001, 6, TStrokeDash::Solid},
   }};
-  PenColors = {0xFF000000, 0xFFFFFFFF, 0xFF123456, 0xFF654321,  0xFFABCDEF,
-               0xFFFEDCBA, 0xFF00FF00, 0xFF0000FF, RainbowColor};
-  PenWidths = {1.5f, 2.25f, 60, 1, 0.1f + 3.0f, 17, 45.125f, 59.9f};
-  ShowKinds = {true, false, true, false, true, false, true, true, true};
-  IsSmoothing = true;
-  WbrdBackColor = 0xFF202122;
-  WbrdLineColor = 0xFF232425;
-  WbrdHInterval = 0;
-  WbrdVInterval = 100;
-  EraserThickness = 33.5f;
-  PointerColor = 0xFF00FFFF;
-  ToolbarPosition = 3;
-  ToolbarMargin = true;
-  ToolbarMarginH = 12.75f;
-  CaptureMonitor = 1;
-  ModeKey = 13;
-  RecRect = true;
-  TStored saved;
+  Values.PenColors = {0xFF000000, 0xFFFFFFFF, 0xFF123456, 0xFF654321,  0xFFABCDEF,
+                      0xFFFEDCBA, 0xFF00FF00, 0xFF0000FF, RainbowColor};
+  Values.PenWidths = {1.5f, 2.25f, 60, 1, 0.1f + 3.0f, 17, 45.125f, 59.9f};
+  Values.ShowKinds = {true, false, true, false, true, false, true, true, true};
+  Values.IsSmoothing = true;
+  Values.WbrdBackColor = 0xFF202122;
+  Values.WbrdLineColor = 0xFF232425;
+  Values.WbrdHInterval = 0;
+  Values.WbrdVInterval = 100;
+  Values.EraserThickness = 33.5f;
+  Values.PointerColor = 0xFF00FFFF;
+  Values.ToolbarPosition = 3;
+  Values.ToolbarMargin = true;
+  Values.ToolbarMarginH = 12.75f;
+  Values.CaptureMonitor = 1;
+  Values.ModeKey = 13;
+  Values.RecRect = true;
+  TSetup saved = Values;
 
-  SaveSetup(IniPath());
+  SaveSetup(Values, IniPath());
   EXPECT_TRUE(ReadAll(IniPath()).contains("\nCaptureMonitor=1\n"));
-  SetupDefaults();
-  LoadSetup(IniPath());
+  const TSetup loaded = LoadSetup(IniPath());
 
   // The capture monitor is checked against this machine's monitors.
-  saved.Monitor = MonitorCount() > 1 ? 1 : 0;
-  EXPECT_TRUE(TStored{} == saved);
-  for (int i = 0; i < StockedPenCount; ++i) EXPECT_EQ(StockedPens[i], saved.Pens[i]) << i;
-  EXPECT_EQ(PenWidths, saved.Widths);
+  saved.CaptureMonitor = MonitorCount() > 1 ? 1 : 0;
+  EXPECT_TRUE(loaded == saved);
+  for (int i = 0; i < StockedPenCount; ++i)
+    EXPECT_EQ(loaded.StockedPens[i], saved.StockedPens[i]) << i;
+  EXPECT_EQ(loaded.PenWidths, saved.PenWidths);
 }
 
 TEST_F(SettingsTest, UsersFileKeepsCommentsAndForeignKeys) {
@@ -373,11 +355,11 @@ TEST_F(SettingsTest, UsersFileKeepsCommentsAndForeignKeys) {
       "not a key\n"
       "; end of file";
   WriteAll(IniPath(), users);
-  LoadSetup(IniPath());
-  EXPECT_EQ(PenColors[0], 0xFFFF0000u);
-  EXPECT_EQ(PenWidths[0], 1.0f);
-  PenColors[1] = 0xFF0000AA;
-  SaveSetup(IniPath());
+  LoadSetup(Values, IniPath());
+  EXPECT_EQ(Values.PenColors[0], 0xFFFF0000u);
+  EXPECT_EQ(Values.PenWidths[0], 1.0f);
+  Values.PenColors[1] = 0xFF0000AA;
+  SaveSetup(Values, IniPath());
 
   // The known keys of [Pen] other than the two the file has, as a new file writes them.
   const QString defaults = QString::fromLatin1(DefaultFile);
@@ -404,10 +386,9 @@ TEST_F(SettingsTest, UsersFileKeepsCommentsAndForeignKeys) {
                            rest;
   EXPECT_EQ(QString::fromUtf8(ReadAll(IniPath())).toStdString(), expected.toStdString());
 
-  SetupDefaults();
-  LoadSetup(IniPath());
-  EXPECT_EQ(PenColors[0], 0xFFFF0000u);
-  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+  Values = LoadSetup(IniPath());
+  EXPECT_EQ(Values.PenColors[0], 0xFFFF0000u);
+  EXPECT_EQ(Values.PenColors[1], 0xFF0000AAu);
 }
 
 TEST_F(SettingsTest, DecimalSeparatorOfTheRegion) {
@@ -419,21 +400,20 @@ TEST_F(SettingsTest, DecimalSeparatorOfTheRegion) {
                         Case{QLocale(QLocale::English, QLocale::UnitedStates), "Width0=22.5\n"}}) {
     const TDefaultLocale scoped(c.locale);
     SCOPED_TRACE(c.locale.name().toStdString());
-    SetupDefaults();
-    PenWidths[0] = 22.5f;
-    SaveSetup(IniPath());
+    Values = TSetup{};
+    Values.PenWidths[0] = 22.5f;
+    SaveSetup(Values, IniPath());
     EXPECT_TRUE(ReadAll(IniPath()).contains(QByteArray("\n") + c.written))
         << ReadAll(IniPath()).toStdString();
 
     const bool comma = c.locale.decimalPoint() == QStringLiteral(",");
     WriteAll(IniPath(), "[Pen]\nWidth1=22.5\nWidth2=22,5\nWidth3=12.500\nWidth4=12,500\n");
-    SetupDefaults();
-    LoadSetup(IniPath());
-    EXPECT_EQ(PenWidths[1], comma ? DefPenWidths[1] : 22.5f);
-    EXPECT_EQ(PenWidths[2], comma ? 22.5f : DefPenWidths[2]);
+    Values = LoadSetup(IniPath());
+    EXPECT_EQ(Values.PenWidths[1], comma ? DefPenWidths[1] : 22.5f);
+    EXPECT_EQ(Values.PenWidths[2], comma ? 22.5f : DefPenWidths[2]);
     // Group separators are not numbers here: 12.500 is never twelve thousand five hundred.
-    EXPECT_EQ(PenWidths[3], comma ? DefPenWidths[3] : 12.5f);
-    EXPECT_EQ(PenWidths[4], comma ? 12.5f : DefPenWidths[4]);
+    EXPECT_EQ(Values.PenWidths[3], comma ? DefPenWidths[3] : 12.5f);
+    EXPECT_EQ(Values.PenWidths[4], comma ? 12.5f : DefPenWidths[4]);
   }
 }
 
@@ -448,11 +428,12 @@ TEST_F(SettingsTest, FolderFollowsXdgConfigHome) {
   EXPECT_EQ(SetupFolder(), base + QStringLiteral("/Mirelta/test_settings/"));
   EXPECT_EQ(SetupFileName(), base + QStringLiteral("/Mirelta/test_settings/Setup.ini"));
 
-  LoadSetup();  // makes the folder, writes nothing
+  Values = LoadSetup();  // makes the folder, writes nothing
+  EXPECT_TRUE(Values == DefSetup) << "no file: every value is its built-in default";
   EXPECT_TRUE(QFileInfo(SetupFolder()).isDir());
   EXPECT_FALSE(QFileInfo::exists(SetupFileName()));
-  ModeKey = 7;
-  SaveSetup();
+  Values.ModeKey = 7;
+  SaveSetup(Values);
   EXPECT_TRUE(ReadAll(SetupFileName()).contains("\nModeKey=7\n"));
 
   if (hadXdg)
@@ -465,17 +446,17 @@ TEST_F(SettingsTest, RefusedSaveKeepsTheOldFileAndTheValues) {
   // A folder that cannot exist: its parent is a regular file (refused for root too).
   WriteAll(Path(QStringLiteral("blocker")), "x");
   const QString blocked = Path(QStringLiteral("blocker/Mirelta/app/Setup.ini"));
-  PenColors[1] = 0xFF0000AA;
+  Values.PenColors[1] = 0xFF0000AA;
   try {
-    SaveSetup(blocked);
+    SaveSetup(Values, blocked);
     ADD_FAILURE() << "no error";
   } catch (const EYnkError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("Setup.ini"))) << e.what();
   }
-  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+  EXPECT_EQ(Values.PenColors[1], 0xFF0000AAu);
   EXPECT_EQ(ReadAll(Path(QStringLiteral("blocker"))), "x");
-  EXPECT_NO_THROW(LoadSetup(blocked));  // loading such a path finds nothing
-  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+  EXPECT_NO_THROW(LoadSetup(Values, blocked));  // loading such a path finds nothing
+  EXPECT_EQ(Values.PenColors[1], 0xFF0000AAu);
 
   // An existing file and a write the system refuses half-way: a file size limit applies to
   // root as well. The limit is above the old file's size and below the new one's.
@@ -490,7 +471,7 @@ TEST_F(SettingsTest, RefusedSaveKeepsTheOldFileAndTheValues) {
   QString message;
   bool thrown = false;
   try {
-    SaveSetup(IniPath());
+    SaveSetup(Values, IniPath());
   } catch (const EYnkError& e) {
     thrown = true;
     message = e.Message();
@@ -503,15 +484,15 @@ TEST_F(SettingsTest, RefusedSaveKeepsTheOldFileAndTheValues) {
   EXPECT_EQ(ReadAll(IniPath()), old);
   EXPECT_EQ(QDir(QFileInfo(IniPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("Setup.ini")});
-  EXPECT_EQ(PenColors[1], 0xFF0000AAu);
+  EXPECT_EQ(Values.PenColors[1], 0xFF0000AAu);
 
   // A file in the way that cannot be read (a folder) is not replaced.
   const QString folderInTheWay = Path(QStringLiteral("other/Setup.ini"));
   QDir().mkpath(folderInTheWay);
-  EXPECT_THROW(SaveSetup(folderInTheWay), EYnkError);
+  EXPECT_THROW(SaveSetup(Values, folderInTheWay), EYnkError);
   EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
-  LoadSetup(folderInTheWay);  // and reading it yields nothing
-  EXPECT_EQ(PenColors[0], DefPenColors[0]);
+  LoadSetup(Values, folderInTheWay);  // and reading it yields nothing
+  EXPECT_EQ(Values.PenColors[0], DefPenColors[0]);
 }
 
 TEST_F(SettingsTest, BrokenFilesLoadWithoutHarm) {
@@ -534,26 +515,24 @@ TEST_F(SettingsTest, BrokenFilesLoadWithoutHarm) {
       QByteArray(100000, '=') + "\n" + QByteArray(100000, '['),
   };
   for (const QByteArray& f : files) {
-    SetupDefaults();
     WriteAll(IniPath(), f);
-    LoadSetup(IniPath());
-    ExpectValidSettings(MonitorCount());
+    Values = LoadSetup(IniPath());
+    ExpectValidSettings(Values, MonitorCount());
   }
   // NUL bytes do not end the text: the key after them is read.
-  SetupDefaults();
   WriteAll(IniPath(), files[4]);
-  LoadSetup(IniPath());
-  EXPECT_EQ(PenColors[0], 0xFF00FF00u);
+  Values = LoadSetup(IniPath());
+  EXPECT_EQ(Values.PenColors[0], 0xFF00FF00u);
 }
 
 TEST_F(SettingsTest, OversizedFileIsIgnoredUntilSaved) {
   const QByteArray head = "[Pen]\nColor0=FF00FF00\n";
   WriteAll(IniPath(), head + QByteArray(static_cast<int>(SetupFileMaxSize), ';') + "\n");
-  LoadSetup(IniPath());
-  EXPECT_EQ(PenColors[0], DefPenColors[0]);
+  LoadSetup(Values, IniPath());
+  EXPECT_EQ(Values.PenColors[0], DefPenColors[0]);
   EXPECT_GT(QFileInfo(IniPath()).size(), SetupFileMaxSize);  // loading wrote nothing
 
-  SaveSetup(IniPath());
+  SaveSetup(Values, IniPath());
   EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
 
   // At the limit the file is still read.
@@ -561,6 +540,6 @@ TEST_F(SettingsTest, OversizedFileIsIgnoredUntilSaved) {
   atLimit += QByteArray(static_cast<int>(SetupFileMaxSize - head.size() - 1), ';') + "\n";
   ASSERT_EQ(atLimit.size(), SetupFileMaxSize);
   WriteAll(IniPath(), atLimit);
-  LoadSetup(IniPath());
-  EXPECT_EQ(PenColors[0], 0xFF00FF00u);
+  LoadSetup(Values, IniPath());
+  EXPECT_EQ(Values.PenColors[0], 0xFF00FF00u);
 }

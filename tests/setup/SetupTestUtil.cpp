@@ -15,7 +15,6 @@ void SetupTest::SetUp() {
   FOldXdg = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path()));
   if (MonitorRects().empty()) MonitorsEnum();
-  SetupDefaults();
 }
 
 void SetupTest::TearDown() {
@@ -23,7 +22,6 @@ void SetupTest::TearDown() {
     qputenv("XDG_CONFIG_HOME", FOldXdg);
   else
     qunsetenv("XDG_CONFIG_HOME");
-  SetupDefaults();
 }
 
 std::unique_ptr<TFrmSetup> SetupTest::NewDialog() {

@@ -1,5 +1,6 @@
 // Shared pieces of the setup dialog tests: a fixture that points the settings file into a
-// temporary folder and resets the values, and readers of the dialog's state.
+// temporary folder and holds the settings the dialog edits, and readers of the dialog's
+// state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ class SetupTest : public ::testing::Test {
   bool IniExists() const;
 
   QTemporaryDir FDir;
+  // The settings the dialog runs on, from the built-in defaults.
+  TSetup Values;
 
  private:
   QByteArray FOldXdg;

@@ -20,7 +20,8 @@ void ClickNamed(QWidget* ADialog, const char* AName) {
 }  // namespace
 
 TEST_F(SetupTest, CancelForgetsEditsAndWritesNothing) {
-  PenColors[0] = 0xFF102030;
+  Values.PenColors[0] = 0xFF102030;
+  const TSetup opened = Values;
   auto dlg = NewDialog();
   WhenModal([](QWidget* AModal) {
     auto* d = qobject_cast<TFrmSetup*>(AModal);
@@ -31,14 +32,15 @@ TEST_F(SetupTest, CancelForgetsEditsAndWritesNothing) {
     d->SPKndBx[0]->setCurrentIndex(8);
     ClickNamed(d, "ButtonCancel");
   });
-  EXPECT_FALSE(dlg->Execute());
-  EXPECT_EQ(PenColors[0], 0xFF102030u);
-  EXPECT_EQ(PenWidths[2], DefPenWidths[2]);
-  EXPECT_EQ(StockedPens[0], DefStockedPens[0]);
+  EXPECT_FALSE(dlg->Execute(Values));
+  EXPECT_TRUE(Values == opened);
+  EXPECT_EQ(Values.PenColors[0], 0xFF102030u);
+  EXPECT_EQ(Values.PenWidths[2], DefPenWidths[2]);
+  EXPECT_EQ(Values.StockedPens[0], DefStockedPens[0]);
   EXPECT_FALSE(IniExists());
 
   // Opening again shows the settings, not the cancelled edits, on the page last shown.
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_EQ(dlg->CbColor[0]->Color(), 0xFF102030u);
   EXPECT_EQ(dlg->CTBar[2]->value(), static_cast<int>(DefPenWidths[2]));
   EXPECT_EQ(dlg->SPKndBx[0]->currentIndex(), 0);
@@ -67,21 +69,21 @@ TEST_F(SetupTest, SaveWritesEveryPageBackAndTheFile) {
     d->SwRecRect->setChecked(true);
     ClickNamed(d, "ButtonOK");
   });
-  ASSERT_TRUE(dlg->Execute());
+  ASSERT_TRUE(dlg->Execute(Values));
 
-  EXPECT_EQ(PenColors[7], 0xFF00FF00u);
-  EXPECT_EQ(PenWidths[0], 7.0f);
-  EXPECT_FALSE(ShowKinds[3]);
-  EXPECT_EQ(StockedPens[5], (TStockPen{YnkLineMarker, 0xFF00A976, 17.0f, TStrokeDash::Dot}));
-  EXPECT_EQ(WbrdBackColor, 0xFF202020u);
-  EXPECT_EQ(WbrdHInterval, 25);
-  EXPECT_EQ(WbrdVInterval, 0);
-  EXPECT_EQ(EraserThickness, 42.0f);
-  EXPECT_EQ(EraserPen.YnkWidth, 42.0f);
-  EXPECT_TRUE(IsSmoothing);
-  EXPECT_EQ(PointerColor, 0xFF00FFFFu);
-  EXPECT_EQ(ModeKey, 13);
-  EXPECT_TRUE(RecRect);
+  EXPECT_EQ(Values.PenColors[7], 0xFF00FF00u);
+  EXPECT_EQ(Values.PenWidths[0], 7.0f);
+  EXPECT_FALSE(Values.ShowKinds[3]);
+  EXPECT_EQ(Values.StockedPens[5], (TStockPen{YnkLineMarker, 0xFF00A976, 17.0f, TStrokeDash::Dot}));
+  EXPECT_EQ(Values.WbrdBackColor, 0xFF202020u);
+  EXPECT_EQ(Values.WbrdHInterval, 25);
+  EXPECT_EQ(Values.WbrdVInterval, 0);
+  EXPECT_EQ(Values.EraserThickness, 42.0f);
+  EXPECT_EQ(Values.EraserPen.YnkWidth, 42.0f);
+  EXPECT_TRUE(Values.IsSmoothing);
+  EXPECT_EQ(Values.PointerColor, 0xFF00FFFFu);
+  EXPECT_EQ(Values.ModeKey, 13);
+  EXPECT_TRUE(Values.RecRect);
   EXPECT_FALSE(dlg->MonitorChanged());
   EXPECT_FALSE(dlg->ToolbarChanged());
 
@@ -109,13 +111,13 @@ class SetupFlagTest : public SetupTest, public ::testing::WithParamInterface<Fla
 
 TEST_P(SetupFlagTest, FlagsFollowTheChangedSettings) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   GetParam().Edit(*dlg);
-  dlg->ApplyControls();
+  dlg->ApplyControls(Values);
   EXPECT_EQ(dlg->MonitorChanged(), GetParam().Monitor);
   EXPECT_EQ(dlg->ToolbarChanged(), GetParam().Toolbar);
   // The next run starts with both flags clear.
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_FALSE(dlg->MonitorChanged());
   EXPECT_FALSE(dlg->ToolbarChanged());
 }
@@ -151,19 +153,19 @@ TEST_F(SetupTest, RefusedWriteKeepsNewValuesAndFlagsAndRaises) {
   }
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   dlg->CbMenuPos->setCurrentIndex(3);
   dlg->CbColor[1]->SetColor(0xFF999999);
   try {
-    dlg->ApplyControls();
+    dlg->ApplyControls(Values);
     FAIL() << "SaveSetup accepted a folder that cannot exist";
   } catch (const EYnkError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("not-a-folder"))) << e.what();
   }
   EXPECT_TRUE(dlg->ToolbarChanged());
   EXPECT_FALSE(dlg->MonitorChanged());
-  EXPECT_EQ(ToolbarPosition, 3);
-  EXPECT_EQ(PenColors[1], 0xFF999999u);
+  EXPECT_EQ(Values.ToolbarPosition, 3);
+  EXPECT_EQ(Values.PenColors[1], 0xFF999999u);
 }
 
 TEST_F(SetupTest, RefusedWriteReachesTheCallerOfExecute) {
@@ -175,26 +177,26 @@ TEST_F(SetupTest, RefusedWriteReachesTheCallerOfExecute) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
   auto dlg = NewDialog();
   WhenModal([](QWidget* AModal) { ClickNamed(AModal, "ButtonOK"); });
-  EXPECT_THROW(dlg->Execute(), EYnkError);
+  EXPECT_THROW(dlg->Execute(Values), EYnkError);
   EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(SetupTest, HiddenOrderKindKeepsItsValueThroughASave) {
-  ShowKinds[7] = true;
+  Values.ShowKinds[7] = true;
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   dlg->TabSelect(2);
   EXPECT_TRUE(dlg->CKBox[1]->isVisibleTo(dlg.get()));
   EXPECT_FALSE(dlg->CKBox[7]->isVisibleTo(dlg.get()));
-  dlg->ApplyControls();
-  EXPECT_TRUE(ShowKinds[7]);
+  dlg->ApplyControls(Values);
+  EXPECT_TRUE(Values.ShowKinds[7]);
   EXPECT_EQ(IniValue("Pen", "ShowKind7"), "1");
 
   // And off stays off.
-  ShowKinds[7] = false;
-  dlg->LoadControls();
-  dlg->ApplyControls();
-  EXPECT_FALSE(ShowKinds[7]);
+  Values.ShowKinds[7] = false;
+  dlg->LoadControls(Values);
+  dlg->ApplyControls(Values);
+  EXPECT_FALSE(Values.ShowKinds[7]);
   EXPECT_EQ(IniValue("Pen", "ShowKind7"), "0");
 }
 

@@ -25,7 +25,7 @@ QList<QWidget*> VisibleWidgets(TFrmSetup& ADlg) {
 
 TEST_F(SetupTest, EveryPageFitsWithoutCuttingAnythingOff) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   const QString shots = qEnvironmentVariable("YNK_SETUP_SCREENSHOTS");
   if (!shots.isEmpty()) QDir().mkpath(shots);
 

@@ -19,16 +19,16 @@ TEST_F(SetupTest, SecondMonitorIsOfferedAndSetsMonitorChanged) {
     d->CbCrMonitor->setCurrentIndex(1);
     QTest::mouseClick(d->ButtonOK, Qt::LeftButton);
   });
-  ASSERT_TRUE(dlg->Execute());
+  ASSERT_TRUE(dlg->Execute(Values));
   EXPECT_TRUE(dlg->MonitorChanged());
   EXPECT_FALSE(dlg->ToolbarChanged());
-  EXPECT_EQ(CaptureMonitor, 1);
+  EXPECT_EQ(Values.CaptureMonitor, 1);
   EXPECT_EQ(IniValue("Desktop", "CaptureMonitor"), "1");
 
   // Opened again with monitor 2 already chosen, saving without a change raises nothing.
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_EQ(dlg->CbCrMonitor->currentIndex(), 1);
-  dlg->ApplyControls();
+  dlg->ApplyControls(Values);
   EXPECT_FALSE(dlg->MonitorChanged());
-  EXPECT_EQ(CaptureMonitor, 1);
+  EXPECT_EQ(Values.CaptureMonitor, 1);
 }

@@ -6,18 +6,18 @@
 namespace {
 
 // Settings that differ from the built-in defaults on every page.
-void SetCustomSettings() {
-  PenColors[0] = 0xFF112233;
-  PenWidths[3] = 45.0f;
-  ShowKinds[2] = false;
-  StockedPens[1] = {YnkRectMarker, 0xFF445566, 12.0f, TStrokeDash::Dash};
-  StockedPens[7] = {YnkRbPen, 0xFF000001, 8.0f, TStrokeDash::Solid};
-  WbrdLineColor = 0xFF102030;
-  WbrdHInterval = 25;
-  EraserThickness = 33.0f;
-  PointerColor = 0xFF00FF00;
-  ToolbarPosition = 3;
-  ModeKey = 5;
+void SetCustomSettings(TSetup& ASetup) {
+  ASetup.PenColors[0] = 0xFF112233;
+  ASetup.PenWidths[3] = 45.0f;
+  ASetup.ShowKinds[2] = false;
+  ASetup.StockedPens[1] = {YnkRectMarker, 0xFF445566, 12.0f, TStrokeDash::Dash};
+  ASetup.StockedPens[7] = {YnkRbPen, 0xFF000001, 8.0f, TStrokeDash::Solid};
+  ASetup.WbrdLineColor = 0xFF102030;
+  ASetup.WbrdHInterval = 25;
+  ASetup.EraserThickness = 33.0f;
+  ASetup.PointerColor = 0xFF00FF00;
+  ASetup.ToolbarPosition = 3;
+  ASetup.ModeKey = 5;
 }
 
 // An edit on every page, different from both the custom settings and the defaults.
@@ -44,9 +44,9 @@ class SetupPageResetTest : public SetupTest, public ::testing::WithParamInterfac
 
 TEST_P(SetupPageResetTest, RestoreResetsOnlyThePageShownToTheOpeningValues) {
   const int page = GetParam();
-  SetCustomSettings();
+  SetCustomSettings(Values);
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   const auto opened = States(*dlg);
   EditEveryPage(*dlg);
   const auto edited = States(*dlg);
@@ -64,12 +64,12 @@ TEST_P(SetupPageResetTest, DefaultResetsOnlyThePageShownAndSavesNothing) {
   std::array<QStringList, TFrmSetup::PageCount> defaults;
   {
     auto ref = NewDialog();
-    ref->LoadControls();
+    ref->LoadControls(Values);
     defaults = States(*ref);
   }
-  SetCustomSettings();
+  SetCustomSettings(Values);
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EditEveryPage(*dlg);
   const auto edited = States(*dlg);
 
@@ -77,8 +77,8 @@ TEST_P(SetupPageResetTest, DefaultResetsOnlyThePageShownAndSavesNothing) {
   dlg->ButtonDefault->click();
   for (int p = 0; p < TFrmSetup::PageCount; ++p)
     EXPECT_EQ(PageState(*dlg, p), p == page ? defaults[p] : edited[p]) << "page " << p;
-  EXPECT_EQ(PenColors[0], 0xFF112233u);
-  EXPECT_EQ(StockedPens[1].YnkType, YnkRectMarker);
+  EXPECT_EQ(Values.PenColors[0], 0xFF112233u);
+  EXPECT_EQ(Values.StockedPens[1].YnkType, YnkRectMarker);
   EXPECT_FALSE(IniExists());
 }
 
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, SetupPageResetTest, ::testing::Range(0, TFrmSetu
 
 TEST_F(SetupTest, RainbowStockedPenDisablesColourAndDashAndSavesRainbowColour) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   TColorBox* colour = dlg->SPClrBx[2];
   const TAlphaColor before = colour->Color();
   dlg->SPKndBx[2]->setCurrentIndex(8);  // "Rainbow Pen"
@@ -106,14 +106,14 @@ TEST_F(SetupTest, RainbowStockedPenDisablesColourAndDashAndSavesRainbowColour) {
   }
   if (HasFailure()) DumpImage(img, QStringLiteral("setup-rainbow-sample"));
 
-  dlg->ApplyControls();
-  EXPECT_EQ(StockedPens[2].YnkType, YnkRbPen);
-  EXPECT_EQ(StockedPens[2].YnkColor, 0xFF000001u);
+  dlg->ApplyControls(Values);
+  EXPECT_EQ(Values.StockedPens[2].YnkType, YnkRbPen);
+  EXPECT_EQ(Values.StockedPens[2].YnkColor, 0xFF000001u);
   EXPECT_EQ(IniValue("StockedPen", "Color2"), "FF000001");
   EXPECT_EQ(IniValue("StockedPen", "Type2"), "8");
 
   // Opened again, the rainbow pen shows the red of the colour list, disabled.
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_EQ(dlg->SPKndBx[2]->currentIndex(), 8);
   EXPECT_EQ(colour->Color(), DefPenColors[6]);
   EXPECT_FALSE(colour->isEnabled());
@@ -127,7 +127,7 @@ TEST_F(SetupTest, RainbowStockedPenDisablesColourAndDashAndSavesRainbowColour) {
 
 TEST_F(SetupTest, LaserPointerStockedPenShowsItsRing) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   dlg->SPClrBx[4]->SetColor(0xFF0000FF);
   dlg->SPKndBx[4]->setCurrentIndex(18);  // "Laser Pointer"
   EXPECT_TRUE(dlg->SPClrBx[4]->isEnabled());
@@ -144,15 +144,15 @@ TEST_F(SetupTest, LaserPointerStockedPenShowsItsRing) {
     EXPECT_EQ(PixelAt(img, p.x(), p.y()), 0xFFFFFFFFu) << p.x() << "," << p.y();
   if (HasFailure()) DumpImage(img, QStringLiteral("setup-pointer-sample"));
 
-  dlg->ApplyControls();
-  EXPECT_EQ(StockedPens[4].YnkType, YnkPointer0);
-  EXPECT_EQ(StockedPens[4].YnkColor, 0xFF0000FFu);
+  dlg->ApplyControls(Values);
+  EXPECT_EQ(Values.StockedPens[4].YnkType, YnkPointer0);
+  EXPECT_EQ(Values.StockedPens[4].YnkColor, 0xFF0000FFu);
   EXPECT_EQ(IniValue("StockedPen", "Type4"), "18");
 }
 
 TEST_F(SetupTest, StockedPenSampleUsesTheKindsDrawing) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   // Stocked pen 8 is a small-arrow marker: a line plus barbs at its right end, opaque here.
   const QImage& arrow = dlg->SPImage[8]->Bitmap();
   EXPECT_TRUE(Near(PixelAt(arrow, 60, 20), DefStockedPens[8].YnkColor, 40));
@@ -171,23 +171,23 @@ TEST_F(SetupTest, StockedPenSampleUsesTheKindsDrawing) {
 }
 
 TEST_F(SetupTest, FractionalWidthsAreShownRoundedAndSavedAsShown) {
-  StockedPens[3].YnkWidth = 2.5f;  // halves go to the even neighbour
-  StockedPens[4].YnkWidth = 13.5f;
-  PenWidths[1] = 4.5f;
+  Values.StockedPens[3].YnkWidth = 2.5f;  // halves go to the even neighbour
+  Values.StockedPens[4].YnkWidth = 13.5f;
+  Values.PenWidths[1] = 4.5f;
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_EQ(dlg->SPTrkBr[3]->value(), 2);
   EXPECT_EQ(dlg->SPTrkBr[4]->value(), 14);
   EXPECT_EQ(dlg->CTBar[1]->value(), 4);
-  dlg->ApplyControls();
-  EXPECT_EQ(StockedPens[3].YnkWidth, 2.0f);
-  EXPECT_EQ(StockedPens[4].YnkWidth, 14.0f);
-  EXPECT_EQ(PenWidths[1], 4.0f);
+  dlg->ApplyControls(Values);
+  EXPECT_EQ(Values.StockedPens[3].YnkWidth, 2.0f);
+  EXPECT_EQ(Values.StockedPens[4].YnkWidth, 14.0f);
+  EXPECT_EQ(Values.PenWidths[1], 4.0f);
 }
 
 TEST_F(SetupTest, WidthPreviewDrawsADiscOfTheWidth) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   dlg->CTBar[6]->setValue(20);
   const QImage& img = dlg->CTImage[6]->Bitmap();
   ASSERT_EQ(img.size(), QSize(80, 80));
@@ -205,7 +205,7 @@ TEST_F(SetupTest, WidthPreviewDrawsADiscOfTheWidth) {
 
 TEST_F(SetupTest, WhiteboardPreviewRulesAtTheIntervals) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   dlg->CbClrWB0->SetColor(0xFFFFFFFF);
   dlg->CbClrWB1->SetColor(0xFF000000);
   dlg->CbTbWB0->setValue(50);
@@ -226,10 +226,10 @@ TEST_F(SetupTest, WhiteboardPreviewRulesAtTheIntervals) {
 
 TEST_F(SetupTest, EraserLabelShowsTheRoundedThickness) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_EQ(dlg->LbEraserWidth->text(), "Size of Eraser :20");
   // The same value on the next opening still shows the label.
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   EXPECT_EQ(dlg->LbEraserWidth->text(), "Size of Eraser :20");
   const struct {
     double Value;
@@ -250,7 +250,7 @@ TEST_F(SetupTest, EraserLabelShowsTheRoundedThickness) {
 
 TEST_F(SetupTest, RangedControlsRefuseValuesOutsideTheirRange) {
   auto dlg = NewDialog();
-  dlg->LoadControls();
+  dlg->LoadControls(Values);
   const struct {
     QSpinBox* Box;
     int Min;
@@ -270,8 +270,8 @@ TEST_F(SetupTest, RangedControlsRefuseValuesOutsideTheirRange) {
   dlg->TbEraserWidth->SetValue(1e9);
   EXPECT_EQ(dlg->TbEraserWidth->Value(), 100.0);
   // A fractional thickness from the file is kept exactly until the user moves the bar.
-  EraserThickness = 12.375f;
-  dlg->LoadControls();
-  dlg->ApplyControls();
-  EXPECT_EQ(EraserThickness, 12.375f);
+  Values.EraserThickness = 12.375f;
+  dlg->LoadControls(Values);
+  dlg->ApplyControls(Values);
+  EXPECT_EQ(Values.EraserThickness, 12.375f);
 }

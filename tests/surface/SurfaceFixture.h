@@ -57,10 +57,10 @@ class SurfaceFixture : public ::testing::Test {
   static constexpr int kHeight = 300;
 
   void SetUp() override {
-    SetupDefaults();
     FParent = std::make_unique<QWidget>();
     FParent->resize(kWidth, kHeight);
     FImage = new TYnkImage(FParent.get());
+    FImage->SetupSet(FSetup);
     FImage->KeyStateSet([this](uint16_t key) { return FKeys.count(key) != 0; });
     FParent->show();
     FImage->Open(ymWbrd, QString());
@@ -68,10 +68,7 @@ class SurfaceFixture : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  void TearDown() override {
-    FParent.reset();
-    SetupDefaults();
-  }
+  void TearDown() override { FParent.reset(); }
 
   void Send(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, p, FImage->mapToGlobal(p), button, buttons, Qt::NoModifier);
@@ -102,6 +99,8 @@ class SurfaceFixture : public ::testing::Test {
   QColor Shown(int x, int y) const { return FImage->DisplayedBitmap().pixelColor(x, y); }
 
   TYnkManager FManager;
+  // The settings the surface reads; a test may change them at any time.
+  TSetup FSetup;
   std::unique_ptr<QWidget> FParent;
   TYnkImage* FImage = nullptr;
   std::set<uint16_t> FKeys;

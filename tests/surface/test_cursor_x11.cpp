@@ -97,8 +97,9 @@ TEST_F(CursorX11, TheServerShowsTheSurfacesCursor) {
   ASSERT_TRUE(Xdotool({QStringLiteral("keydown"), QStringLiteral("w")}));
   ASSERT_TRUE(WaitUntil([] { return KeyPressed('W'); }));
   PointerTo(FImage, QPoint(110, 104));
-  EXPECT_TRUE(ShownUntil([](const TShownCursor& c) {
-    return c.Width == 32 && c.At(14, 13) == (PointerColor | 0xFF000000u) && c.At(14, 17) == 0;
+  EXPECT_TRUE(ShownUntil([this](const TShownCursor& c) {
+    return c.Width == 32 && c.At(14, 13) == (FSetup.PointerColor | 0xFF000000u) &&
+           c.At(14, 17) == 0;
   }));
   EXPECT_EQ(FShown.HotX, 15);
   EXPECT_EQ(FShown.HotY, 15);

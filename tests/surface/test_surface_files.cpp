@@ -78,14 +78,14 @@ TEST_F(SurfaceFiles, WhiteboardRuling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
-    WbrdHInterval = c.hInterval;
-    WbrdVInterval = c.vInterval;
+    FSetup.WbrdHInterval = c.hInterval;
+    FSetup.WbrdVInterval = c.vInterval;
     FParent->resize(c.size);
     ASSERT_TRUE(WaitUntil([&] { return FImage->size() == c.size; }));
     FImage->Open(ymWbrd, QString());
     const QImage& board = FImage->SrcBitmapGet();
     ASSERT_EQ(board.size(), c.size);
-    const QColor back = QColor::fromRgba(WbrdBackColor);
+    const QColor back = QColor::fromRgba(FSetup.WbrdBackColor);
     // Sample away from the other direction's lines.
     const int freeX = c.vInterval > 0 ? c.vInterval / 2 : 1;
     const int freeY = c.hInterval > 0 ? c.hInterval / 2 : 1;

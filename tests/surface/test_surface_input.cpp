@@ -105,7 +105,7 @@ TEST_F(SurfaceInput, HeldKeysChooseTheStrokeKind) {
 }
 
 TEST_F(SurfaceInput, QGivesTheEraserOfTheSetThicknessAndWThePointer) {
-  EraserThickness = 33;
+  FSetup.EraserThickness = 33;
   FImage->YnkHeadSet(YnkPen, 0xFF123456, 3, TStrokeDash::Solid);
   FKeys = {'Q'};
   Drag({QPointF(10, 10), QPointF(30, 30)});
@@ -116,7 +116,21 @@ TEST_F(SurfaceInput, QGivesTheEraserOfTheSetThicknessAndWThePointer) {
   Drag({QPointF(10, 10), QPointF(30, 30)});
   EXPECT_EQ(FManager.UndoList().size(), 1u) << "a pointer records nothing";
   EXPECT_EQ(FImage->CrYnkHeadGet().YnkType, YnkPointer0);
-  EXPECT_EQ(FImage->CrYnkHeadGet().YnkColor, PointerColor);
+  EXPECT_EQ(FImage->CrYnkHeadGet().YnkColor, FSetup.PointerColor);
+}
+
+TEST_F(SurfaceInput, PenSmoothingSettingSmoothsTheRecordedStroke) {
+  FImage->YnkHeadSet(YnkPen, 0xFF123456, 3, TStrokeDash::Solid);
+  const auto draw = [this] {
+    Drag({QPointF(10, 10), QPointF(60, 15), QPointF(70, 70), QPointF(20, 80), QPointF(90, 40)});
+  };
+  draw();
+  const TPolygon captured = Last().YnkPoints;
+  ASSERT_GE(captured.size(), 5u);
+  FSetup.IsSmoothing = true;
+  draw();
+  EXPECT_EQ(Last().YnkPoints, PolygonSmooth(captured));
+  EXPECT_NE(Last().YnkPoints, captured);
 }
 
 TEST_F(SurfaceInput, PointerToolRecordsNothing) {

@@ -352,7 +352,7 @@ TEST_F(SurfaceSelect, HeldKeysShowTheirToolsCursorAndTheHandFollowsTheButton) {
   FKeys = {'W'};
   Hover(QPointF(51, 50));
   EXPECT_EQ(FImage->cursor().hotSpot(), QPoint(15, 15));
-  EXPECT_EQ(CursorPixel(14, 13), QColor(PointerColor));
+  EXPECT_EQ(CursorPixel(14, 13), QColor(FSetup.PointerColor));
   EXPECT_EQ(FImage->CursorStateGet().YnkType, YnkPointer0);
 
   FKeys = {kSpace};

@@ -105,7 +105,6 @@ TEST_F(SurfaceView, ResizeFitsTheBackgroundWithoutRebuildingIt) {
 }
 
 TEST(SurfaceViewAlone, WhiteboardBuiltWithoutAreaIsFittedLater) {
-  SetupDefaults();
   QWidget parent;
   parent.resize(0, 0);
   auto* image = new TYnkImage(&parent);

@@ -14,9 +14,11 @@
 // error box (app/ErrorBox.h) by CommandExecute; the steps that follow a dialog (timer
 // restart, window and toolbar updates, shadow fade) run whatever happens.
 //
-// Ownership: the window owns the surface, the toolbar, the popup, the histories and the file
-// dialogs. The setup dialog and the about box are created by the caller after the window
-// (FrmSetup, FrmAbout; may stay null, the commands then do nothing).
+// Ownership: the window owns the current settings (loaded at creation, replaced only by the
+// setup dialog), the button registry, the surface, the toolbar, the popup, the histories and
+// the file dialogs; the surface, toolbar and popup read the window's settings. The setup
+// dialog and the about box are created by the caller after the window (FrmSetup, FrmAbout;
+// may stay null, the commands then do nothing).
 #pragma once
 
 #include <QPointer>
@@ -31,6 +33,7 @@
 #include "app/MainToolbar.h"
 #include "app/PenRules.h"
 #include "controls/FlatBtnCommon.h"
+#include "controls/FlatBtnMng.h"
 #include "model/YnkModel.h"
 #include "platform/Keys.h"
 #include "settings/Settings.h"
@@ -152,6 +155,8 @@ class TFrmMain : public QWidget {
   void InputStateSet(TInputState AState) { FInput = std::move(AState); }
 
   // ---- State, for the program and its tests ----
+  const TSetup& Setup() const { return FSetup; }
+  const TFlatBtnMng& FlatBtnMngGet() const { return FlatBtnMng; }
   TStockPen CurrentPen() const;
   TYnkImage* YnkImage = nullptr;
   TMainToolbar* GridLayoutMenu = nullptr;
@@ -207,9 +212,13 @@ class TFrmMain : public QWidget {
   // Fills the popup with the current pen and shows it over the capture monitor.
   void PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill);
   // The eraser and laser-pointer toggles: ARule gives the new pen and the one to return to.
-  void ToolToggle(
-      const std::function<TToggleResult(const TStockPen& ACur, const TStockPen& ASaved)>& ARule);
+  using TToolRule = std::function<TToggleResult(const TStockPen& ACur, const TStockPen& ASaved,
+                                                const TSetup& ASetup)>;
+  void ToolToggle(const TToolRule& ARule);
 
+  // Made before the constructor's body creates the widgets that keep a pointer to it.
+  TSetup FSetup;
+  TFlatBtnMng FlatBtnMng;
   bool isFirst = true;
   int YnkMode = ModeCursor;
   int PreYnkMode = ModeCursor;

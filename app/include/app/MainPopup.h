@@ -2,6 +2,9 @@
 // rounded panel of up to 18 flat buttons (60x60 in 70-pixel cells) that offers the pen
 // colours, widths, dash styles, kinds, the stocked pens or the menu commands.
 //
+// The popup reads the settings it is given (pen colours, widths, kinds, stocked pens and the
+// pen values of the choice rules) as their owner holds them now; they must outlive it.
+//
 // Use: one of the Fill operations with the current pen, then PopupShow with the capture
 // monitor's rectangle. A click on a cell closes the popup and emits one signal:
 // PenChosen with the pen of the last fill after the choice rules of app/PenRules.h,
@@ -54,7 +57,7 @@ class TMainPopup : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TMainPopup(QWidget* AParent = nullptr);
+  explicit TMainPopup(const TSetup& ASetup, QWidget* AParent = nullptr);
 
   // Fill the cells from the settings and the current pen (each also remembers ACur as the
   // pen the choice rules start from). Called just before PopupShow.
@@ -109,6 +112,7 @@ class TMainPopup : public QWidget {
   QWidget* RectShadow = nullptr;
   QWidget* RectPopup = nullptr;
   QWidget* GridLayoutPopup = nullptr;
+  const TSetup* FSetup;
   std::array<TFlatBtn*, PopupCellCount> FCells{};
   // The stocked pen each cell showed when last built as a stocked-pen cell.
   std::array<std::optional<TStockPen>, PopupCellCount> FStockShown{};

@@ -8,7 +8,8 @@
 // window's edge, the switch next to it, the mode button at the inner end.
 //
 // The toolbar is a child of the drawing surface; ToolbarArrange places it from the layout
-// size and the settings ToolbarPosition (0 left top, 1 right top, 2 left bottom, 3 right
+// size and the settings it is given (read as their owner holds them now; they must outlive
+// the toolbar): ToolbarPosition (0 left top, 1 right top, 2 left bottom, 3 right
 // bottom), ToolbarMargin and ToolbarMarginH. A ToolbarPosition outside 0..3 leaves the
 // toolbar empty (no button shown). After the first arrangement the toolbar follows resizes
 // of its parent by itself.
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "controls/FlatBtnCommon.h"
+#include "controls/FlatBtnMng.h"
 #include "controls/WebBtn.h"
 #include "settings/Settings.h"
 
@@ -39,12 +41,12 @@ class TMainToolbar : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TMainToolbar(QWidget* AParent);
+  TMainToolbar(QWidget* AParent, const TSetup& ASetup);
 
-  // Fills the buttons: empties FlatBtnMng, then the mode and switch pictures and the item
-  // commands with ACur's previews (registering every item button in FlatBtnMng, so that
+  // Fills the buttons: empties ARegistry, then the mode and switch pictures and the item
+  // commands with ACur's previews (registering every item button in ARegistry, so that
   // its UpdateColor .. UpdateKind refresh the previews). Once, at the window's creation.
-  void ToolbarSetup(const TStockPen& ACur);
+  void ToolbarSetup(const TStockPen& ACur, TFlatBtnMng& ARegistry);
   // Places the toolbar in ALayoutSize (the surface's size) by the toolbar settings and
   // orders and shows its buttons; the second form first sets isMenuMax.
   void ToolbarArrange(QSize ALayoutSize);
@@ -74,6 +76,7 @@ class TMainToolbar : public QWidget {
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
+  const TSetup* FSetup;
   TYnk3WebBtn* FImgMode = nullptr;
   TYnk3WebBtn* FImgSwitch = nullptr;
   std::array<TYnk3WebBtn*, ToolbarItemCount> FImgItems{};

@@ -14,16 +14,18 @@
 #include "controls/FlatBtn.h"
 #include "controls/FlatBtnCommon.h"
 #include "controls/WebBtn.h"
+#include "model/StockPen.h"
 #include "model/YnkTypes.h"
-#include "settings/Settings.h"
+
+struct TFlatBtnMng;
 
 // Size of the icons the builders draw.
 inline constexpr int FlatIconSize = 60;
 
 // The colour a button shows for a pen of that kind and colour: RainbowColor for the rainbow
 // kinds; AColor for drawing kinds and laser pointer 0; its complement for laser pointer 1;
-// the colour of stocked pen 0 for every other kind (eraser, selection, view).
-TAlphaColor KindDisplayColor(TYnkType AYnkType, TAlphaColor AColor);
+// AStock0Color, the colour of stocked pen 0, for every other kind (eraser, selection, view).
+TAlphaColor KindDisplayColor(TYnkType AYnkType, TAlphaColor AColor, TAlphaColor AStock0Color);
 // Base name of a kind's picture (popup icon; the toolbar appends "30").
 QString KindResName(TYnkType AYnkType);
 // "Pen", "Marker" or "Pointer".
@@ -40,16 +42,19 @@ void SetWidthButton(TFlatBtn* AFlatBtn, float AWidth, bool ADown);
 void SetDashButton(TFlatBtn* AFlatBtn, TStrokeDash ADash, bool ADown);
 void SetKindButton(TFlatBtn* AFlatBtn, TYnkType AYnkType, bool ADown);
 // The stamp holds the index and the pen, so a stocked pen edited since the cell was drawn is
-// drawn again; the receiver reads the index.
-void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool ADown);
+// drawn again; the receiver reads the index. AStock0Color as for KindDisplayColor.
+void SetStockButton(TFlatBtn* AFlatBtn, int AIndex, const TStockPen& APen, bool ADown,
+                    TAlphaColor AStock0Color);
 void SetKindWebButton(TYnk3WebBtn* AWebBtn, TYnkType AYnkType);
 
 // Makes a flat button a command button with face AColor (fcClose: red); APen supplies the
-// value of the four pen commands. ARegister adds it to FlatBtnMng. fcNone gives a blank,
-// disabled cell. Always redraws; stamps the command and sets OnExecute.
+// value of the four pen commands. ARegister is the registry the button joins, or null for
+// none. fcNone gives a blank, disabled cell. Always redraws; stamps the command and sets
+// OnExecute.
 void SetCommandButton(TFlatBtn* AFlatBtn, TTagCommand ATag, const TStockPen& APen,
-                      TAlphaColor AColor, TFlatBtn::TExecuteEvent AClickEvent, bool ARegister);
-// Makes a toolbar button a command button (always registered, except fcNone, which clears
-// the image and disables the button). Only commands with toolbar pictures may be used.
+                      TAlphaColor AColor, TFlatBtn::TExecuteEvent AClickEvent,
+                      TFlatBtnMng* ARegister);
+// Makes a toolbar button a command button, registered in ARegister (except fcNone, which
+// clears the image and disables the button). Only commands with toolbar pictures may be used.
 void SetCommandWebButton(TYnk3WebBtn* AWebBtn, TTagCommand ATag, const TStockPen& APen,
-                         TYnk3WebBtn::TClickEvent AClickEvent);
+                         TYnk3WebBtn::TClickEvent AClickEvent, TFlatBtnMng& ARegister);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <variant>
 
+#include "model/StockPen.h"
 #include "model/YnkTypes.h"
-#include "settings/Settings.h"
 
 // The 33 commands, in this order (ordinals are stable: fcNone is 32).
 enum TTagCommand : uint8_t {

@@ -192,8 +192,5 @@ inline constexpr std::array<TAlphaColor, 7> CycleColors{
 // Stands for the rainbow kinds in colour lists and buttons; never drawn as a colour.
 inline constexpr TAlphaColor RainbowColor = 0x00000001;
 
-// The smoothing switch (setting Pen/Smoothing); read by the surface when a stroke is recorded.
-extern bool IsSmoothing;
-
 // The surface's background mode.
 enum TYnkMode { ymNone, ymWbrd, ymPict, ymDesktop };

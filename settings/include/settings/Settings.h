@@ -1,17 +1,17 @@
-// The user's preferences: process-wide values with built-in defaults, their validation, and
-// their file "Setup.ini" in $XDG_CONFIG_HOME/Mirelta/<program name>/.
+// The user's preferences as one value, TSetup: its built-in defaults, its validation, and its
+// file "Setup.ini" in $XDG_CONFIG_HOME/Mirelta/<program name>/.
 //
 // Contract:
-// - At program start (static initialisation) every value holds its built-in default.
+// - TSetup{} holds every built-in default. The program keeps one current TSetup (the main
+//   window's) and hands it by const reference to what reads it; nothing here is global.
 // - LoadSetup reads every stored key with the value's current content as its default, so a
-//   missing file, a missing key or an unparseable value keeps what is there; it then calls
+//   missing file, a missing key or an unparseable value keeps what is there; it then runs
 //   CheckSetup. Loading never raises and never writes: an unreadable, oversized or garbled
 //   file simply yields no values.
 // - CheckSetup brings every value into its valid range (never raises).
 // - SaveSetup writes every stored key, keeping the rest of an existing file (comments,
 //   unknown keys, order) as it was. The write is atomic; when the system refuses it,
-//   EYnkError is raised naming the file, the previous file stays intact and the values in
-//   memory are not touched.
+//   EYnkError is raised naming the file and the previous file stays intact.
 // Everything runs on the GUI thread; nothing here is thread-safe.
 #pragma once
 
@@ -19,18 +19,10 @@
 #include <array>
 #include <cstdint>
 
+#include "model/StockPen.h"
 #include "model/YnkTypes.h"
 
 class TIniFile;
-
-// One stocked pen (and the eraser pen).
-struct TStockPen {
-  TYnkType YnkType = YnkPen;
-  TAlphaColor YnkColor = 0;
-  float YnkWidth = 0.0f;
-  TStrokeDash YnkDash = TStrokeDash::Solid;
-  friend constexpr bool operator==(const TStockPen&, const TStockPen&) = default;
-};
 
 inline constexpr int StockedPenCount = 10;
 inline constexpr int PenColorCount = 9;  // index 8 is RainbowColor, not stored
@@ -79,30 +71,34 @@ inline constexpr int32_t DefCaptureMonitor = 0;
 inline constexpr int32_t DefModeKey = 1;  // ESC
 inline constexpr bool DefRecRect = false;
 
-// ---- The values (IsSmoothing, setting Pen/Smoothing, is declared in model/YnkTypes.h) ----
+// ---- The settings ----
 
-extern TStockedPens StockedPens;   // StockedPen/Type0..9, Color0..9, Width0..9, Dash0..9
-extern TStockPen EraserPen;        // not stored; its width follows EraserThickness
-extern TPenColors PenColors;       // Pen/Color0..7; index 8 is always RainbowColor
-extern TPenWidths PenWidths;       // Pen/Width0..7, 1 .. 60
-extern TShowKinds ShowKinds;       // Pen/ShowKind0..8; 0 and 8 are always on
-extern float DefaultPenWidth;      // not stored
-extern float DefaultMarkerWidth;   // not stored
-extern TAlphaColor WbrdBackColor;  // Whiteboard/BackColor
-extern TAlphaColor WbrdLineColor;  // Whiteboard/LineColor
-extern int32_t WbrdHInterval;      // Whiteboard/HInterval, 0 .. 100
-extern int32_t WbrdVInterval;      // Whiteboard/VInterval, 0 .. 100
-extern float EraserThickness;      // Eraser/Thickness, 1 .. 100
-extern TAlphaColor PointerColor;   // Pointer/Color
-extern int32_t ToolbarPosition;    // Desktop/ToolbarPosition: 0 LT, 1 RT, 2 LB, 3 RB
-extern bool ToolbarMargin;         // Desktop/ToolbarMargin
-extern float ToolbarMarginH;       // Desktop/ToolbarMarginH
-extern int32_t CaptureMonitor;     // Desktop/CaptureMonitor, index into MonitorRects()
-extern int32_t ModeKey;            // Desktop/ModeKey, index into ModeKeyCodes
-extern bool RecRect;               // Desktop/RecRect
+struct TSetup {
+  TStockedPens StockedPens = DefStockedPens;  // StockedPen/Type0..9, Color0..9, Width0..9, Dash0..9
+  TStockPen EraserPen = DefEraserPen;         // not stored; its width follows EraserThickness
+  TPenColors PenColors = DefPenColors;        // Pen/Color0..7; index 8 is always RainbowColor
+  TPenWidths PenWidths = DefPenWidths;        // Pen/Width0..7, 1 .. 60
+  TShowKinds ShowKinds = DefShowKinds;        // Pen/ShowKind0..8; 0 and 8 are always on
+  bool IsSmoothing = DefIsSmoothing;          // Pen/Smoothing
+  float DefaultPenWidth = DefDefaultPenWidth;        // not stored
+  float DefaultMarkerWidth = DefDefaultMarkerWidth;  // not stored
+  TAlphaColor WbrdBackColor = DefWbrdBackColor;      // Whiteboard/BackColor
+  TAlphaColor WbrdLineColor = DefWbrdLineColor;      // Whiteboard/LineColor
+  int32_t WbrdHInterval = DefWbrdHInterval;          // Whiteboard/HInterval, 0 .. 100
+  int32_t WbrdVInterval = DefWbrdVInterval;          // Whiteboard/VInterval, 0 .. 100
+  float EraserThickness = DefEraserThickness;        // Eraser/Thickness, 1 .. 100
+  TAlphaColor PointerColor = DefPointerColor;        // Pointer/Color
+  int32_t ToolbarPosition = DefToolbarPosition;  // Desktop/ToolbarPosition: 0 LT, 1 RT, 2 LB, 3 RB
+  bool ToolbarMargin = DefToolbarMargin;         // Desktop/ToolbarMargin
+  float ToolbarMarginH = DefToolbarMarginH;      // Desktop/ToolbarMarginH
+  int32_t CaptureMonitor = DefCaptureMonitor;  // Desktop/CaptureMonitor, index into MonitorRects()
+  int32_t ModeKey = DefModeKey;                // Desktop/ModeKey, index into ModeKeyCodes
+  bool RecRect = DefRecRect;                   // Desktop/RecRect
+  friend constexpr bool operator==(const TSetup&, const TSetup&) = default;
+};
 
-// Sets every value (IsSmoothing included) to its built-in default.
-void SetupDefaults();
+// Every built-in default, for a reader that has no settings of its own to read.
+inline constexpr TSetup DefSetup{};
 
 // ---- Kinds of stocked pens as stored in the file (also the setup dialog's kind lists) ----
 
@@ -137,18 +133,20 @@ QString SetupFileName();
 // save replaces them with a new file.
 inline constexpr qint64 SetupFileMaxSize = 1024 * 1024;
 
-// Reads SetupFileName() (or AFileName), then CheckSetup(). Never raises. EraserPen is not
-// touched: the caller copies EraserThickness into EraserPen.YnkWidth afterwards.
-void LoadSetup();
-void LoadSetup(const QString& AFileName);
+// Reads SetupFileName() (or AFileName) over the built-in defaults, then CheckSetup. Never
+// raises. EraserPen is not touched: the caller copies EraserThickness into EraserPen.YnkWidth.
+[[nodiscard]] TSetup LoadSetup();
+[[nodiscard]] TSetup LoadSetup(const QString& AFileName);
+// The same over the values ASetup holds: a missing key or an unparseable value keeps them.
+void LoadSetup(TSetup& ASetup, const QString& AFileName);
 // Validates every value; the capture monitor against MonitorCount() (enumerated first when
 // the list is empty) or against AMonitorCount.
-void CheckSetup();
-void CheckSetup(int AMonitorCount);
+void CheckSetup(TSetup& ASetup);
+void CheckSetup(TSetup& ASetup, int AMonitorCount);
 // Writes every stored key to SetupFileName() (or AFileName). Raises EYnkError naming the
 // file when the folder cannot be created, an existing file cannot be read, or the write fails.
-void SaveSetup();
-void SaveSetup(const QString& AFileName);
+void SaveSetup(const TSetup& ASetup);
+void SaveSetup(const TSetup& ASetup, const QString& AFileName);
 
 // A colour from ASection/AKey: hex digits AARRGGBB without prefix; a missing, empty or
 // unparseable value gives ACurrent.

@@ -42,6 +42,7 @@
 #include <functional>
 
 #include "model/YnkModel.h"
+#include "settings/Settings.h"
 
 class QTimer;
 
@@ -101,6 +102,10 @@ class TYnkImage : public QWidget {
   // current one. A drag in progress is dropped when the manager changes.
   void SetYnkManager(TYnkManager* AManager);
   TYnkMode YnkMode() const { return FYnkMode; }
+  // The settings the surface reads (whiteboard, eraser size, pointer colour, smoothing, capture
+  // monitor), as their owner holds them now: not copied, so ASetup must outlive the surface.
+  // Until set, the built-in defaults.
+  void SetupSet(const TSetup& ASetup) { FSetup = &ASetup; }
 
   // ---- The user's tool ----
   // Sets kind, colour, width and dash; the cap is flat for FlatCapKinds, round otherwise.
@@ -280,6 +285,7 @@ class TYnkImage : public QWidget {
   TYnkCommandList SelectedList;
   TAr3x3 Trans;
   TYnkManager* FYnkManager = nullptr;
+  const TSetup* FSetup = &DefSetup;
   TYnkCursorState YnkCursorState;
   TKeyState FKeyState;
   QTimer* FIdleTimer = nullptr;

@@ -1,17 +1,17 @@
-// The setup dialog: edits the settings values (settings/Settings.h) on six pages with live
-// previews and, when the user saves, writes them back, validates and saves them.
+// The setup dialog: edits a set of settings (TSetup, settings/Settings.h) on six pages with
+// live previews and, when the user saves, gives the edited values back, validated and saved.
 //
 // Contract:
-// - Create it once and reuse it; every Execute reloads every control from the settings, so
-//   the edits of a cancelled run are forgotten. The page last shown stays shown.
+// - Create it once and reuse it; every Execute reloads every control from the settings it is
+//   given, so the edits of a cancelled run are forgotten. The page last shown stays shown.
 // - Execute = LoadControls, the modal run, and (only on "Save Setup") ApplyControls. Tests and
 //   callers that cannot block may drive the three steps themselves.
-// - ApplyControls writes the controls into the settings values, runs CheckSetup, sets
+// - ApplyControls writes the controls into the caller's settings, runs CheckSetup, sets
 //   MonitorChanged and ToolbarChanged, and only then runs SaveSetup. When the system refuses
-//   the write, SaveSetup's EYnkError (naming the file) propagates to the caller; the values in
-//   memory already hold the new settings and both flags are already valid, so the caller can
+//   the write, SaveSetup's EYnkError (naming the file) propagates to the caller; the caller's
+//   settings already hold the new values and both flags are already valid, so the caller can
 //   show the error and still re-place the window or the toolbar.
-// - Nothing reaches the settings values before ApplyControls; "Default" and "Restore" change
+// - Nothing reaches the caller's settings before ApplyControls; "Default" and "Restore" change
 //   the controls of the page shown only.
 // - Pictures: the kind icons come from LoadBitmapResource; a missing one raises EYnkError from
 //   the constructor.
@@ -29,31 +29,6 @@
 #include "settings/FrmSetupWidgets.h"
 #include "settings/Settings.h"
 
-// Every setting the dialog edits, as it stood when the dialog opened (or its built-in default).
-struct TSetupBackup {
-  TPenColors PenColors{};
-  TPenWidths PenWidths{};
-  TShowKinds ShowKinds{};
-  TStockedPens StockedPens{};
-  TAlphaColor WbrdBackColor = 0;
-  TAlphaColor WbrdLineColor = 0;
-  int32_t WbrdHInterval = 0;
-  int32_t WbrdVInterval = 0;
-  float EraserThickness = 0.0f;
-  bool IsSmoothing = false;
-  TAlphaColor PointerColor = 0;
-  int32_t ToolbarPosition = 0;
-  bool ToolbarMargin = false;
-  int32_t CaptureMonitor = 0;
-  int32_t ModeKey = 0;
-  bool RecRect = false;
-
-  // The current settings values.
-  static TSetupBackup Current();
-  // The built-in defaults.
-  static TSetupBackup Defaults();
-};
-
 class TFrmSetup : public QDialog {
   Q_OBJECT
  public:
@@ -66,18 +41,20 @@ class TFrmSetup : public QDialog {
 
   explicit TFrmSetup(QWidget* AParent = nullptr);
 
-  // Runs the dialog modally. True when the user saved; false when cancelled (settings
-  // untouched). Raises EYnkError when the settings file cannot be written (see above).
-  bool Execute();
-  // Step 1: clears both flags, takes SetupBackup, loads every control from it.
-  void LoadControls();
-  // Step 3: writes the controls back, CheckSetup, sets the flags, SaveSetup.
-  void ApplyControls();
+  // Runs the dialog modally on ASetup. True when the user saved (ASetup holds the new values);
+  // false when cancelled (ASetup untouched). Raises EYnkError when the settings file cannot be
+  // written (see above).
+  bool Execute(TSetup& ASetup);
+  // Step 1: clears both flags, takes SetupBackup from ASetup, loads every control from it.
+  void LoadControls(const TSetup& ASetup);
+  // Step 3: writes the controls into ASetup (what the dialog does not show stays), CheckSetup,
+  // sets the flags, SaveSetup.
+  void ApplyControls(TSetup& ASetup);
 
   // Whether the last ApplyControls changed CaptureMonitor, or ToolbarPosition/ToolbarMargin.
   bool MonitorChanged() const { return FMonitorChanged; }
   bool ToolbarChanged() const { return FToolbarChanged; }
-  const TSetupBackup& SetupBackup() const { return FSetupBackup; }
+  const TSetup& SetupBackup() const { return FSetupBackup; }
 
   // Shows page AIndex (0..5; others are ignored) and fills its selector only.
   void TabSelect(int AIndex);
@@ -151,7 +128,7 @@ class TFrmSetup : public QDialog {
   void CreateBottomBar();
 
   // Loading a page's controls from a set of values (LoadControls, Default, Restore).
-  void LoadPage(int APage, const TSetupBackup& AValues);
+  void LoadPage(int APage, const TSetup& AValues);
 
   // Change handlers.
   void CTBarXChange(int AIndex);
@@ -163,7 +140,7 @@ class TFrmSetup : public QDialog {
   std::array<bool, ColorCount> FCTBarGuard{};
   std::array<bool, StockedPenCount> FSPKndBxGuard{};
 
-  TSetupBackup FSetupBackup;
+  TSetup FSetupBackup;
   bool FMonitorChanged = false;
   bool FToolbarChanged = false;
 };

@@ -1,3 +1,0 @@
-#include "model/YnkTypes.h"
-
-bool IsSmoothing = false;
