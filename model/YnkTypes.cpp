@@ -1,3 +1,10 @@
 #include "model/YnkTypes.h"
 
+#include <cmath>
+
 bool IsSmoothing = false;
+
+TPixelRect TRectF::PixelBounds() const {
+  return TPixelRect{static_cast<int>(std::floor(Left)), static_cast<int>(std::floor(Top)),
+                    static_cast<int>(std::ceil(Right)), static_cast<int>(std::ceil(Bottom))};
+}

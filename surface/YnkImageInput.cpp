@@ -24,36 +24,6 @@ bool IsMarkerKind(TYnkType k) {
   return (k >= YnkMarker && k <= YnkIsStrokeMarker) || (k >= YnkLineMarker && k <= YnkIsMarker);
 }
 
-// The marker twin of a pen kind chosen by a key; other kinds stay.
-TYnkType MarkerOf(TYnkType k) {
-  switch (k) {
-    case YnkPen:
-      return YnkMarker;
-    case YnkSArPen:
-      return YnkSArMarker;
-    case YnkBArPen:
-      return YnkBArMarker;
-    case YnkLSArPen:
-      return YnkLSArMarker;
-    case YnkLBArPen:
-      return YnkLBArMarker;
-    case YnkRbPen:
-      return YnkRbMarker;
-    case YnkLinePen:
-      return YnkLineMarker;
-    case YnkRectPen:
-      return YnkRectMarker;
-    case YnkOvalPen:
-      return YnkOvalMarker;
-    case YnkArc0Pen:
-      return YnkArc0Marker;
-    case YnkBrushPen:
-      return YnkBrushMarker;
-    default:
-      return k;
-  }
-}
-
 // User kinds that a held key may replace.
 bool KeyMayReplace(TYnkType k) {
   switch (k) {
@@ -245,7 +215,7 @@ void TYnkImage::ImageMouseDown(float X, float Y) {
   }
   // The badge number the stroke will get, for its preview.
   if (kind == YnkOrderPen || kind == YnkOrderMarker)
-    CrYnkHead.YnkColor = static_cast<TAlphaColor>(FYnkManager->NextOrderNumber());
+    CrYnkHead.YnkOrder = FYnkManager->NextOrderNumber();
 
   // The snapshot the drag is shown over; the view buffer starts from it.
   PixelsCopy(FDisplay, OrgBitmap);
@@ -308,14 +278,6 @@ void TYnkImage::IdleDraw() {
   }
 }
 
-// How the freehand stroke in progress is brought up to date in TmpBitmap.
-enum class TTmpUpdate {
-  Whole,   // cleared and drawn from all points (dash patterns run along the whole path)
-  Runs,    // one path: redraw the runs of segments that reach the new segments' region
-  Runs7,   // segment by segment in seven cycling colours: runs start at a multiple of seven
-  Prefix,  // segment by segment with a width that depends on all earlier segments
-};
-
 namespace {
 
 TTmpUpdate TmpUpdateOf(const TYnkHead& head) {
@@ -370,14 +332,9 @@ void TYnkImage::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
       DrawRainbowStroke(ACanvas, CrYnkHead, APoints);
       break;
     case YnkOrderPen:
-    case YnkOrderMarker: {
-      // The colour field holds the badge number; draw in that number's colour.
-      TYnkHead head = CrYnkHead;
-      head.YnkColor = CycleColors[static_cast<size_t>(
-          OrderColorIndex(static_cast<int32_t>(CrYnkHead.YnkColor)))];
-      DrawBrushStroke(ACanvas, head, APoints);
+    case YnkOrderMarker:
+      DrawOrderBrush(ACanvas, CrYnkHead, APoints);
       break;
-    }
     case YnkBrushPen:
     case YnkBrushMarker:
       DrawBrushStroke(ACanvas, CrYnkHead, APoints);
