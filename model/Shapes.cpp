@@ -7,12 +7,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The direction of q seen from c, with a vertical direction defined when they share x.
-double Direction(TPointF c, TPointF q) {
-  if (q.X == c.X) return q.Y >= c.Y ? kPi / 2 : -kPi / 2;
-  return std::atan2(static_cast<double>(q.Y) - c.Y, static_cast<double>(q.X) - c.X);
-}
-
 double Distance(TPointF a, TPointF b) {
   return std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
 }
@@ -30,6 +24,11 @@ TPolygon EllipsePoints(double cx, double cy, double rx, double ry) {
 }
 
 }  // namespace
+
+double Direction(TPointF c, TPointF q) {
+  if (q.X == c.X) return q.Y >= c.Y ? kPi / 2 : -kPi / 2;
+  return std::atan2(static_cast<double>(q.Y) - c.Y, static_cast<double>(q.X) - c.X);
+}
 
 TPolygon RectPoints(TPointF P0, TPointF P1) {
   return TPolygon{P0, TPointF{P0.X, P1.Y}, P1, TPointF{P1.X, P0.Y}, P0};

@@ -223,15 +223,14 @@ TEST_F(SurfaceInput, ArcKindWithoutFStartsTheArcAtTheFirstMove) {
 }
 
 TEST_F(SurfaceInput, ShapeGeometry) {
-  EXPECT_EQ(TYnkImage::RectPoints({1, 2}, {5, 7}),
-            (TPolygon{{1, 2}, {1, 7}, {5, 7}, {5, 2}, {1, 2}}));
-  const TPolygon oval = TYnkImage::OvalPoints({0, 0}, {100, 40});
+  EXPECT_EQ(RectPoints({1, 2}, {5, 7}), (TPolygon{{1, 2}, {1, 7}, {5, 7}, {5, 2}, {1, 2}}));
+  const TPolygon oval = OvalPoints({0, 0}, {100, 40});
   ASSERT_EQ(oval.size(), 65u);
   EXPECT_EQ(oval[0], (TPointF{50, 40}));  // theta 0 points down the y axis
   EXPECT_NEAR(oval[16].X, 100, 1e-4);
   EXPECT_NEAR(oval[16].Y, 20, 1e-4);
   // A start and an end in the same direction: no sweep, two points.
-  EXPECT_EQ(TYnkImage::ArcPoints({{0, 0}, {10, 0}, {20, 0}}).size(), 2u);
+  EXPECT_EQ(ArcPoints({{0, 0}, {10, 0}, {20, 0}}).size(), 2u);
 }
 
 TEST_F(SurfaceInput, SpaceDropsTheSelectionAndPans) {

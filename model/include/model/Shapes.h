@@ -4,6 +4,10 @@
 
 #include "model/YnkTypes.h"
 
+// The direction of q seen from c, atan2(q.y - c.y, q.x - c.x), in double precision; straight
+// down (pi / 2) or up (-pi / 2) when they share x, whatever atan2 makes of a zero x.
+double Direction(TPointF c, TPointF q);
+
 // The rectangle with corners P0 and P1 as five points, from P0 down (or up) to P1's row first
 // and back to P0.
 TPolygon RectPoints(TPointF P0, TPointF P1);
