@@ -45,6 +45,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .KeyMayReplace = true,
      .InDrawKinds = true,
      .InPenKinds = true,
+     .InPlainKinds = true,
      .Layer = TYnkLayer::Pen,
      .Draw = DrawStroke,
      .Preview = AtAnyZoom<DrawStroke>,
@@ -57,6 +58,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Twin = YnkRbMarker,
      .Input = TYnkInput::Freehand,
      .KeyMayReplace = true,
+     .Rainbow = true,
      .InDrawKinds = true,
      .InPenKinds = true,
      .Layer = TYnkLayer::Pen,
@@ -70,6 +72,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Straight = YnkLSArPen,
      .Input = TYnkInput::Freehand,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::End,
      .InDrawKinds = true,
      .InPenKinds = true,
      .Layer = TYnkLayer::Pen,
@@ -86,6 +89,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Straight = YnkLBArPen,
      .Input = TYnkInput::Freehand,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::Both,
      .InDrawKinds = true,
      .InPenKinds = true,
      .Layer = TYnkLayer::Pen,
@@ -141,6 +145,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .KeyMayReplace = true,
      .InDrawKinds = true,
      .InMarkerKinds = true,
+     .InPlainKinds = true,
      .Cap = TStrokeCap::Flat,
      .Layer = TYnkLayer::Marker,
      .Draw = DrawStroke,
@@ -155,6 +160,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Twin = YnkRbPen,
      .Input = TYnkInput::Freehand,
      .KeyMayReplace = true,
+     .Rainbow = true,
      .InDrawKinds = true,
      .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
@@ -170,6 +176,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Straight = YnkLSArMarker,
      .Input = TYnkInput::Freehand,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::End,
      .InDrawKinds = true,
      .InMarkerKinds = true,
      .Layer = TYnkLayer::Marker,
@@ -186,6 +193,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Straight = YnkLBArMarker,
      .Input = TYnkInput::Freehand,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::Both,
      .InDrawKinds = true,
      .InMarkerKinds = true,
      .Layer = TYnkLayer::Marker,
@@ -265,6 +273,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Family = TYnkFamily::Pen,
      .Twin = YnkLSArMarker,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::End,
      .InDrawKinds = true,
      .InPenKinds = true,
      .Layer = TYnkLayer::Pen,
@@ -278,6 +287,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Family = TYnkFamily::Pen,
      .Twin = YnkLBArMarker,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::Both,
      .InDrawKinds = true,
      .InPenKinds = true,
      .Layer = TYnkLayer::Pen,
@@ -358,6 +368,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Family = TYnkFamily::Marker,
      .Twin = YnkLSArPen,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::End,
      .InDrawKinds = true,
      .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
@@ -372,6 +383,7 @@ constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .Family = TYnkFamily::Marker,
      .Twin = YnkLBArPen,
      .KeyMayReplace = true,
+     .Heads = TYnkHeads::Both,
      .InDrawKinds = true,
      .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
@@ -568,17 +580,17 @@ constinit const TYnkKindSet StockKinds = KindsWhere([](const TYnkKindTraits& t) 
   return t.Layer == TYnkLayer::Pen || t.Layer == TYnkLayer::Marker;
 });
 constinit const TYnkKindSet RainbowKinds =
-    KindsWhere([](const TYnkKindTraits& t) { return t.Draw == DrawRainbowStroke; });
+    KindsWhere([](const TYnkKindTraits& t) { return t.Rainbow; });
 constinit const TYnkKindSet FlatCapKinds =
     KindsWhere([](const TYnkKindTraits& t) { return t.Cap == TStrokeCap::Flat; });
 constinit const TYnkKindSet SArKinds =
-    KindsWhere([](const TYnkKindTraits& t) { return t.Draw == DrawSArStroke; });
+    KindsWhere([](const TYnkKindTraits& t) { return t.Heads == TYnkHeads::End; });
 constinit const TYnkKindSet BArKinds =
-    KindsWhere([](const TYnkKindTraits& t) { return t.Draw == DrawBArStroke; });
+    KindsWhere([](const TYnkKindTraits& t) { return t.Heads == TYnkHeads::Both; });
 constinit const TYnkKindSet PointerKinds =
     KindsWhere([](const TYnkKindTraits& t) { return t.Input == TYnkInput::Pointer; });
 constinit const TYnkKindSet PlainKinds =
-    KindsWhere([](const TYnkKindTraits& t) { return t.Draw == DrawStroke; });
+    KindsWhere([](const TYnkKindTraits& t) { return t.InPlainKinds; });
 
 const TYnkKindTraits& KindTraits(TYnkType AKind) {
   const auto k = static_cast<size_t>(AKind);

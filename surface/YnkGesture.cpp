@@ -76,7 +76,7 @@ void TYnkGesture::CrYnkHeadSet() {
   if (user.IsMarker()) k = MarkerOf(k);
   if (user.KeyMayReplace) {
     FCrYnkHead.YnkType = k;
-    if (RainbowKinds.Contains(user.Kind)) FCrYnkHead.YnkColor = kRainbowReplacement;
+    if (user.Rainbow) FCrYnkHead.YnkColor = kRainbowReplacement;
   }
 }
 

@@ -103,7 +103,12 @@ TEST(KindTraits, GroupsAgreeWithTheRows) {
       EXPECT_NE(t.Preview, nullptr) << k;
       EXPECT_TRUE(DrawKinds.Contains(kind)) << k;
     }
-    // The history numbers the order kinds alone, and records nothing else as a control entry.
+    // The groups named after a look are the kinds drawn with that look.
+    EXPECT_EQ(RainbowKinds.Contains(kind), t.Draw == DrawRainbowStroke) << k;
+    EXPECT_EQ(SArKinds.Contains(kind), t.Draw == DrawSArStroke) << k;
+    EXPECT_EQ(BArKinds.Contains(kind), t.Draw == DrawBArStroke) << k;
+    EXPECT_EQ(PlainKinds.Contains(kind), t.Draw == DrawStroke) << k;
+    // The history numbers the order kinds alone.
     EXPECT_EQ(t.Numbered, k == YnkOrderPen || k == YnkOrderMarker) << k;
   }
   EXPECT_EQ(KindTraits(YnkEraseAll).Entry, TYnkEntry::EraseAll);

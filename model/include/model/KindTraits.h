@@ -21,6 +21,9 @@ enum class TYnkLayer { None, Pen, Marker, Eraser };
 // Pens draw opaque; markers go on the translucent layer and take the marker twins of the keys.
 enum class TYnkFamily { Other, Pen, Marker };
 
+// The arrow heads a recorded stroke of the kind ends in.
+enum class TYnkHeads { None, End, Both };
+
 // How a press with the kind takes points.
 enum class TYnkInput {
   Freehand,    // every move adds a point
@@ -91,11 +94,15 @@ struct TYnkKindTraits {
   bool KeyMayReplace = false;
   // The stroke ends in a numbered badge; the history numbers it (TYnkHead::YnkOrder).
   bool Numbered = false;
+  // Drawn in the cycling colours; the user's colour of such a tool is RainbowColor.
+  bool Rainbow = false;
+  TYnkHeads Heads = TYnkHeads::None;
   // Members of the named groups that are lists in their own right (DrawKinds, PenKinds,
-  // MarkerKinds); the other groups follow from the facts of the row.
+  // MarkerKinds, PlainKinds); the other groups follow from the facts of the row.
   bool InDrawKinds = false;
   bool InPenKinds = false;
   bool InMarkerKinds = false;
+  bool InPlainKinds = false;
   // The cap the user's tool of this kind draws with.
   TStrokeCap Cap = TStrokeCap::Round;
   TYnkLayer Layer = TYnkLayer::None;
