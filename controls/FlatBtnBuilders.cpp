@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/FlatBtnMng.h"
+#include "model/KindTraits.h"
 #include "model/Render.h"
 #include "platform/ColorHsl.h"
 
@@ -50,54 +51,8 @@ TAlphaColor KindDisplayColor(TYnkType AYnkType, TAlphaColor AColor, TAlphaColor 
 }
 
 QString KindResName(TYnkType AYnkType) {
-  const char* name = "MTPEN";
-  switch (AYnkType) {
-    case YnkSArPen:
-    case YnkSArMarker:
-    case YnkLSArPen:
-    case YnkLSArMarker:
-      name = "MTAR0";
-      break;
-    case YnkBArPen:
-    case YnkBArMarker:
-    case YnkLBArPen:
-    case YnkLBArMarker:
-      name = "MTAR1";
-      break;
-    case YnkOrderPen:
-    case YnkOrderMarker:
-      name = "MTORDER";
-      break;
-    case YnkBrushPen:
-    case YnkBrushMarker:
-      name = "MTBRUSH";
-      break;
-    case YnkMarker:
-    case YnkRbMarker:
-      name = "MTMARKER";
-      break;
-    case YnkLinePen:
-    case YnkLineMarker:
-      name = "MTLINE";
-      break;
-    case YnkRectPen:
-    case YnkRectMarker:
-      name = "MTRECT";
-      break;
-    case YnkOvalPen:
-    case YnkOvalMarker:
-      name = "MTOVAL";
-      break;
-    case YnkPointer0:
-      name = "MTPOINTER0";
-      break;
-    case YnkPointer1:
-      name = "MTPOINTER1";
-      break;
-    default:
-      break;
-  }
-  return QString::fromLatin1(name);
+  const std::string_view name = KindTraits(AYnkType).Picture;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString KindCaption(TYnkType AYnkType) {

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "model/HitTest.h"
+#include "model/KindTraits.h"
 #include "model/Render.h"
 #include "model/Transforms.h"
 
 namespace {
 
-bool IsOrderKind(TYnkType kind) {
-  return kind == YnkOrderPen || kind == YnkOrderMarker;
+bool IsNumbered(TYnkType kind) {
+  return KindTraits(kind).Numbered;
 }
 
 // An entry of the history: every field not given is zero, the transform is the identity.
@@ -51,10 +52,10 @@ void TYnkManager::Add(TYnkType AYnkType) {
 void TYnkManager::Add(TYnkHead AHead, const TPolygon& AArray, bool isSmooth) {
   auto entry = NewEntry(AHead.YnkType, static_cast<int32_t>(FUndoList.size()));
   TYnkHead& head = entry->YnkHead;
-  // The order number comes from the history, not from the caller, so that it always counts
-  // the order strokes of the drawing (the field would otherwise hold a colour).
-  head.YnkColor =
-      IsOrderKind(AHead.YnkType) ? static_cast<TAlphaColor>(NextOrderNumber()) : AHead.YnkColor;
+  head.YnkColor = AHead.YnkColor;
+  // The badge number comes from the history, not from the caller, so that it always counts
+  // the order strokes of the drawing.
+  head.YnkOrder = IsNumbered(AHead.YnkType) ? NextOrderNumber() : 0;
   head.YnkWidth = AHead.YnkWidth;
   head.YnkDash = AHead.YnkDash;
   head.YnkCap = AHead.YnkCap;
@@ -98,7 +99,8 @@ void TYnkManager::Redo() {
 
 int TYnkManager::ReplayStart() const {
   for (size_t i = FUndoList.size(); i > 0; --i) {
-    if (FUndoList[i - 1]->YnkHead.YnkType == YnkEraseAll) return static_cast<int>(i);
+    if (KindTraits(FUndoList[i - 1]->YnkHead.YnkType).Entry == TYnkEntry::EraseAll)
+      return static_cast<int>(i);
   }
   return 0;
 }
@@ -106,7 +108,7 @@ int TYnkManager::ReplayStart() const {
 int32_t TYnkManager::NextOrderNumber() const {
   const auto first = FUndoList.begin() + ReplayStart();
   const auto count = std::count_if(first, FUndoList.end(), [](const TYnkCommandPtr& entry) {
-    return IsOrderKind(entry->YnkHead.YnkType);
+    return IsNumbered(entry->YnkHead.YnkType);
   });
   return static_cast<int32_t>(count) + 1;
 }
@@ -133,23 +135,23 @@ TYnkCommandList TYnkManager::Replay() const {
   TYnkCommandList drawList;
   for (size_t i = static_cast<size_t>(ReplayStart()); i < FUndoList.size(); ++i) {
     const TYnkCommand& entry = *FUndoList[i];
-    switch (entry.YnkHead.YnkType) {
-      case YnkSelect:
+    switch (KindTraits(entry.YnkHead.YnkType).Entry) {
+      case TYnkEntry::Select:
         UnselectAll(drawList);
         SelectById(drawList, entry.SelectIds);
         break;
-      case YnkSelectAdd:
+      case TYnkEntry::SelectAdd:
         SelectById(drawList, entry.SelectIds);
         break;
-      case YnkSelectNone:
+      case TYnkEntry::SelectNone:
         UnselectAll(drawList);
         break;
-      case YnkEdit:
+      case TYnkEntry::Edit:
         TransSelected(drawList, entry.YnkHead.Trans);
         break;
-      case YnkEraseAll:
+      case TYnkEntry::EraseAll:
         break;
-      default:
+      case TYnkEntry::Stroke:
         // A new stroke ends the selection before it.
         UnselectAll(drawList);
         drawList.push_back(CommandCopy(entry));
@@ -169,21 +171,12 @@ TYnkCommandList TYnkManager::Replay() const {
 }
 
 TRectF TYnkManager::SplitSelected(TYnkCommandList& drawList, TYnkCommandList& SelectedList) {
+  // A stroke without points has no bounds and adds nothing to the frame.
   TRectF united;
-  bool any = false;
   for (size_t i = drawList.size(); i > 0; --i) {
     TYnkCommandPtr& copy = drawList[i - 1];
     if (!copy->YnkHead.Selected) continue;
-    const TRectF& r = copy->YnkHead.YnkRect;
-    if (!any) {
-      united = r;
-      any = true;
-    } else {
-      united.Left = std::min(united.Left, r.Left);
-      united.Top = std::min(united.Top, r.Top);
-      united.Right = std::max(united.Right, r.Right);
-      united.Bottom = std::max(united.Bottom, r.Bottom);
-    }
+    united = united.United(copy->YnkHead.YnkRect);
     SelectedList.push_back(std::move(copy));
   }
   std::erase_if(drawList, [](const TYnkCommandPtr& copy) { return copy == nullptr; });

@@ -35,36 +35,7 @@ Qt::PenCapStyle ToQtCapStyle(TStrokeCap cap) {
 }
 
 TYnkLayer CommandLayer(TYnkType kind) {
-  switch (kind) {
-    case YnkPen:
-    case YnkRbPen:
-    case YnkSArPen:
-    case YnkBArPen:
-    case YnkOrderPen:
-    case YnkBrushPen:
-    case YnkLinePen:
-    case YnkLSArPen:
-    case YnkLBArPen:
-    case YnkRectPen:
-    case YnkOvalPen:
-      return TYnkLayer::Pen;
-    case YnkMarker:
-    case YnkRbMarker:
-    case YnkSArMarker:
-    case YnkBArMarker:
-    case YnkOrderMarker:
-    case YnkBrushMarker:
-    case YnkLineMarker:
-    case YnkLSArMarker:
-    case YnkLBArMarker:
-    case YnkRectMarker:
-    case YnkOvalMarker:
-      return TYnkLayer::Marker;
-    case YnkEraser:
-      return TYnkLayer::Eraser;
-    default:
-      return TYnkLayer::None;
-  }
+  return KindTraits(kind).Layer;
 }
 
 namespace {
@@ -247,11 +218,14 @@ int OrderColorIndex(int32_t N) {
   return ((N % n) + n) % n;
 }
 
+void DrawOrderBrush(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
+  BrushStroke(canvas, head, points,
+              CycleColors[static_cast<size_t>(OrderColorIndex(head.YnkOrder))]);
+}
+
 void DrawOrderStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
-  // The colour field holds the order number (History.h), not a colour.
-  const auto N = static_cast<int32_t>(head.YnkColor);
-  BrushStroke(canvas, head, points, CycleColors[static_cast<size_t>(OrderColorIndex(N))]);
-  if (!points.empty()) OrderBadge(canvas, points.back(), N);
+  DrawOrderBrush(canvas, head, points);
+  if (!points.empty()) OrderBadge(canvas, points.back(), head.YnkOrder);
 }
 
 void OrderBadge(QPainter& canvas, TPointF point, int32_t N) {
@@ -317,53 +291,7 @@ void DrawOvalShape(QPainter& canvas, const TYnkHead& head, const TPolygon& point
 }
 
 void DrawCommand(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
-  switch (head.YnkType) {
-    case YnkPen:
-    case YnkMarker:
-      DrawStroke(canvas, head, points);
-      break;
-    case YnkRbPen:
-    case YnkRbMarker:
-      DrawRainbowStroke(canvas, head, points);
-      break;
-    case YnkSArPen:
-    case YnkLSArPen:
-    case YnkSArMarker:
-    case YnkLSArMarker:
-      DrawSArStroke(canvas, head, points);
-      break;
-    case YnkBArPen:
-    case YnkLBArPen:
-    case YnkBArMarker:
-    case YnkLBArMarker:
-      DrawBArStroke(canvas, head, points);
-      break;
-    case YnkOrderPen:
-    case YnkOrderMarker:
-      DrawOrderStroke(canvas, head, points);
-      break;
-    case YnkBrushPen:
-    case YnkBrushMarker:
-      DrawBrushStroke(canvas, head, points);
-      break;
-    case YnkLinePen:
-    case YnkLineMarker:
-      DrawLineShape(canvas, head, points);
-      break;
-    case YnkRectPen:
-    case YnkRectMarker:
-      DrawRectShape(canvas, head, points);
-      break;
-    case YnkOvalPen:
-    case YnkOvalMarker:
-      DrawOvalShape(canvas, head, points);
-      break;
-    case YnkEraser:
-      DrawEraserTrail(canvas, head, points);
-      break;
-    default:
-      break;  // control kinds and arcs (recorded as polylines) draw nothing
-  }
+  if (const TYnkDrawFn draw = KindTraits(head.YnkType).Draw) draw(canvas, head, points);
 }
 
 void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap) {

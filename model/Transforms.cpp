@@ -1,6 +1,6 @@
 #include "model/Transforms.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -74,32 +74,14 @@ TPolygon PolygonTransform(const TPolygon& points, const TAr3x3& M) {
 
 TRectF PolygonBounds(const TPolygon& points, float width) {
   if (points.empty()) return TRectF{};
-  float left = points[0].X;
-  float top = points[0].Y;
-  float right = left;
-  float bottom = top;
-  for (const TPointF& p : points) {
-    left = std::min(left, p.X);
-    top = std::min(top, p.Y);
-    right = std::max(right, p.X);
-    bottom = std::max(bottom, p.Y);
-  }
-  const double d = static_cast<double>(width) / 2.0 + 1.0;
-  return TRectF{static_cast<float>(left - d), static_cast<float>(top - d),
-                static_cast<float>(right + d), static_cast<float>(bottom + d)};
+  return TRectF::Bounding(points).Inflated(static_cast<double>(width) / 2.0 + 1.0);
 }
 
 TRectF RectTransform(const TRectF& R, const TAr3x3& M) {
-  const TPointF corners[4] = {Ar3x3Point({R.Left, R.Top}, M), Ar3x3Point({R.Right, R.Bottom}, M),
-                              Ar3x3Point({R.Left, R.Bottom}, M), Ar3x3Point({R.Right, R.Top}, M)};
-  TRectF result{corners[0].X, corners[0].Y, corners[0].X, corners[0].Y};
-  for (const TPointF& c : corners) {
-    result.Left = std::min(result.Left, c.X);
-    result.Top = std::min(result.Top, c.Y);
-    result.Right = std::max(result.Right, c.X);
-    result.Bottom = std::max(result.Bottom, c.Y);
-  }
-  return result;
+  const std::array<TPointF, 4> corners{
+      Ar3x3Point({R.Left, R.Top}, M), Ar3x3Point({R.Right, R.Bottom}, M),
+      Ar3x3Point({R.Left, R.Bottom}, M), Ar3x3Point({R.Right, R.Top}, M)};
+  return TRectF::Bounding(corners);
 }
 
 TPolygon PolygonCopy(const TPolygon& points) {

@@ -1,9 +1,8 @@
 #include "surface/SelectEdit.h"
 
 #include <array>
-#include <cmath>
-#include <numbers>
 
+#include "model/Shapes.h"
 #include "model/Transforms.h"
 
 namespace {
@@ -12,18 +11,33 @@ bool Contains(float ALeft, float ATop, float ARight, float ABottom, float X, flo
   return X >= ALeft && X <= ARight && Y >= ATop && Y <= ABottom;
 }
 
-// The direction of q seen from c; straight up or down when they share x, so that the angle is
-// defined whatever atan2 makes of a zero x.
-double Direction(TPointF c, TPointF q) {
-  if (q.X == c.X) return q.Y >= c.Y ? std::numbers::pi / 2 : -std::numbers::pi / 2;
-  return std::atan2(static_cast<double>(q.Y) - c.Y, static_cast<double>(q.X) - c.X);
-}
-
 // (AExtent + ADelta) / AExtent, or 1 when the selection has no extent along that axis.
 float Factor(double AExtent, double ADelta) {
   if (!(AExtent > 0)) return 1.0f;
   return static_cast<float>((AExtent + ADelta) / AExtent);
 }
+
+// A scaling handle: how a drag along each axis scales the selection (+1: by (W + d) / W, the
+// handle's side following the pointer; -1: by (W - d) / W; 0: not at all) and the corner of
+// the selection that stays where it is.
+struct THandleScale {
+  TYnkType Kind;
+  int X;
+  int Y;
+  bool AnchorRight;
+  bool AnchorBottom;
+};
+
+constexpr std::array<THandleScale, 8> HandleScales{{
+    {YnkEditTL, -1, -1, true, true},
+    {YnkEditBL, -1, +1, true, false},
+    {YnkEditTR, +1, -1, false, true},
+    {YnkEditBR, +1, +1, false, false},
+    {YnkEditRight, +1, 0, false, false},
+    {YnkEditLeft, -1, 0, true, true},
+    {YnkEditTop, 0, -1, true, true},
+    {YnkEditBottom, 0, +1, false, false},
+}};
 
 }  // namespace
 
@@ -60,32 +74,19 @@ TAr3x3 EditTrans(TYnkType AEdit, const TRectF& S, TPointF P0, TPointF P1) {
   const double dy = static_cast<double>(P1.Y) - P0.Y;
   const double W = static_cast<double>(S.Right) - S.Left;
   const double H = static_cast<double>(S.Bottom) - S.Top;
-  switch (AEdit) {
-    case YnkEditMove:
-      return Ar3x3Translate(static_cast<float>(dx), static_cast<float>(dy));
-    case YnkEditTL:
-      return Ar3x3ScaleAt(S.Right, S.Bottom, Factor(W, -dx), Factor(H, -dy));
-    case YnkEditBL:
-      return Ar3x3ScaleAt(S.Right, S.Top, Factor(W, -dx), Factor(H, dy));
-    case YnkEditTR:
-      return Ar3x3ScaleAt(S.Left, S.Bottom, Factor(W, dx), Factor(H, -dy));
-    case YnkEditBR:
-      return Ar3x3ScaleAt(S.Left, S.Top, Factor(W, dx), Factor(H, dy));
-    case YnkEditRight:
-      return Ar3x3ScaleAt(S.Left, S.Top, Factor(W, dx), 1.0f);
-    case YnkEditLeft:
-      return Ar3x3ScaleAt(S.Right, S.Bottom, Factor(W, -dx), 1.0f);
-    case YnkEditTop:
-      return Ar3x3ScaleAt(S.Right, S.Bottom, 1.0f, Factor(H, -dy));
-    case YnkEditBottom:
-      return Ar3x3ScaleAt(S.Left, S.Top, 1.0f, Factor(H, dy));
-    case YnkEditRotate: {
-      const TPointF c{static_cast<float>((static_cast<double>(S.Left) + S.Right) / 2),
-                      static_cast<float>((static_cast<double>(S.Top) + S.Bottom) / 2)};
-      const double phi = Direction(c, P1) - Direction(c, P0);
-      return Ar3x3RotateAt(c.X, c.Y, static_cast<float>(phi));
-    }
-    default:
-      return Ar3x3Identity;
+  if (AEdit == YnkEditMove) return Ar3x3Translate(static_cast<float>(dx), static_cast<float>(dy));
+  if (AEdit == YnkEditRotate) {
+    const TPointF c{static_cast<float>((static_cast<double>(S.Left) + S.Right) / 2),
+                    static_cast<float>((static_cast<double>(S.Top) + S.Bottom) / 2)};
+    const double phi = Direction(c, P1) - Direction(c, P0);
+    return Ar3x3RotateAt(c.X, c.Y, static_cast<float>(phi));
   }
+  for (const THandleScale& h : HandleScales) {
+    if (h.Kind != AEdit) continue;
+    const float sx = h.X == 0 ? 1.0f : Factor(W, h.X * dx);
+    const float sy = h.Y == 0 ? 1.0f : Factor(H, h.Y * dy);
+    return Ar3x3ScaleAt(h.AnchorRight ? S.Right : S.Left, h.AnchorBottom ? S.Bottom : S.Top, sx,
+                        sy);
+  }
+  return Ar3x3Identity;
 }

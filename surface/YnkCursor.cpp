@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "model/KindTraits.h"
 #include "platform/ColorHsl.h"
 #include "platform/YnkError.h"
 #include "resources/CursorSpots.h"
@@ -46,64 +47,24 @@ size_t SpotIndex(std::string_view AName) {
 
 TCursorChoice CursorChoose(TYnkType AKind, TAlphaColor AColor) {
   using TSource = TCursorChoice::TSource;
+  const TYnkKindTraits& t = KindTraits(AKind);
   const auto picture = [](std::string_view AName) {
     return TCursorChoice{TSource::Picture, AName, 0};
   };
-  switch (AKind) {
-    case YnkViewMove:
-      return picture(AColor != 0 ? "CRHAND1" : "CRHAND0");
-    case YnkRbPen:
-      return picture("CRRBPEN");
-    case YnkRbMarker:
-      return picture("CRRBMARKER");
-    case YnkEraser:
-      return picture("CRERASER");
-    case YnkSelectLasso:
-      return picture("CRLASSO");
-    case YnkEditMove:
-      return picture("CRALL");
-    case YnkEditTL:
-    case YnkEditBR:
-      return picture("CRNWSE");
-    case YnkEditBL:
-    case YnkEditTR:
-      return picture("CRNESW");
-    case YnkEditRight:
-    case YnkEditLeft:
-      return picture("CREW");
-    case YnkEditTop:
-    case YnkEditBottom:
-      return picture("CRNS");
-    case YnkEditZTL:
-    case YnkEditZBR:
-      return picture("BTNWSE");
-    case YnkEditZBL:
-    case YnkEditZTR:
-      return picture("BTNESW");
-    case YnkEditZRight:
-    case YnkEditZLeft:
-      return picture("BTEW");
-    case YnkEditZTop:
-    case YnkEditZBottom:
-      return picture("BTNS");
-    case YnkEditRotate:
-      return picture("CRROTATE");
-    case YnkPointer0:
+  switch (t.Cursor) {
+    case TYnkCursor::Hand:
+      return picture(AColor != 0 ? t.CursorAltName : t.CursorName);
+    case TYnkCursor::Tinted:
+      if (AColor == RainbowColor) return picture(t.CursorAltName);
+      return TCursorChoice{TSource::Pen, t.CursorName, AColor};
+    case TYnkCursor::Spot:
       return TCursorChoice{TSource::Pointer, {}, AColor};
-    case YnkPointer1:
+    case TYnkCursor::SpotComplement:
       return TCursorChoice{TSource::Pointer, {}, ComplementColor(AColor)};
-    default:
+    case TYnkCursor::Picture:
       break;
   }
-  if (PenKinds.Contains(AKind)) {
-    if (AColor == RainbowColor) return picture("CRRBPEN");
-    return TCursorChoice{TSource::Pen, "CRPEN", AColor};
-  }
-  if (MarkerKinds.Contains(AKind)) {
-    if (AColor == RainbowColor) return picture("CRRBMARKER");
-    return TCursorChoice{TSource::Pen, "CRMARKER", AColor};
-  }
-  return picture("CRARROW");
+  return picture(t.CursorName);
 }
 
 void CursorsLoad() {

@@ -32,42 +32,42 @@ bool TYnkImage::IsPictureFile(const QString& fn) {
 
 void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn) {
   // A drag in progress belongs to the old background.
-  isMouseDown = false;
-  isTmpDraw = false;
-  isReleasePending = false;
+  FGesture.Cancel();
   QString error;
   switch (AYnkMode) {
-    case ymPict:
-      FYnkMode = ymWbrd;
+    case ymPict: {
+      QImage picture;
       if (QFileInfo(fn).isFile() && IsPictureFile(fn)) {
         try {
-          if (PictLoad(fn)) FYnkMode = ymPict;
+          picture = PictLoad(fn);
         } catch (const EYnkError& e) {
           // Fall back to the whiteboard first, so the surface stays whole, then report.
           error = e.Message();
         }
       }
-      if (FYnkMode == ymWbrd) WbrdBuild();
+      if (!picture.isNull())
+        FView.BackgroundSet(ymPict, picture);
+      else
+        FView.BackgroundSet(ymWbrd, WbrdBuild());
       break;
+    }
     case ymDesktop:
-      FYnkMode = ymDesktop;
-      DesktopCapture();
+      FView.BackgroundSet(ymDesktop, DesktopCapture());
       break;
     case ymWbrd:
     case ymNone:
-      FYnkMode = ymWbrd;
-      WbrdBuild();
+      FView.BackgroundSet(ymWbrd, WbrdBuild());
       break;
   }
-  BitmapCenter();
-  if (FYnkManager != nullptr)
-    LayersUpdate();
+  FView.BitmapCenter();
+  if (FView.YnkManager() != nullptr)
+    FView.LayersUpdate();
   else
-    BitmapUpdate();
+    FView.BitmapUpdate();
   if (!error.isEmpty()) throw EYnkError(error);
 }
 
-void TYnkImage::WbrdBuild() {
+QImage TYnkImage::WbrdBuild() const {
   QSize size = ViewSize();
   if (size.isEmpty()) {
     // Built before the widget has an area: take the screen's size, which the window usually
@@ -78,32 +78,31 @@ void TYnkImage::WbrdBuild() {
   }
   const int W = size.width();
   const int H = size.height();
-  SrcBitmap = QImage(W, H, kFormat);
-  SrcBitmap.fill(QColor::fromRgba(FSetup->WbrdBackColor));
-  {
-    QPainter canvas(&SrcBitmap);
-    canvas.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor::fromRgba(FSetup->WbrdLineColor));
-    pen.setWidthF(1.0);
-    pen.setStyle(Qt::SolidLine);
-    canvas.setPen(pen);
-    if (FSetup->WbrdHInterval > 0) {
-      for (int k = 1; k <= H / FSetup->WbrdHInterval; ++k) {
-        const double y = static_cast<double>(k) * FSetup->WbrdHInterval;
-        canvas.drawLine(QLineF(0, y, W, y));
-      }
-    }
-    if (FSetup->WbrdVInterval > 0) {
-      for (int k = 1; k <= W / FSetup->WbrdVInterval; ++k) {
-        const double x = static_cast<double>(k) * FSetup->WbrdVInterval;
-        canvas.drawLine(QLineF(x, 0, x, H));
-      }
+  QImage board(W, H, kFormat);
+  board.fill(QColor::fromRgba(FSetup->WbrdBackColor));
+  QPainter canvas(&board);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  QPen pen(QColor::fromRgba(FSetup->WbrdLineColor));
+  pen.setWidthF(1.0);
+  pen.setStyle(Qt::SolidLine);
+  canvas.setPen(pen);
+  if (FSetup->WbrdHInterval > 0) {
+    for (int k = 1; k <= H / FSetup->WbrdHInterval; ++k) {
+      const double y = static_cast<double>(k) * FSetup->WbrdHInterval;
+      canvas.drawLine(QLineF(0, y, W, y));
     }
   }
-  LayersResize(W, H);
+  if (FSetup->WbrdVInterval > 0) {
+    for (int k = 1; k <= W / FSetup->WbrdVInterval; ++k) {
+      const double x = static_cast<double>(k) * FSetup->WbrdVInterval;
+      canvas.drawLine(QLineF(x, 0, x, H));
+    }
+  }
+  canvas.end();
+  return board;
 }
 
-bool TYnkImage::PictLoad(const QString& fn) {
+QImage TYnkImage::PictLoad(const QString& fn) {
   const auto tooLarge = [&fn](QSize size) {
     return EYnkError(
         QStringLiteral("The picture \"%1\" is too large to open (%2 x %3 pixels). Pictures of up "
@@ -134,49 +133,49 @@ bool TYnkImage::PictLoad(const QString& fn) {
     throw EYnkError(QStringLiteral("The picture \"%1\" cannot be opened: %2.")
                         .arg(Shown(fn), reader.errorString()));
   if (!fits(image.size())) throw tooLarge(image.size());
-  SrcBitmap = image.convertToFormat(kFormat);
-  LayersResize(SrcBitmap.width(), SrcBitmap.height());
-  return true;
+  return image.convertToFormat(kFormat);
 }
 
-void TYnkImage::DesktopCapture() {
-  MonitorCapture(FSetup->CaptureMonitor, SrcBitmap);
-  if (!SrcBitmap.isNull() && SrcBitmap.format() != kFormat)
-    SrcBitmap = SrcBitmap.convertToFormat(kFormat);
-  LayersResize(SrcBitmap.width(), SrcBitmap.height());
+QImage TYnkImage::DesktopCapture() const {
+  QImage capture;
+  MonitorCapture(FSetup->CaptureMonitor, capture);
+  return capture;
 }
 
 void TYnkImage::EraseAll() {
-  if (FYnkManager == nullptr) return;
-  FYnkManager->Add(YnkEraseAll);
-  LayersUpdate();
+  if (FView.YnkManager() == nullptr) return;
+  FView.YnkManager()->Add(YnkEraseAll);
+  FView.LayersUpdate();
   Q_EMIT HistoryChanged();
 }
 
 void TYnkImage::Undo() {
-  if (FYnkManager == nullptr || !FYnkManager->CanUndo()) return;
-  FYnkManager->Undo();
-  LayersUpdate();
+  TYnkManager* manager = FView.YnkManager();
+  if (manager == nullptr || !manager->CanUndo()) return;
+  manager->Undo();
+  FView.LayersUpdate();
   Q_EMIT HistoryChanged();
 }
 
 void TYnkImage::Redo() {
-  if (FYnkManager == nullptr || !FYnkManager->CanRedo()) return;
-  FYnkManager->Redo();
-  LayersUpdate();
+  TYnkManager* manager = FView.YnkManager();
+  if (manager == nullptr || !manager->CanRedo()) return;
+  manager->Redo();
+  FView.LayersUpdate();
   Q_EMIT HistoryChanged();
 }
 
 bool TYnkImage::CanUndo() const {
-  return FYnkManager != nullptr && FYnkManager->CanUndo();
+  return FView.YnkManager() != nullptr && FView.YnkManager()->CanUndo();
 }
 
 bool TYnkImage::CanRedo() const {
-  return FYnkManager != nullptr && FYnkManager->CanRedo();
+  return FView.YnkManager() != nullptr && FView.YnkManager()->CanRedo();
 }
 
 void TYnkImage::CaptureFile(const QString& fn) const {
-  if (SrcBitmap.isNull() || PenBitmap.size() != SrcBitmap.size())
+  const QImage image = FView.ImageCompose();
+  if (image.isNull())
     throw EYnkError(
         QStringLiteral("\"%1\" cannot be saved: there is no drawing to save yet.").arg(Shown(fn)));
   const QByteArray format = QFileInfo(fn).suffix().toLower().toLatin1();
@@ -185,15 +184,6 @@ void TYnkImage::CaptureFile(const QString& fn) const {
                                    "extension \"%2\". Use .png, .jpg or .bmp.")
                         .arg(Shown(fn), format.isEmpty() ? QStringLiteral("(none)")
                                                          : QStringLiteral(".") + format));
-
-  QImage image(SrcBitmap.size(), kFormat);
-  image.fill(Qt::transparent);
-  {
-    QPainter canvas(&image);
-    canvas.drawImage(0, 0, SrcBitmap);
-    canvas.drawImage(0, 0, PenBitmap);
-    if (!SelectedList.empty()) canvas.drawImage(0, 0, SelBitmap);
-  }
 
   // Written beside the target and renamed over it only when complete.
   QSaveFile file(fn);

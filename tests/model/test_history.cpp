@@ -267,6 +267,19 @@ TEST_F(HistoryTest, SelectedListHoldsNewestFirst) {
   EXPECT_EQ(m.SelectedRect(), (TRectF{8, 2, 43, 54}));
 }
 
+TEST_F(HistoryTest, AStrokeWithoutPointsAddsNothingToTheFrame) {
+  const int32_t a = Stroke({{30, 40}}, YnkPen, 2);
+  const int32_t none = Stroke({});
+  const int32_t b = Stroke({{50, 60}}, YnkPen, 2);
+  m.AddSelect(YnkSelect, {a, none, b});
+  m.AddEdit(Ar3x3Translate(5, 5));
+  QImage bitmap = ynktest::Blank(64, 64);
+  m.Execute(bitmap, selected);
+  ASSERT_EQ(selected.size(), 3u);
+  // The frame holds the two strokes, not the origin nor (5, 5), where the empty bounds lie.
+  EXPECT_EQ(m.SelectedRect(), (TRectF{33, 43, 57, 67}));
+}
+
 TEST_F(HistoryTest, SelectedStrokesStayOutOfTheBitmap) {
   m.Add(Head(YnkPen, 0xFFFF0000, 6), {{0, 10}, {40, 10}}, false);
   m.Add(Head(YnkPen, 0xFF0000FF, 6), {{0, 30}, {40, 30}}, false);
@@ -301,16 +314,20 @@ TEST_F(HistoryTest, OrderNumbersCountOrderStrokesSinceEraseAll) {
   m.Add(Head(YnkOrderPen, 0xFFFF0000), {{1, 1}}, false);
   Stroke({{2, 2}});
   m.Add(Head(YnkOrderMarker, 0xFF00FF00), {{3, 3}}, false);
-  EXPECT_EQ(m.UndoList()[0]->YnkHead.YnkColor, 1u);
-  EXPECT_EQ(m.UndoList()[2]->YnkHead.YnkColor, 2u);
-  EXPECT_EQ(m.UndoList()[1]->YnkHead.YnkColor, 0xFF112233u);  // other kinds keep their colour
+  EXPECT_EQ(m.UndoList()[0]->YnkHead.YnkOrder, 1);
+  EXPECT_EQ(m.UndoList()[2]->YnkHead.YnkOrder, 2);
+  EXPECT_EQ(m.UndoList()[1]->YnkHead.YnkOrder, 0);  // other kinds carry no number
+  // Every stroke keeps the caller's colour.
+  EXPECT_EQ(m.UndoList()[0]->YnkHead.YnkColor, 0xFFFF0000u);
+  EXPECT_EQ(m.UndoList()[2]->YnkHead.YnkColor, 0xFF00FF00u);
+  EXPECT_EQ(m.UndoList()[1]->YnkHead.YnkColor, 0xFF112233u);
   EXPECT_EQ(m.NextOrderNumber(), 3);
   m.Undo();
   EXPECT_EQ(m.NextOrderNumber(), 2);
   m.Add(YnkEraseAll);
   EXPECT_EQ(m.NextOrderNumber(), 1);
   m.Add(Head(YnkOrderPen, 0xFFFF0000), {{1, 1}}, false);
-  EXPECT_EQ(m.UndoList().back()->YnkHead.YnkColor, 1u);
+  EXPECT_EQ(m.UndoList().back()->YnkHead.YnkOrder, 1);
   m.Undo();
   m.Undo();  // the erase-all undone: the earlier order stroke counts again
   EXPECT_EQ(m.NextOrderNumber(), 2);

@@ -370,8 +370,11 @@ TEST(Order, StrokeEndsInNumberedBadge) {
   TPolygon pts;
   for (int i = 0; i <= 16; ++i) pts.push_back({10.0f + 5.0f * i, 30});
   auto render = [&](int32_t n, float width, const TPolygon& points) {
+    // The colour field is the user's colour; the number alone chooses the stroke's colour.
+    TYnkHead head = Head(YnkOrderPen, kBlue, width);
+    head.YnkOrder = n;
     TYnkCommandList list;
-    list.push_back(Command(Head(YnkOrderPen, static_cast<TAlphaColor>(n), width), points));
+    list.push_back(Command(head, points));
     return Render(list, 120, 60);
   };
   const QImage three = render(3, 4, pts);
@@ -394,9 +397,11 @@ TEST(Order, StrokeEndsInNumberedBadge) {
   ynktest::DumpIfFailed(dot, "dot");
 }
 
-TEST(Order, ColourFieldHoldingAColourStillDrawsFromTheTable) {
+TEST(Order, NumberOutsideTheTableStillDrawsFromIt) {
+  TYnkHead head = Head(YnkOrderMarker, kRed, 6);
+  head.YnkOrder = static_cast<int32_t>(kRed);  // negative
   TYnkCommandList list;
-  list.push_back(Command(Head(YnkOrderMarker, kRed, 6), {{10, 30}, {30, 30}, {50, 30}}));
+  list.push_back(Command(head, {{10, 30}, {30, 30}, {50, 30}}));
   const QImage img = Render(list, 80, 60);
   const uint32_t expected =
       CycleColors[static_cast<size_t>(OrderColorIndex(static_cast<int32_t>(kRed)))];

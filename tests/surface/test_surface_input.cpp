@@ -54,6 +54,7 @@ TEST_F(SurfaceInput, HeldKeysChooseTheStrokeKind) {
     std::set<uint16_t> keys;
     TYnkType recorded;
     TAlphaColor recordedColor;
+    int32_t recordedOrder = 0;  // the badge number of an order stroke
   };
   const Case cases[] = {
       {"Z+Shift with the pen: straight small arrow",
@@ -80,7 +81,13 @@ TEST_F(SurfaceInput, HeldKeysChooseTheStrokeKind) {
        {kShift},
        YnkLineMarker,
        0xFF00FF00},
-      {"A with the order pen: the order pen", YnkOrderPen, 0xFF00FF00, {'A'}, YnkOrderPen, 1},
+      {"A with the order pen: the order pen",
+       YnkOrderPen,
+       0xFF00FF00,
+       {'A'},
+       YnkOrderPen,
+       0xFF00FF00,
+       1},
       {"A with the eraser: the eraser", YnkEraser, 0xFF00FF00, {'A'}, YnkEraser, 0xFF00FF00},
       {"C with a marker: rainbow marker", YnkMarker, 0xFF00FF00, {'C'}, YnkRbMarker, 0xFF00FF00},
       {"A with the rainbow pen: red pen", YnkRbPen, RainbowColor, {'A'}, YnkPen, 0xFFFF0000},
@@ -96,6 +103,7 @@ TEST_F(SurfaceInput, HeldKeysChooseTheStrokeKind) {
     ASSERT_EQ(FManager.UndoList().size(), before + 1);
     EXPECT_EQ(Last().YnkHead.YnkType, c.recorded);
     EXPECT_EQ(Last().YnkHead.YnkColor, c.recordedColor);
+    EXPECT_EQ(Last().YnkHead.YnkOrder, c.recordedOrder);
     // Straight kinds keep only the ends of the drag.
     if (c.recorded > YnkIsStroke)
       EXPECT_EQ(Last().YnkPoints, (TPolygon{{20, 20}, {120, 90}}));
@@ -229,15 +237,14 @@ TEST_F(SurfaceInput, ArcKindWithoutFStartsTheArcAtTheFirstMove) {
 }
 
 TEST_F(SurfaceInput, ShapeGeometry) {
-  EXPECT_EQ(TYnkImage::RectPoints({1, 2}, {5, 7}),
-            (TPolygon{{1, 2}, {1, 7}, {5, 7}, {5, 2}, {1, 2}}));
-  const TPolygon oval = TYnkImage::OvalPoints({0, 0}, {100, 40});
+  EXPECT_EQ(RectPoints({1, 2}, {5, 7}), (TPolygon{{1, 2}, {1, 7}, {5, 7}, {5, 2}, {1, 2}}));
+  const TPolygon oval = OvalPoints({0, 0}, {100, 40});
   ASSERT_EQ(oval.size(), 65u);
   EXPECT_EQ(oval[0], (TPointF{50, 40}));  // theta 0 points down the y axis
   EXPECT_NEAR(oval[16].X, 100, 1e-4);
   EXPECT_NEAR(oval[16].Y, 20, 1e-4);
   // A start and an end in the same direction: no sweep, two points.
-  EXPECT_EQ(TYnkImage::ArcPoints({{0, 0}, {10, 0}, {20, 0}}).size(), 2u);
+  EXPECT_EQ(ArcPoints({{0, 0}, {10, 0}, {20, 0}}).size(), 2u);
 }
 
 TEST_F(SurfaceInput, SpaceDropsTheSelectionAndPans) {
@@ -327,7 +334,7 @@ TEST_F(SurfaceInput, WheelZoomsAboutThePointerAndDeltaZeroDoesNothing) {
 TEST_F(SurfaceInput, OrderStrokesAreNumberedAndPreviewedInTheirColour) {
   FImage->YnkHeadSet(YnkOrderPen, 0xFF000000, 6, TStrokeDash::Solid);
   Drag({QPointF(40, 40), QPointF(60, 40), QPointF(80, 40)});
-  EXPECT_EQ(Last().YnkHead.YnkColor, 1u);
+  EXPECT_EQ(Last().YnkHead.YnkOrder, 1);
   // The second stroke's preview is drawn in the colour of number 2.
   Press(QPointF(40, 200));
   Move(QPointF(60, 200));
@@ -336,7 +343,7 @@ TEST_F(SurfaceInput, OrderStrokesAreNumberedAndPreviewedInTheirColour) {
   const QColor shown = Shown(90, 200);
   EXPECT_EQ(shown.rgba(), CycleColors[2]) << qPrintable(shown.name(QColor::HexArgb));
   Release(QPointF(120, 200));
-  EXPECT_EQ(Last().YnkHead.YnkColor, 2u);
+  EXPECT_EQ(Last().YnkHead.YnkOrder, 2);
 }
 
 TEST_F(SurfaceInput, HistoryChangedIsSignalledForEveryChange) {

@@ -43,12 +43,13 @@ TEST_F(SurfaceX11, HeldKeysChooseTheStrokeKind) {
     std::vector<Key> keys;
     TYnkType recorded;
     TAlphaColor recordedColor;
+    int32_t recordedOrder = 0;  // the badge number of an order stroke
   };
   const Case cases[] = {
       {"Z+Shift with the pen", YnkPen, 0xFF00FF00, {{"z", 'Z'}, shift}, YnkLSArPen, 0xFF00FF00},
       {"Shift with a small-arrow pen", YnkSArPen, 0xFF00FF00, {shift}, YnkLSArPen, 0xFF00FF00},
       {"Shift with a marker", YnkMarker, 0xFF00FF00, {shift}, YnkLineMarker, 0xFF00FF00},
-      {"A with the order pen", YnkOrderPen, 0xFF00FF00, {{"a", 'A'}}, YnkOrderPen, 1},
+      {"A with the order pen", YnkOrderPen, 0xFF00FF00, {{"a", 'A'}}, YnkOrderPen, 0xFF00FF00, 1},
       {"A with the eraser", YnkEraser, 0xFF00FF00, {{"a", 'A'}}, YnkEraser, 0xFF00FF00},
       {"C with a marker", YnkMarker, 0xFF00FF00, {{"c", 'C'}}, YnkRbMarker, 0xFF00FF00},
       {"A with the rainbow pen", YnkRbPen, RainbowColor, {{"a", 'A'}}, YnkPen, 0xFFFF0000},
@@ -63,6 +64,7 @@ TEST_F(SurfaceX11, HeldKeysChooseTheStrokeKind) {
     ASSERT_EQ(FManager.UndoList().size(), before + 1);
     EXPECT_EQ(Last().YnkHead.YnkType, c.recorded);
     EXPECT_EQ(Last().YnkHead.YnkColor, c.recordedColor);
+    EXPECT_EQ(Last().YnkHead.YnkOrder, c.recordedOrder);
   }
 }
 

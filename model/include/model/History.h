@@ -28,7 +28,7 @@ class TYnkManager {
   void Add(TYnkType AYnkType);
   // Records a stroke: kind, colour, width, dash and cap come from AHead, nothing else of it.
   // The bounds are taken over AArray as passed; the points are smoothed when isSmooth is set.
-  // For the order kinds the colour field is replaced by NextOrderNumber(): the badge number.
+  // The numbered (order) kinds get NextOrderNumber() as YnkOrder, the badge number.
   void Add(TYnkHead AHead, const TPolygon& AArray, bool isSmooth);
   // Selection and edit entries name no stroke: their YnkID is -1.
   // Records a selection of the strokes with the given ids (as SelectRect/SelectLasso return
@@ -50,7 +50,8 @@ class TYnkManager {
 
   bool CanUndo() const { return FCanUndo; }
   bool CanRedo() const { return FCanRedo; }
-  // Union of the bounds of the selected copies as of the last Execute, or (0, 0, 0, 0).
+  // Union of the bounds of the selected copies as of the last Execute (a copy without points
+  // adds nothing), or (0, 0, 0, 0).
   TRectF SelectedRect() const { return FSelectedRect; }
 
   // Ids, in history order, of the strokes after the last erase-all whose bounds lie inside

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "model/KindTraits.h"
 #include "model/YnkTypes.h"
 
 // Conversions at the painter.
@@ -19,8 +20,7 @@ QColor ToQColor(TAlphaColor color);
 Qt::PenStyle ToQtPenStyle(TStrokeDash dash);  // Custom has no pattern here: solid
 Qt::PenCapStyle ToQtCapStyle(TStrokeCap cap);
 
-// The layer a command goes to in ExecuteBitmap.
-enum class TYnkLayer { None, Pen, Marker, Eraser };
+// The layer a command of the kind goes to in ExecuteBitmap (its row's Layer).
 TYnkLayer CommandLayer(TYnkType kind);
 
 // Renders ExecuteList into Bitmap, which is cleared first: pens on an opaque layer, markers on
@@ -31,7 +31,7 @@ void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap);
 // pens, erasers as their white trail). The painter form draws on a painter already begun.
 void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QImage& Bitmap);
 void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QPainter& canvas);
-// Draws one command by its kind with the given points (the dispatch of ExecuteBitmapTemp):
+// Draws one command by its kind's drawing operation (KindTraits' Draw) with the given points:
 // erasers as their trail; kinds without an operation draw nothing.
 void DrawCommand(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
 
@@ -41,8 +41,10 @@ void DrawRainbowStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& p
 void DrawSArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
 void DrawBArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
 void DrawBrushStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
-// Brush stroke in the colour of its order number (read from YnkColor), ending in the badge.
+// Brush stroke in the colour of its order number (YnkOrder), ending in the badge.
 void DrawOrderStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
+// The brush stroke of an order stroke without its badge (the preview while it is drawn).
+void DrawOrderBrush(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
 void DrawEraserTrail(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
 void DrawLineShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points);
 void DrawRectShape(QPainter& canvas, const TYnkHead& head, const TPolygon& points);

@@ -3,6 +3,8 @@
 
 #include "model/History.h"
 #include "model/HitTest.h"
+#include "model/KindTraits.h"
 #include "model/Render.h"
+#include "model/Shapes.h"
 #include "model/Transforms.h"
 #include "model/YnkTypes.h"

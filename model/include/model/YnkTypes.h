@@ -2,16 +2,27 @@
 // Everything here is in image coordinates (pixels of the background, y down).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct TPointF {
   float X = 0.0f;
   float Y = 0.0f;
   friend constexpr bool operator==(const TPointF&, const TPointF&) = default;
+};
+
+// Whole pixels, Right and Bottom excluded: the pixels x with Left <= x < Right.
+struct TPixelRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  friend constexpr bool operator==(const TPixelRect&, const TPixelRect&) = default;
 };
 
 struct TRectF {
@@ -21,6 +32,52 @@ struct TRectF {
   float Bottom = 0.0f;
   constexpr float Width() const { return Right - Left; }
   constexpr float Height() const { return Bottom - Top; }
+  // No area: a point, a line or a rectangle turned inside out.
+  constexpr bool IsEmpty() const { return !(Left < Right && Top < Bottom); }
+  // The normalised rectangle with corners a and b.
+  static constexpr TRectF Spanning(TPointF a, TPointF b) {
+    return TRectF{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+  }
+  // The smallest rectangle holding every point (a single point gives a rectangle without area);
+  // no points give (0, 0, 0, 0).
+  static constexpr TRectF Bounding(std::span<const TPointF> points) {
+    if (points.empty()) return TRectF{};
+    TRectF r{points[0].X, points[0].Y, points[0].X, points[0].Y};
+    for (const TPointF& p : points) {
+      r.Left = std::min(r.Left, p.X);
+      r.Top = std::min(r.Top, p.Y);
+      r.Right = std::max(r.Right, p.X);
+      r.Bottom = std::max(r.Bottom, p.Y);
+    }
+    return r;
+  }
+  // The smallest rectangle holding both; an empty rectangle adds nothing.
+  constexpr TRectF United(const TRectF& o) const {
+    if (IsEmpty()) return o;
+    if (o.IsEmpty()) return *this;
+    return TRectF{std::min(Left, o.Left), std::min(Top, o.Top), std::max(Right, o.Right),
+                  std::max(Bottom, o.Bottom)};
+  }
+  // The part both hold. Rectangles that do not meet give an empty rectangle (never one turned
+  // inside out).
+  constexpr TRectF Intersected(const TRectF& o) const {
+    TRectF r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+             std::min(Bottom, o.Bottom)};
+    if (r.Right < r.Left) r.Right = r.Left;
+    if (r.Bottom < r.Top) r.Bottom = r.Top;
+    return r;
+  }
+  // True when the rectangles share a point, edges included.
+  constexpr bool Intersects(const TRectF& o) const {
+    return Left <= o.Right && o.Left <= Right && Top <= o.Bottom && o.Top <= Bottom;
+  }
+  // Every side pushed out by d (computed in double precision, stored as singles).
+  constexpr TRectF Inflated(double d) const {
+    return TRectF{static_cast<float>(Left - d), static_cast<float>(Top - d),
+                  static_cast<float>(Right + d), static_cast<float>(Bottom + d)};
+  }
+  // The whole pixels the rectangle touches: its edges rounded outwards.
+  TPixelRect PixelBounds() const;
   friend constexpr bool operator==(const TRectF&, const TRectF&) = default;
 };
 
@@ -30,7 +87,8 @@ using TAlphaColor = uint32_t;
 enum class TStrokeDash : int32_t { Solid = 0, Dash, Dot, DashDot, DashDotDot, Custom };
 enum class TStrokeCap : int32_t { Flat = 0, Round = 1 };
 
-// Order matters: the kind groups and the freehand/two-point split at YnkIsStroke use ordinals.
+// The ordinals are fixed: the buttons' stamps carry them. What each kind is (its layer, drawing,
+// input, cursor ...) is found in the kind table, KindTraits.h.
 enum TYnkType : uint8_t {
   YnkNone,
   YnkViewMove,
@@ -131,23 +189,18 @@ class TYnkKindSet {
   std::array<uint64_t, 2> FBits{};
 };
 
-inline constexpr TYnkKindSet DrawKinds = TYnkKindSet::Range(YnkPen, YnkBrushMarker) +
-                                         TYnkKindSet::Range(YnkLinePen, YnkArc0Pen) +
-                                         TYnkKindSet::Range(YnkLineMarker, YnkArc0Marker);
-inline constexpr TYnkKindSet PenKinds =
-    TYnkKindSet::Range(YnkPen, YnkIsStrokePen) + TYnkKindSet::Range(YnkLinePen, YnkArc0Pen);
-inline constexpr TYnkKindSet MarkerKinds = TYnkKindSet::Range(YnkMarker, YnkIsStrokeMarker) +
-                                           TYnkKindSet::Range(YnkLineMarker, YnkArc0Marker);
-inline constexpr TYnkKindSet StockKinds =
-    TYnkKindSet::Range(YnkPen, YnkBrushPen) + TYnkKindSet::Range(YnkMarker, YnkBrushMarker) +
-    TYnkKindSet::Range(YnkLinePen, YnkOvalPen) + TYnkKindSet::Range(YnkLineMarker, YnkOvalMarker);
-inline constexpr TYnkKindSet RainbowKinds{YnkRbPen, YnkRbMarker};
-inline constexpr TYnkKindSet FlatCapKinds =
-    TYnkKindSet{YnkMarker, YnkRbMarker} + TYnkKindSet::Range(YnkLineMarker, YnkArc1Marker);
-inline constexpr TYnkKindSet SArKinds{YnkSArPen, YnkSArMarker, YnkLSArPen, YnkLSArMarker};
-inline constexpr TYnkKindSet BArKinds{YnkBArPen, YnkBArMarker, YnkLBArPen, YnkLBArMarker};
-inline constexpr TYnkKindSet PointerKinds{YnkPointer0, YnkPointer1};
-inline constexpr TYnkKindSet PlainKinds{YnkPen, YnkMarker};
+// The named kind groups. Each follows from the kinds' rows in the kind table (KindTraits.h),
+// so a new kind joins its groups through its row alone.
+extern const TYnkKindSet DrawKinds;     // take the pen's colour, width and dash
+extern const TYnkKindSet PenKinds;      // shown as a pen (caption, cursor)
+extern const TYnkKindSet MarkerKinds;   // shown as a marker
+extern const TYnkKindSet StockKinds;    // may be a stocked pen: drawn on the pen or marker layer
+extern const TYnkKindSet RainbowKinds;  // drawn in the cycling colours
+extern const TYnkKindSet FlatCapKinds;  // drawn with flat caps
+extern const TYnkKindSet SArKinds;      // an arrow head at the end
+extern const TYnkKindSet BArKinds;      // arrow heads at both ends
+extern const TYnkKindSet PointerKinds;  // laser pointers: record nothing
+extern const TYnkKindSet PlainKinds;    // the plain pen and marker
 
 // Nine singles, row by row; a point is a column vector and row 2 is never read.
 struct TAr3x3 {
@@ -167,6 +220,9 @@ struct TYnkHead {
   TAr3x3 Trans;
   bool Display = false;
   bool Selected = false;
+  // The number in the badge of an order stroke (kinds with Numbered traits), given by the
+  // history when the stroke is recorded; 0 for every other kind.
+  int32_t YnkOrder = 0;
 };
 
 // One command: a head plus its points. The selection commands keep the ids of the strokes

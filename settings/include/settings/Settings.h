@@ -21,6 +21,7 @@
 
 #include "model/StockPen.h"
 #include "model/YnkTypes.h"
+#include "platform/Keys.h"
 
 class TIniFile;
 
@@ -116,8 +117,10 @@ TYnkType IndexToKind(int AIndex);
 
 // ---- The mode key (Desktop/ModeKey): virtual-key codes and the captions of its list ----
 
-inline constexpr std::array<uint16_t, ModeKeyCount> ModeKeyCodes{255, 27,  112, 113, 114, 115, 116,
-                                                                 117, 118, 119, 120, 121, 122, 123};
+inline constexpr std::array<uint16_t, ModeKeyCount> ModeKeyCodes{
+    KeyNone,        KeyEscape,       KeyFunction(1),  KeyFunction(2), KeyFunction(3),
+    KeyFunction(4), KeyFunction(5),  KeyFunction(6),  KeyFunction(7), KeyFunction(8),
+    KeyFunction(9), KeyFunction(10), KeyFunction(11), KeyFunction(12)};
 inline constexpr std::array<const char*, ModeKeyCount> ModeKeyCaptions{
     "None", "ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
 

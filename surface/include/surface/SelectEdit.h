@@ -14,12 +14,6 @@
 inline constexpr float EditHandleSize = 5.0f;
 inline constexpr float EditRotateMargin = 15.0f;
 
-// The kinds a drag of the selection uses: YnkEditMove ... YnkEditRotate. YnkEditNone is no
-// handle; the Z kinds are never found under a point.
-constexpr bool IsEditHandle(TYnkType AKind) {
-  return AKind >= YnkEditMove && AKind <= YnkEditRotate;
-}
-
 // The handle of the frame AFrame (control space, Left <= Right, Top <= Bottom) under (X, Y),
 // or YnkEditNone outside all ten regions.
 TYnkType EditHandleAt(const TRectF& AFrame, float X, float Y);

@@ -1,0 +1,137 @@
+// What each kind is, in one table: its family and twins, how a press with it captures points,
+// what its release records, how it is drawn, previewed and shown as a cursor and a picture.
+// Code that needs to know something about a kind looks it up here instead of listing kinds.
+// The named kind groups of YnkTypes.h are computed from this table.
+//
+// The rows live in KindTraits.cpp, one per TYnkType in ordinal order (checked when it
+// compiles). Names of cursors and pictures are plain resource names; loading them is the
+// surface's and the controls' business.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "model/YnkTypes.h"
+
+class QPainter;
+
+// The layer a command goes to in ExecuteBitmap.
+enum class TYnkLayer { None, Pen, Marker, Eraser };
+
+// Pens draw opaque; markers go on the translucent layer and take the marker twins of the keys.
+enum class TYnkFamily { Other, Pen, Marker };
+
+// The arrow heads a recorded stroke of the kind ends in.
+enum class TYnkHeads { None, End, Both };
+
+// How a press with the kind takes points.
+enum class TYnkInput {
+  Freehand,    // every move adds a point
+  TwoPoint,    // the press point and the current point (three for the opened arc)
+  ViewMove,    // the drag pans the view; nothing is recorded
+  EditHandle,  // a drag of a selection handle: two points and the transform they give
+  Pointer,     // a laser pointer: the press starts nothing
+};
+
+// What the release records.
+enum class TYnkCommit {
+  Stroke,       // the captured points as a stroke of the kind (smoothed when the user wants)
+  None,         // nothing (the view move)
+  SelectLasso,  // the strokes inside the lasso become the selection
+  SelectRect,   // the strokes inside the rectangle become the selection
+  Rect,         // the rectangle as a polyline of the plain pen or marker
+  Oval,         // the ellipse, likewise
+  Circle,       // the circle about the press point, likewise
+  Arc,          // the arc, likewise
+  Edit,         // the transform of the handle drag, applied to the selection
+};
+
+// What an entry of the kind does when the history is replayed.
+enum class TYnkEntry { Stroke, EraseAll, Select, SelectAdd, SelectNone, Edit };
+
+// How the preview of a freehand stroke in progress is brought up to date as points arrive.
+enum class TTmpUpdate {
+  Whole,   // cleared and drawn from all points (dash patterns run along the whole path)
+  Runs,    // one path: redraw the runs of segments that reach the new segments' region
+  Runs7,   // segment by segment in seven cycling colours: runs start at a multiple of seven
+  Prefix,  // segment by segment with a width that depends on all earlier segments
+};
+
+// Where the cursor of a kind comes from.
+enum class TYnkCursor {
+  Picture,         // CursorName as it is
+  Hand,            // CursorName (open) while no button is held, CursorAltName (closed) else
+  Tinted,          // CursorName with its ink band in the colour; CursorAltName for RainbowColor
+  Spot,            // the pointer spot in the colour
+  SpotComplement,  // the pointer spot in the complementary colour
+};
+
+// Draws a command with the given head through the points on a painter the caller has begun.
+using TYnkDrawFn = void (*)(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints);
+// Draws the preview of a kind in progress; AZoom is the view's scale, for outlines that keep
+// one screen pixel.
+using TYnkPreviewFn = void (*)(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints,
+                               float AZoom);
+// The polygon a shape in progress stands for, from its captured points.
+using TYnkShapeFn = TPolygon (*)(const TPolygon& APoints);
+
+struct TYnkKindTraits {
+  TYnkType Kind = YnkNone;
+  TYnkFamily Family = TYnkFamily::Other;
+  // The same tool in the other family (pen <-> marker); YnkNone when there is none.
+  TYnkType Twin = YnkNone;
+  // The straight line with the same arrow heads, which Shift turns the kind into; YnkNone.
+  TYnkType Straight = YnkNone;
+  // The arc a circle opens into when its key is let go during the drag; YnkNone.
+  TYnkType OpensInto = YnkNone;
+  // The kind a finished shape is recorded as (a polyline of the plain pen or marker); YnkNone
+  // when the kind records itself.
+  TYnkType RecordedAs = YnkNone;
+  TYnkInput Input = TYnkInput::TwoPoint;
+  TYnkCommit Commit = TYnkCommit::Stroke;
+  TYnkEntry Entry = TYnkEntry::Stroke;
+  // A key held at the press may replace this kind when it is the user's tool.
+  bool KeyMayReplace = false;
+  // The stroke ends in a numbered badge; the history numbers it (TYnkHead::YnkOrder).
+  bool Numbered = false;
+  // Drawn in the cycling colours; the user's colour of such a tool is RainbowColor.
+  bool Rainbow = false;
+  TYnkHeads Heads = TYnkHeads::None;
+  // Members of the named groups that are lists in their own right (DrawKinds, PenKinds,
+  // MarkerKinds, PlainKinds); the other groups follow from the facts of the row.
+  bool InDrawKinds = false;
+  bool InPenKinds = false;
+  bool InMarkerKinds = false;
+  bool InPlainKinds = false;
+  // The cap the user's tool of this kind draws with.
+  TStrokeCap Cap = TStrokeCap::Round;
+  TYnkLayer Layer = TYnkLayer::None;
+  // The drawing of a recorded command (ExecuteBitmap on Layer, ExecuteBitmapTemp); null: none.
+  TYnkDrawFn Draw = nullptr;
+  // The drawing of the kind in progress; null: nothing is drawn.
+  TYnkPreviewFn Preview = nullptr;
+  // The polygon previewed instead of the captured points; null: the points themselves.
+  TYnkShapeFn PreviewShape = nullptr;
+  TTmpUpdate Update = TTmpUpdate::Whole;
+  TYnkCursor Cursor = TYnkCursor::Picture;
+  std::string_view CursorName = "CRARROW";
+  std::string_view CursorAltName = {};
+  // Base name of the kind's picture in the popups; the toolbar appends "30".
+  std::string_view Picture = "MTPEN";
+
+  constexpr bool IsFreehand() const { return Input == TYnkInput::Freehand; }
+  constexpr bool IsEditHandle() const { return Input == TYnkInput::EditHandle; }
+  constexpr bool IsMarker() const { return Family == TYnkFamily::Marker; }
+  // Opacity of the preview: the eraser's trail, then markers and a moved selection at half.
+  constexpr float PreviewOpacity() const {
+    if (Layer == TYnkLayer::Eraser) return EraserTrailOpacity;
+    if (IsMarker() || IsEditHandle()) return MarkerOpacity;
+    return 1.0f;
+  }
+};
+
+// The row of AKind. A value outside TYnkType (a programming error) gives YnkNone's row.
+const TYnkKindTraits& KindTraits(TYnkType AKind);
+
+// The marker twin of a pen kind; every other kind stays as it is.
+TYnkType MarkerOf(TYnkType AKind);

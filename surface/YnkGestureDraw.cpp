@@ -1,0 +1,159 @@
+// The drawing of the stroke, shape or moved selection in progress into the view's temporary
+// layer, and the partial recomposition that shows it.
+#include <QPainter>
+#include <algorithm>
+
+#include "surface/Rects.h"
+#include "surface/YnkGesture.h"
+
+namespace {
+
+// Runs of segments this close along the stroke are redrawn as one.
+constexpr int kRunMergeGap = 256;
+
+TRectF LayerRect(const QImage& ALayer) {
+  return TRectF{0, 0, static_cast<float>(ALayer.width()), static_cast<float>(ALayer.height())};
+}
+
+}  // namespace
+
+void TYnkGesture::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
+  // The arrowheads and the order badge appear with the committed stroke.
+  if (const TYnkPreviewFn preview = KindTraits(FCrYnkHead.YnkType).Preview)
+    preview(ACanvas, FCrYnkHead, APoints, FView.YnkZoom());
+}
+
+// Redrawing a long path from all its points costs far more than a frame (Qt strokes and fills
+// the whole outline), so only the region of the segments added since the last drawing is
+// redrawn: cleared, then every segment that reaches it drawn again, clipped to it. A stroke's
+// ink is the union of its segments' ink, so the region ends up exactly as a full redraw would
+// leave it, and the rest of the layer is unchanged.
+void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
+  QImage& tmp = FView.TmpBitmap();
+  const TTmpUpdate mode = KindTraits(FCrYnkHead.YnkType).Update;
+  const int n = MCount;
+  // The last point drawn before gets a join instead of an end cap.
+  const int first = std::max(FTmpDrawnCount - 1, 0);
+  const TPolygon fresh(MPoints.begin() + first, MPoints.begin() + n);
+  const TRectF region = PolygonBounds(fresh, FCrYnkHead.YnkWidth).Intersected(LayerRect(tmp));
+  const QRect regionPixels = ToQRect(region) & tmp.rect();
+
+  if (FTmpDrawnCount == 0) FView.TmpErase();  // the previous stroke
+  FView.TmpErase(regionPixels);
+  QPainter canvas(&tmp);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setClipRect(regionPixels);
+
+  const auto draw = [&](int a, int b) {  // points a .. b, both included
+    TmpStrokeDraw(canvas, TPolygon(MPoints.begin() + a, MPoints.begin() + b + 1));
+  };
+  if (n == 1) {
+    draw(0, 0);
+  } else {
+    // Segment i joins points i and i + 1; its ink lies within half the width plus one.
+    const float margin = FCrYnkHead.YnkWidth / 2 + 1;
+    const auto reaches = [&](int i) {
+      const TPointF p = MPoints[static_cast<size_t>(i)];
+      const TPointF q = MPoints[static_cast<size_t>(i) + 1];
+      return TRectF::Spanning(p, q).Inflated(margin).Intersects(region);
+    };
+    // Runs of consecutive segments that reach the region; rainbow runs are widened back to a
+    // multiple of seven and merged, so that no segment is drawn twice.
+    int runStart = -1;
+    int pendingStart = -1;
+    int pendingEnd = -1;
+    int lastReaching = -1;
+    const auto runDone = [&](int a, int b) {  // segments a .. b
+      // A rainbow run starts where the colour cycle does. Runs close along the stroke are
+      // drawn as one: for a path, where they cross, the anti-aliased edges are then those of
+      // one outline, as in the full drawing; runs far apart are drawn on their own, as
+      // stroking everything between them would cost a slow frame.
+      const int start = mode == TTmpUpdate::Runs7 ? a - a % 7 : a;
+      if (pendingStart >= 0 && start <= pendingEnd + 1 + kRunMergeGap) {
+        pendingEnd = b;
+        return;
+      }
+      if (pendingStart >= 0) draw(pendingStart, pendingEnd + 1);
+      pendingStart = start;
+      pendingEnd = b;
+    };
+    for (int i = 0; i <= n - 2; ++i) {
+      const bool hit = reaches(i);
+      if (hit) lastReaching = i;
+      if (mode == TTmpUpdate::Prefix) continue;
+      if (hit && runStart < 0) runStart = i;
+      if (runStart >= 0 && !hit) {
+        runDone(runStart, i - 1);
+        runStart = -1;
+      }
+    }
+    if (runStart >= 0) runDone(runStart, n - 2);
+    if (pendingStart >= 0) draw(pendingStart, pendingEnd + 1);
+    if (mode == TTmpUpdate::Prefix && lastReaching >= 0) draw(0, lastReaching + 1);
+  }
+  canvas.end();
+
+  FView.TmpMark(regionPixels);
+  FTmpDrawnCount = n;
+  // Smooth sampling spreads a changed image pixel over its neighbours' view pixels: show one
+  // image pixel more. The stroke's earlier ink lies around the region, so all of the layer
+  // takes part. Over a new snapshot the whole stroke is shown again.
+  TRectF shown = region.Inflated(1);
+  if (ARecompose) shown = shown.United(ToRectF(FView.TmpDirty()));
+  FView.BitmapUpdatePart(LayerRect(tmp), shown, KindTraits(FCrYnkHead.YnkType).PreviewOpacity(),
+                         true);
+}
+
+void TYnkGesture::TmpDraw() {
+  const TYnkKindTraits& kind = KindTraits(FCrYnkHead.YnkType);
+  if (kind.Input == TYnkInput::ViewMove) {
+    FView.BitmapUpdate();
+    return;
+  }
+  QImage& tmp = FView.TmpBitmap();
+  if (tmp.isNull()) return;
+  // A drawing made against an older snapshot (the view changed under the drag) is shown whole.
+  const bool recompose = FView.SnapshotSerial() != FSnapshotSerial;
+  FSnapshotSerial = FView.SnapshotSerial();
+  if (kind.IsFreehand() && kind.Update != TTmpUpdate::Whole &&
+      !(kind.Update == TTmpUpdate::Runs && FCrYnkHead.YnkDash != TStrokeDash::Solid)) {
+    TmpDrawIncremental(recompose);
+    return;
+  }
+  const TRectF whole = LayerRect(tmp);
+
+  // Only the previous drawing's region holds ink.
+  FView.TmpErase();
+  QPainter canvas(&tmp);
+  canvas.setRenderHint(QPainter::Antialiasing);
+
+  TRectF tmpRect;
+  TRectF area;
+  if (kind.IsEditHandle()) {
+    // The transformed strokes keep their widths, arrowheads and badges, which the transformed
+    // selection bounds do not hold once the selection shrinks: the temporary layer is shown
+    // whole, as the selection is shown only here while it is dragged and the whole image is
+    // refreshed anyway.
+    tmpRect = whole;
+    ExecuteBitmapTemp(FView.SelectedList(), FTrans, canvas);
+    area = whole;
+  } else {
+    TPolygon shape;
+    const TPolygon* points = &MPoints;
+    if (kind.PreviewShape != nullptr) {
+      shape = kind.PreviewShape(MPoints);
+      points = &shape;
+    }
+    tmpRect = PolygonBounds(*points, FCrYnkHead.YnkWidth).Intersected(whole);
+    // Nothing may fall outside the region that is shown and cleared next time.
+    canvas.setClipRect(ToQRect(tmpRect));
+    TmpStrokeDraw(canvas, *points);
+    // A freehand stroke only grows; a shape may shrink, so what the last drawing showed is
+    // refreshed with it.
+    area = kind.IsFreehand() ? tmpRect : FPrevTmpRect.United(tmpRect);
+  }
+  canvas.end();
+  FView.TmpMark(ToQRect(tmpRect) & tmp.rect());
+  FView.BitmapUpdatePart(tmpRect, area, kind.PreviewOpacity());
+  FPrevTmpRect = tmpRect;
+}

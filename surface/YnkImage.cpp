@@ -1,0 +1,159 @@
+// The widget: its life cycle, the Qt events it hands to the gesture and the view, the idle
+// drawing, and the pixels and cursors they ask it to show.
+#include "surface/YnkImage.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "surface/YnkCursor.h"
+
+TYnkImage::TYnkImage(QWidget* AParent)
+    : QWidget(AParent),
+      FView(*this, AParent != nullptr ? AParent->size() : QWidget::size()),
+      FGesture(FView, *this) {
+  // Qt grabs the mouse implicitly while a button is held, so moves and the release outside the
+  // widget still reach it.
+  setCursor(Qt::ArrowCursor);
+  setMouseTracking(true);
+
+  if (AParent != nullptr) {
+    setGeometry(AParent->rect());
+    AParent->installEventFilter(this);
+  }
+
+  // The drawing of a stroke in progress runs when the event queue has drained: the zero timer
+  // fires after the events queued with the move, aboutToBlock when the loop is about to wait.
+  FIdleTimer = new QTimer(this);
+  FIdleTimer->setSingleShot(true);
+  FIdleTimer->setInterval(0);
+  connect(FIdleTimer, &QTimer::timeout, this, &TYnkImage::IdleDraw);
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TYnkImage::IdleDraw);
+}
+
+TYnkImage::~TYnkImage() {
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
+    disconnect(d, nullptr, this, nullptr);
+  if (parentWidget() != nullptr) parentWidget()->removeEventFilter(this);
+}
+
+QSize TYnkImage::ViewSize() const {
+  return QSize(std::max(width(), 0), std::max(height(), 0));
+}
+
+bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
+  // The surface fills its parent, like a client-aligned control. A hidden widget gets its
+  // resize event only when shown: the view learns the size now.
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    FView.ViewSizeSet(ViewSize());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TYnkImage::SetYnkManager(TYnkManager* AManager) {
+  if (AManager == FView.YnkManager()) return;
+  // A stroke begun on one drawing must not land in another.
+  FGesture.Cancel();
+  FView.YnkManagerSet(AManager);
+  if (AManager != nullptr) FView.LayersUpdate();
+  Q_EMIT HistoryChanged();
+}
+
+void TYnkImage::IdleDraw() {
+  FGesture.IdleDraw();
+}
+
+void TYnkImage::ViewRepaint(const QRect& ARect) {
+  update(ARect);
+}
+
+void TYnkImage::ViewMoved() {
+  Q_EMIT ViewChanged();
+}
+
+void TYnkImage::GestureHistoryChanged() {
+  Q_EMIT HistoryChanged();
+}
+
+void TYnkImage::GestureDrawRequest() {
+  if (!FIdleTimer->isActive()) FIdleTimer->start();
+}
+
+void TYnkImage::GestureCursor(TYnkType AKind, TAlphaColor AColor) {
+  CursorApply(this, AKind, AColor);
+}
+
+void TYnkImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Copy, not blend: transparent pixels must stay transparent over the live desktop.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QImage& shown = FView.DisplayedBitmap();
+  const QRect r = event->rect();
+  if (!shown.rect().contains(r)) painter.fillRect(r, Qt::transparent);
+  const QRect inside = r & shown.rect();
+  if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), shown, inside);
+}
+
+void TYnkImage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FView.ViewResize(ViewSize());
+}
+
+void TYnkImage::mousePressEvent(QMouseEvent* event) {
+  Q_EMIT Pressed();
+  // Further buttons pressed during a drag neither restart nor end it.
+  if (FGesture.IsMouseDown()) return;
+  const QPointF p = event->position();
+  FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()));
+  if (FGesture.IsMouseDown()) FDownButton = event->button();
+}
+
+void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF p = event->position();
+  FGesture.ImageMouseMove(static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
+  if (FGesture.IsMouseDown() && event->button() != FDownButton) return;
+  FIdleTimer->stop();
+  FGesture.ImageMouseUp();
+}
+
+void TYnkImage::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  // The event carries the pointer position it happened at.
+  const QPointF p = event->position();
+  FGesture.ImageMouseWheel(TPointF{static_cast<float>(p.x()), static_cast<float>(p.y())},
+                           event->angleDelta().y());
+}
+
+void TYnkImage::keyPressEvent(QKeyEvent* event) {
+  QApplication::beep();
+  // The window handles the keys.
+  event->ignore();
+}
+
+void TYnkImage::leaveEvent(QEvent* event) {
+  FGesture.CursorUpdate();
+  QWidget::leaveEvent(event);
+}
+
+bool TYnkImage::event(QEvent* AEvent) {
+  // Controls placed on the surface (the toolbar) would inherit the tool cursor: they show the
+  // arrow unless they have a cursor of their own. Polished means fully constructed.
+  if (AEvent->type() == QEvent::ChildPolished) {
+    if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(AEvent)->child());
+        child != nullptr && !child->isWindow() && !child->testAttribute(Qt::WA_SetCursor))
+      child->setCursor(Qt::ArrowCursor);
+  }
+  return QWidget::event(AEvent);
+}

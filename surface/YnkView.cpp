@@ -1,0 +1,368 @@
+#include "surface/YnkView.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "surface/Rects.h"
+
+namespace {
+
+constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+
+// Nearest integer, halves to even (the default floating-point rounding mode).
+int RoundEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+QSize NonNegative(QSize ASize) {
+  return QSize(std::max(ASize.width(), 0), std::max(ASize.height(), 0));
+}
+
+}  // namespace
+
+TYnkView::TYnkView(TYnkViewClient& AClient, QSize AViewSize)
+    : FClient(AClient), FViewSize(NonNegative(AViewSize)) {
+  FDisplay = QImage(FViewSize, kFormat);
+  FDisplay.fill(Qt::transparent);
+}
+
+bool TYnkView::IsDesktopAtScale1() const {
+  return FYnkMode == ymDesktop && FZoom == 1.0f;
+}
+
+TPointF TYnkView::ScreenToImage(TPointF P) const {
+  return TPointF{static_cast<float>((static_cast<double>(P.X) - FOffset.X) / FZoom),
+                 static_cast<float>((static_cast<double>(P.Y) - FOffset.Y) / FZoom)};
+}
+
+TPointF TYnkView::ImageToScreen(TPointF P) const {
+  return TPointF{static_cast<float>(FOffset.X + static_cast<double>(P.X) * FZoom),
+                 static_cast<float>(FOffset.Y + static_cast<double>(P.Y) * FZoom)};
+}
+
+TRectF TYnkView::ScreenToImage(const TRectF& R) const {
+  const TPointF a = ScreenToImage(TPointF{R.Left, R.Top});
+  const TPointF b = ScreenToImage(TPointF{R.Right, R.Bottom});
+  return TRectF{a.X, a.Y, b.X, b.Y};
+}
+
+TRectF TYnkView::ImageToScreen(const TRectF& R) const {
+  const TPointF a = ImageToScreen(TPointF{R.Left, R.Top});
+  const TPointF b = ImageToScreen(TPointF{R.Right, R.Bottom});
+  return TRectF{a.X, a.Y, b.X, b.Y};
+}
+
+void TYnkView::PixelsCopy(const QImage& ASource, QImage& ADest, const QRect& ARect) {
+  if (ASource.size() != ADest.size() || ASource.format() != ADest.format()) {
+    ADest = ASource.copy();
+    return;
+  }
+  const QRect r = ARect & ASource.rect();
+  if (r.isEmpty()) return;
+  const size_t bytes = static_cast<size_t>(r.width()) * 4;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::memcpy(ADest.scanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4,
+                ASource.constScanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4, bytes);
+}
+
+void TYnkView::PixelsCopy(const QImage& ASource, QImage& ADest) {
+  if (ASource.size() != ADest.size() || ASource.format() != ADest.format()) {
+    ADest = ASource.copy();
+    return;
+  }
+  if (ASource.bytesPerLine() == ADest.bytesPerLine()) {
+    std::memcpy(ADest.bits(), ASource.constBits(), static_cast<size_t>(ASource.sizeInBytes()));
+    return;
+  }
+  PixelsCopy(ASource, ADest, ASource.rect());
+}
+
+void TYnkView::BackgroundSet(TYnkMode AMode, const QImage& ASrc) {
+  FYnkMode = AMode;
+  FSrcBitmap = ASrc.isNull() || ASrc.format() == kFormat ? ASrc : ASrc.convertToFormat(kFormat);
+  LayersResize(FSrcBitmap.width(), FSrcBitmap.height());
+}
+
+void TYnkView::LayersResize(int W, int H) {
+  const QSize size(std::max(W, 0), std::max(H, 0));
+  FPenBitmap = QImage(size, kFormat);
+  FPenBitmap.fill(Qt::transparent);
+  FTmpBitmap = QImage(size, kFormat);
+  FTmpBitmap.fill(Qt::transparent);
+  FSelBitmap = QImage(size, kFormat);
+  FSelBitmap.fill(Qt::transparent);
+  FBitmap0 = QImage(size, kFormat);
+  FTmpDirty = QRect();
+}
+
+void TYnkView::ViewSizeSet(QSize ASize) {
+  FViewSize = NonNegative(ASize);
+}
+
+void TYnkView::ViewResize(QSize ASize) {
+  ViewSizeSet(ASize);
+  if (FSrcBitmap.width() < 1) return;
+  FDisplay = QImage(FViewSize, kFormat);
+  FBitmap1 = QImage(FViewSize, kFormat);
+  BitmapCenter();
+  BitmapUpdate();
+}
+
+void TYnkView::LayersUpdate() {
+  if (FYnkManager != nullptr) {
+    FYnkManager->Execute(FPenBitmap, FSelectedList);
+    if (!FSelectedList.empty() && !FSelBitmap.isNull()) {
+      ExecuteBitmap(FSelectedList, FSelBitmap);
+      QPainter canvas(&FSelBitmap);
+      canvas.setRenderHint(QPainter::Antialiasing);
+      DrawSelectRect(canvas, FYnkManager->SelectedRect(), FZoom);
+    }
+  }
+  BitmapUpdate();
+}
+
+void TYnkView::Snapshot() {
+  PixelsCopy(FDisplay, FOrgBitmap);
+  PixelsCopy(FDisplay, FBitmap1);
+  FPartDirty = QRect();
+  ++FSnapshotSerial;
+}
+
+void TYnkView::DragBegin() {
+  Snapshot();
+  FDragging = true;
+}
+
+void TYnkView::BitmapUpdate() {
+  BitmapCompose();
+  // The view changed under a drag (a zoom, an undo): the drag goes on over the new view.
+  if (FDragging) Snapshot();
+}
+
+void TYnkView::BitmapCompose() {
+  const QSize view = FViewSize;
+  const QRect whole(QPoint(0, 0), view);
+  if (FSrcBitmap.isNull() || FBitmap0.isNull()) {
+    if (FDisplay.size() != view) FDisplay = QImage(view, kFormat);
+    FDisplay.fill(Qt::transparent);
+    FClient.ViewRepaint(whole);
+    return;
+  }
+  const bool hasSelection = !FSelectedList.empty();
+  if (IsDesktopAtScale1()) {
+    // The live desktop shows through wherever there is no ink.
+    PixelsCopy(FPenBitmap, FBitmap0);
+    if (hasSelection) {
+      QPainter canvas(&FBitmap0);
+      canvas.drawImage(0, 0, FSelBitmap);
+    }
+    PixelsCopy(FBitmap0, FDisplay);
+    FClient.ViewRepaint(whole);
+    return;
+  }
+  PixelsCopy(FSrcBitmap, FBitmap0);
+  {
+    QPainter canvas(&FBitmap0);
+    canvas.drawImage(0, 0, FPenBitmap);
+    if (hasSelection) canvas.drawImage(0, 0, FSelBitmap);
+  }
+  if (view.isEmpty()) {
+    FDisplay = QImage();
+    return;
+  }
+  if (FBitmap1.size() != view) FBitmap1 = QImage(view, kFormat);
+  // Black bands beside a whiteboard or picture; a zoomed desktop always covers the view, and
+  // where it could not, the live desktop shows rather than stale pixels.
+  FBitmap1.fill(FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
+  {
+    QPainter canvas(&FBitmap1);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    const TRectF S{0, 0, static_cast<float>(FBitmap0.width()),
+                   static_cast<float>(FBitmap0.height())};
+    canvas.drawImage(ToQRectF(ImageToScreen(S)), FBitmap0, ToQRectF(S));
+  }
+  PixelsCopy(FBitmap1, FDisplay);
+  FClient.ViewRepaint(whole);
+}
+
+void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
+                                bool AAccumulate) {
+  if (FSrcBitmap.isNull() || FBitmap0.isNull()) return;
+  const QSize view = FViewSize;
+  const QRect viewRect(QPoint(0, 0), view);
+
+  // D: the control pixels of ARect, widened by one; R: the image region D shows.
+  const TRectF a = ImageToScreen(ARect);
+  const TRectF D{
+      static_cast<float>(RoundEven(a.Left) - 1), static_cast<float>(RoundEven(a.Top) - 1),
+      static_cast<float>(RoundEven(a.Right) + 1), static_cast<float>(RoundEven(a.Bottom) + 1)};
+  const TRectF R = ScreenToImage(D);
+  const QRect dPixels = ToQRect(D) & viewRect;
+  // The image pixels that feed D, with one more for the smooth sampling at its edge.
+  const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FBitmap0.rect();
+  const bool desktop1 = IsDesktopAtScale1();
+
+  if (!imagePixels.isEmpty()) {
+    QPainter canvas(&FBitmap0);
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    if (desktop1)
+      canvas.fillRect(imagePixels, Qt::transparent);
+    else
+      canvas.drawImage(imagePixels.topLeft(), FSrcBitmap, imagePixels);
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    canvas.drawImage(imagePixels.topLeft(), FPenBitmap, imagePixels);
+    const QRect tmpPixels = ToQRect(ATmpRect) & imagePixels;
+    if (!tmpPixels.isEmpty()) {
+      canvas.setOpacity(AOpacity);
+      canvas.drawImage(tmpPixels.topLeft(), FTmpBitmap, tmpPixels);
+    }
+  }
+
+  bool whole = false;
+  if (FOrgBitmap.size() != view) {
+    // The snapshot was of another size (the desktop at scale 1 shows the capture's size, or
+    // the view was resized): take it as it appeared, from the top-left corner.
+    QImage fitted(view, kFormat);
+    fitted.fill(Qt::transparent);
+    QPainter canvas(&fitted);
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.drawImage(0, 0, FOrgBitmap);
+    canvas.end();
+    FOrgBitmap = fitted;
+    FBitmap1 = FOrgBitmap.copy();
+    FPartDirty = QRect();
+    whole = true;
+  }
+  if (FBitmap1.size() != view) {
+    FBitmap1 = FOrgBitmap.copy();
+    FPartDirty = QRect();
+    whole = true;
+  }
+  // A shape replaces its previous drawing: outside D the view is the snapshot again. A freehand
+  // stroke only adds to what the view shows.
+  QRect restore = dPixels;
+  if (AAccumulate) {
+    FPartDirty |= dPixels;
+  } else {
+    PixelsCopy(FOrgBitmap, FBitmap1, FPartDirty);
+    restore |= FPartDirty;
+    FPartDirty = dPixels;
+  }
+  if (!dPixels.isEmpty()) {
+    QPainter canvas(&FBitmap1);
+    canvas.setClipRect(dPixels);
+    // D is composed anew, exactly as a whole update would: the bands' colour first, then the
+    // image region (sampled with its neighbours, so the edge of D matches the rest).
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!imagePixels.isEmpty()) {
+      canvas.setRenderHint(QPainter::SmoothPixmapTransform, !desktop1);
+      canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FBitmap0,
+                       QRectF(imagePixels));
+    }
+  }
+  if (whole || FDisplay.size() != view) {
+    PixelsCopy(FBitmap1, FDisplay);
+    FClient.ViewRepaint(viewRect);
+  } else {
+    PixelsCopy(FBitmap1, FDisplay, restore);
+    FClient.ViewRepaint(restore);
+  }
+}
+
+void TYnkView::BitmapCenter() {
+  const double W = FSrcBitmap.width();
+  const double H = FSrcBitmap.height();
+  const double Width = FViewSize.width();
+  const double Height = FViewSize.height();
+  if (W < 1 || H < 1 || Width < 1 || Height < 1) {
+    // Nothing to fit (no background, or no area yet): natural size until the next fit.
+    FZoom = 1.0f;
+    FOffset = TPointF{};
+  } else {
+    const auto zx = static_cast<float>(Width / W);
+    const auto zy = static_cast<float>(Height / H);
+    if (zy > zx) {
+      FZoom = zx;
+      FOffset = TPointF{0.0f, static_cast<float>((Height - H * zx) / 2)};
+    } else {
+      FZoom = zy;
+      FOffset = TPointF{static_cast<float>((Width - W * zy) / 2), 0.0f};
+    }
+  }
+  FZoomMin = FZoom;
+  FZoomMax = 32.0f * FZoom;
+  FClient.ViewMoved();
+}
+
+void TYnkView::ViewZoomStep(TPointF P, int ADelta) {
+  if (ADelta == 0) return;
+  const float z0 = FZoom;
+  const double sign = ADelta > 0 ? 1.0 : -1.0;
+  float z = static_cast<float>(z0 + sign * (static_cast<double>(FZoomMax) - FZoomMin) / 40);
+  if (z > FZoomMax) z = FZoomMax;
+  if (z < FZoomMin) z = FZoomMin;
+  FZoom = z;
+  // Keep the image point under P where it is.
+  const auto a = static_cast<float>(static_cast<double>(z) / z0);
+  FOffset.X = static_cast<float>(static_cast<double>(FOffset.X) * a + P.X * (1.0 - a));
+  FOffset.Y = static_cast<float>(static_cast<double>(FOffset.Y) * a + P.Y * (1.0 - a));
+  if (FYnkMode == ymDesktop) OffsetClamp();
+  BitmapUpdate();
+  FClient.ViewMoved();
+}
+
+void TYnkView::ViewZoom0() {
+  ViewZoomStep(TPointF{FViewSize.width() / 2.0f, FViewSize.height() / 2.0f}, +1);
+}
+
+void TYnkView::ViewZoom1() {
+  ViewZoomStep(TPointF{FViewSize.width() / 2.0f, FViewSize.height() / 2.0f}, -1);
+}
+
+void TYnkView::OffsetSet(TPointF AOffset) {
+  FOffset = AOffset;
+  if (FYnkMode == ymDesktop) OffsetClamp();
+  FClient.ViewMoved();
+}
+
+void TYnkView::OffsetClamp() {
+  // The captured desktop must always cover the view.
+  if (FOffset.X > 0) FOffset.X = 0;
+  if (FOffset.Y > 0) FOffset.Y = 0;
+  const auto minX =
+      static_cast<float>(FViewSize.width() - static_cast<double>(FSrcBitmap.width()) * FZoom);
+  const auto minY =
+      static_cast<float>(FViewSize.height() - static_cast<double>(FSrcBitmap.height()) * FZoom);
+  if (minX > FOffset.X) FOffset.X = minX;
+  if (minY > FOffset.Y) FOffset.Y = minY;
+}
+
+void TYnkView::TmpErase(const QRect& ARect) {
+  const QRect r = ARect & FTmpBitmap.rect();
+  if (r.isEmpty()) return;
+  // Transparent is all bits zero in the premultiplied format.
+  const size_t bytes = static_cast<size_t>(r.width()) * 4;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::memset(FTmpBitmap.scanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4, 0, bytes);
+}
+
+void TYnkView::TmpErase() {
+  TmpErase(FTmpDirty);
+  FTmpDirty = QRect();
+}
+
+QImage TYnkView::ImageCompose() const {
+  if (FSrcBitmap.isNull() || FPenBitmap.size() != FSrcBitmap.size()) return QImage();
+  QImage image(FSrcBitmap.size(), kFormat);
+  image.fill(Qt::transparent);
+  QPainter canvas(&image);
+  canvas.drawImage(0, 0, FSrcBitmap);
+  canvas.drawImage(0, 0, FPenBitmap);
+  if (!FSelectedList.empty()) canvas.drawImage(0, 0, FSelBitmap);
+  canvas.end();
+  return image;
+}

@@ -1,0 +1,164 @@
+// TYnkView: the surface's layers and their composition into what the control shows, and the
+// view's scale and offset. No widget: the owner gives it the control's size and shows the
+// pixels it reports as changed.
+//
+// Contract:
+// - Image space is the pixel grid of the background (SrcBitmap), W x H, y down; control space
+//   is the control's logical pixels. ScreenToImage/ImageToScreen convert with YnkZoom and
+//   YnkOffset.
+// - Layers: SrcBitmap (background), PenBitmap (unselected ink), SelBitmap (selected ink and
+//   frame), TmpBitmap (the stroke in progress), Bitmap0 (image-space composition) are W x H;
+//   Bitmap1 (the view), OrgBitmap (snapshot at a press) and the displayed image have the
+//   control's size. All are QImage::Format_ARGB32_Premultiplied.
+// - LayersUpdate is the one place that turns the manager's history into layers; every change
+//   of the displayed image is reported through TYnkViewClient::ViewRepaint, in control pixels.
+// - The manager is not owned and may be null; the layers then keep what they hold.
+// Everything runs on the GUI thread.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+
+#include "model/YnkModel.h"
+
+// What the view tells its owner.
+class TYnkViewClient {
+ public:
+  // The pixels of ARect (control space) of the displayed image changed.
+  virtual void ViewRepaint(const QRect& ARect) = 0;
+  // Zoom or offset changed.
+  virtual void ViewMoved() = 0;
+
+ protected:
+  ~TYnkViewClient() = default;
+};
+
+class TYnkView {
+ public:
+  // A view of a control of size AViewSize, showing nothing (transparent) until a background
+  // is set and composed.
+  TYnkView(TYnkViewClient& AClient, QSize AViewSize);
+  TYnkView(const TYnkView&) = delete;
+  TYnkView& operator=(const TYnkView&) = delete;
+
+  // ---- The drawing ----
+  TYnkManager* YnkManager() const { return FYnkManager; }
+  // Stores the manager; nothing is redrawn (LayersUpdate does that).
+  void YnkManagerSet(TYnkManager* AManager) { FYnkManager = AManager; }
+  // Renders the manager's history: the unselected ink into PenBitmap, the selected copies into
+  // SelectedList and SelBitmap with the selection frame; then BitmapUpdate.
+  void LayersUpdate();
+  // The selected copies as of the last LayersUpdate, newest first.
+  const TYnkCommandList& SelectedList() const { return FSelectedList; }
+
+  // ---- Background and control ----
+  TYnkMode YnkMode() const { return FYnkMode; }
+  // Takes ASrc as the background of AMode (converted to the layers' format) and sizes the
+  // image-space layers to it, cleared.
+  void BackgroundSet(TYnkMode AMode, const QImage& ASrc);
+  QSize ViewSize() const { return FViewSize; }
+  // The control's new size (negative sides count as 0), before it has been laid out: nothing
+  // is redrawn.
+  void ViewSizeSet(QSize ASize);
+  // The control was resized (negative sides count as 0): the background is fitted into the new
+  // size and the view redrawn. Without a background, only the size is stored.
+  void ViewResize(QSize ASize);
+
+  // ---- View ----
+  float YnkZoom() const { return FZoom; }
+  float YnkZoomMin() const { return FZoomMin; }
+  float YnkZoomMax() const { return FZoomMax; }
+  TPointF YnkOffset() const { return FOffset; }
+  TPointF ScreenToImage(TPointF P) const;
+  TPointF ImageToScreen(TPointF P) const;
+  TRectF ScreenToImage(const TRectF& R) const;
+  TRectF ImageToScreen(const TRectF& R) const;
+  // Fits the background into the control, centred, and resets the zoom limits (fit .. 32 x
+  // fit). Follow it with BitmapUpdate to redraw at once.
+  void BitmapCenter();
+  // One of 40 steps between the zoom limits, in for a positive ADelta and out for a negative
+  // one, keeping the image point under P (control space) where it is; 0 changes nothing.
+  void ViewZoomStep(TPointF P, int ADelta);
+  // One step in (ViewZoom0) or out (ViewZoom1) about the control's centre.
+  void ViewZoom0();
+  void ViewZoom1();
+  // Moves image point (0, 0) to AOffset, kept covering the control in desktop mode. Nothing is
+  // redrawn until the next BitmapUpdate.
+  void OffsetSet(TPointF AOffset);
+
+  // ---- Composition ----
+  // Recomposes the whole view from the layers. During a drag (DragBegin) the snapshot the drag
+  // is shown over is taken again and SnapshotSerial changes.
+  void BitmapUpdate();
+  // Recomposes the view in ARect (image space) over the snapshot, with TmpBitmap's ATmpRect at
+  // AOpacity. AAccumulate: keep what earlier calls showed (a freehand stroke, which only
+  // grows); otherwise earlier regions go back to the snapshot (a shape, which may shrink).
+  void BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
+                        bool AAccumulate = false);
+  // A drag starts: what the control shows now becomes the snapshot that BitmapUpdatePart
+  // draws over, until DragEnd.
+  void DragBegin();
+  void DragEnd() { FDragging = false; }
+  // Changes whenever a snapshot is taken: a drawing made against an older one must be shown
+  // whole again.
+  uint32_t SnapshotSerial() const { return FSnapshotSerial; }
+
+  // ---- The layer of the stroke in progress ----
+  QImage& TmpBitmap() { return FTmpBitmap; }
+  // The part of TmpBitmap that may hold ink (whole pixels).
+  QRect TmpDirty() const { return FTmpDirty; }
+  // Adds ARect to the part that may hold ink.
+  void TmpMark(const QRect& ARect) { FTmpDirty |= ARect; }
+  // Clears the pixels of ARect (clipped to the layer) to transparent.
+  void TmpErase(const QRect& ARect);
+  // Clears every pixel that may hold ink.
+  void TmpErase();
+
+  // ---- Output ----
+  const QImage& DisplayedBitmap() const { return FDisplay; }
+  const QImage& SrcBitmap() const { return FSrcBitmap; }
+  const QImage& PenBitmap() const { return FPenBitmap; }
+  // Background, ink and (while a selection exists) the selection at the background's
+  // resolution; a null image when there is no background.
+  QImage ImageCompose() const;
+
+  // Copies ASource's pixels in ARect (clipped) into ADest; when the sizes or formats differ,
+  // ADest becomes a full copy of ASource.
+  static void PixelsCopy(const QImage& ASource, QImage& ADest, const QRect& ARect);
+  static void PixelsCopy(const QImage& ASource, QImage& ADest);
+
+ private:
+  void LayersResize(int W, int H);
+  void BitmapCompose();
+  void OffsetClamp();
+  bool IsDesktopAtScale1() const;
+  void Snapshot();
+
+  TYnkViewClient& FClient;
+  TYnkManager* FYnkManager = nullptr;
+  TYnkMode FYnkMode = ymNone;
+  QSize FViewSize;
+
+  float FZoom = 1.0f;
+  float FZoomMin = 1.0f;
+  float FZoomMax = 32.0f;
+  TPointF FOffset;
+
+  TYnkCommandList FSelectedList;
+
+  QImage FOrgBitmap;
+  QImage FSrcBitmap;
+  QImage FPenBitmap;
+  QImage FTmpBitmap;
+  QImage FSelBitmap;
+  QImage FBitmap0;
+  QImage FBitmap1;
+  QImage FDisplay;
+  // Region of Bitmap1 (control space) that differs from OrgBitmap during a drag.
+  QRect FPartDirty;
+  QRect FTmpDirty;
+  bool FDragging = false;
+  uint32_t FSnapshotSerial = 0;
+};

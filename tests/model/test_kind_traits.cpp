@@ -1,0 +1,201 @@
+// The kind table: the facts the rest of the program looks up, checked against the rules they
+// stand for (twins, capture and commit per kind, preview opacity and drawing) and against the
+// named kind groups computed from it.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <map>
+
+#include "ModelTestUtil.h"
+#include "model/KindTraits.h"
+#include "model/Render.h"
+
+namespace {
+
+TYnkType Kind(int k) {
+  return static_cast<TYnkType>(k);
+}
+
+TEST(KindTraits, MarkerTwinsOfTheKeysKinds) {
+  const std::map<TYnkType, TYnkType> twins{
+      {YnkPen, YnkMarker},         {YnkSArPen, YnkSArMarker},    {YnkBArPen, YnkBArMarker},
+      {YnkLSArPen, YnkLSArMarker}, {YnkLBArPen, YnkLBArMarker},  {YnkRbPen, YnkRbMarker},
+      {YnkLinePen, YnkLineMarker}, {YnkRectPen, YnkRectMarker},  {YnkOvalPen, YnkOvalMarker},
+      {YnkArc0Pen, YnkArc0Marker}, {YnkBrushPen, YnkBrushMarker}};
+  for (const auto& [pen, marker] : twins) {
+    EXPECT_EQ(MarkerOf(pen), marker) << pen;
+    EXPECT_EQ(KindTraits(marker).Twin, pen) << marker;
+  }
+  // Markers, the selection tools, the eraser and the other tools stay as they are.
+  for (TYnkType k : {YnkMarker, YnkLineMarker, YnkSelectLasso, YnkSelectRect, YnkEraser,
+                     YnkViewMove, YnkPointer, YnkPointer0, YnkNone, YnkIsStrokePen, YnkIsPen})
+    EXPECT_EQ(MarkerOf(k), k) << k;
+  // Shift straightens exactly the four arrow kinds.
+  std::map<TYnkType, TYnkType> straight;
+  for (int k = 0; k < YnkTypeCount; ++k)
+    if (KindTraits(Kind(k)).Straight != YnkNone) straight[Kind(k)] = KindTraits(Kind(k)).Straight;
+  EXPECT_EQ(straight, (std::map<TYnkType, TYnkType>{{YnkSArPen, YnkLSArPen},
+                                                    {YnkBArPen, YnkLBArPen},
+                                                    {YnkSArMarker, YnkLSArMarker},
+                                                    {YnkBArMarker, YnkLBArMarker}}));
+}
+
+TEST(KindTraits, CaptureAndCommitPerKind) {
+  for (int k = 0; k < YnkTypeCount; ++k) {
+    const TYnkKindTraits& t = KindTraits(Kind(k));
+    EXPECT_EQ(t.Kind, k);
+    // Points one by one below the boundary kind, the two ends of the drag from it on.
+    EXPECT_EQ(t.IsFreehand(), k < YnkIsStroke && k != YnkViewMove) << k;
+    EXPECT_EQ(t.IsEditHandle(), k >= YnkEditMove && k <= YnkEditRotate) << k;
+    EXPECT_EQ(t.Input == TYnkInput::Pointer, PointerKinds.Contains(Kind(k))) << k;
+  }
+  struct Case {
+    TYnkType kind;
+    TYnkCommit commit;
+    TYnkType recordedAs;
+  };
+  const Case cases[] = {
+      {YnkViewMove, TYnkCommit::None, YnkNone},
+      {YnkSelectLasso, TYnkCommit::SelectLasso, YnkNone},
+      {YnkSelectRect, TYnkCommit::SelectRect, YnkNone},
+      {YnkRectPen, TYnkCommit::Rect, YnkPen},
+      {YnkRectMarker, TYnkCommit::Rect, YnkMarker},
+      {YnkOvalPen, TYnkCommit::Oval, YnkPen},
+      {YnkOvalMarker, TYnkCommit::Oval, YnkMarker},
+      {YnkArc0Pen, TYnkCommit::Circle, YnkPen},
+      {YnkArc0Marker, TYnkCommit::Circle, YnkMarker},
+      {YnkArc1Pen, TYnkCommit::Arc, YnkPen},
+      {YnkArc1Marker, TYnkCommit::Arc, YnkMarker},
+      {YnkEditMove, TYnkCommit::Edit, YnkNone},
+      {YnkEditRotate, TYnkCommit::Edit, YnkNone},
+      {YnkEditZBottom, TYnkCommit::Edit, YnkNone},
+      {YnkPen, TYnkCommit::Stroke, YnkNone},
+      {YnkOrderMarker, TYnkCommit::Stroke, YnkNone},
+      {YnkEraser, TYnkCommit::Stroke, YnkNone},
+      {YnkLSArPen, TYnkCommit::Stroke, YnkNone},
+      {YnkLineMarker, TYnkCommit::Stroke, YnkNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindTraits(c.kind).Commit, c.commit) << c.kind;
+    EXPECT_EQ(KindTraits(c.kind).RecordedAs, c.recordedAs) << c.kind;
+  }
+  EXPECT_EQ(KindTraits(YnkArc0Pen).OpensInto, YnkArc1Pen);
+  EXPECT_EQ(KindTraits(YnkArc0Marker).OpensInto, YnkArc1Marker);
+}
+
+TEST(KindTraits, GroupsAgreeWithTheRows) {
+  for (int k = 0; k < YnkTypeCount; ++k) {
+    const TYnkType kind = Kind(k);
+    const TYnkKindTraits& t = KindTraits(kind);
+    if (PenKinds.Contains(kind)) {
+      EXPECT_EQ(t.Family, TYnkFamily::Pen) << k;
+    }
+    if (MarkerKinds.Contains(kind)) {
+      EXPECT_EQ(t.Family, TYnkFamily::Marker) << k;
+    }
+    // The pen and marker cursors carry the ink's colour, except on the rainbow kinds.
+    const bool tinted =
+        (PenKinds.Contains(kind) || MarkerKinds.Contains(kind)) && !RainbowKinds.Contains(kind);
+    EXPECT_EQ(t.Cursor == TYnkCursor::Tinted, tinted) << k;
+    // What a stocked pen may be is drawn, previewed and may be the user's tool.
+    if (StockKinds.Contains(kind)) {
+      EXPECT_NE(t.Draw, nullptr) << k;
+      EXPECT_NE(t.Preview, nullptr) << k;
+      EXPECT_TRUE(DrawKinds.Contains(kind)) << k;
+    }
+    // The groups named after a look are the kinds drawn with that look.
+    EXPECT_EQ(RainbowKinds.Contains(kind), t.Draw == DrawRainbowStroke) << k;
+    EXPECT_EQ(SArKinds.Contains(kind), t.Draw == DrawSArStroke) << k;
+    EXPECT_EQ(BArKinds.Contains(kind), t.Draw == DrawBArStroke) << k;
+    EXPECT_EQ(PlainKinds.Contains(kind), t.Draw == DrawStroke) << k;
+    // The history numbers the order kinds alone.
+    EXPECT_EQ(t.Numbered, k == YnkOrderPen || k == YnkOrderMarker) << k;
+  }
+  EXPECT_EQ(KindTraits(YnkEraseAll).Entry, TYnkEntry::EraseAll);
+  EXPECT_EQ(KindTraits(YnkSelect).Entry, TYnkEntry::Select);
+  EXPECT_EQ(KindTraits(YnkSelectAdd).Entry, TYnkEntry::SelectAdd);
+  EXPECT_EQ(KindTraits(YnkSelectNone).Entry, TYnkEntry::SelectNone);
+  EXPECT_EQ(KindTraits(YnkEdit).Entry, TYnkEntry::Edit);
+  EXPECT_EQ(KindTraits(YnkSelectAll).Entry, TYnkEntry::Stroke);
+}
+
+TEST(KindTraits, PreviewOpacity) {
+  struct Case {
+    TYnkType kind;
+    float opacity;
+  };
+  const Case cases[] = {
+      {YnkPen, 1},           {YnkRbPen, 1},          {YnkOrderPen, 1},      {YnkLBArPen, 1},
+      {YnkArc1Pen, 1},       {YnkSelectLasso, 1},    {YnkSelectRect, 1},    {YnkMarker, 0.5f},
+      {YnkRbMarker, 0.5f},   {YnkBrushMarker, 0.5f}, {YnkLineMarker, 0.5f}, {YnkArc0Marker, 0.5f},
+      {YnkArc1Marker, 0.5f}, {YnkEditMove, 0.5f},    {YnkEditRotate, 0.5f}, {YnkEraser, 0.75f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindTraits(c.kind).PreviewOpacity(), c.opacity) << c.kind;
+}
+
+// The preview of a stroke in progress shows its path as the recorded stroke will, without the
+// arrow heads and the badge, which appear with the commit.
+TEST(KindTraits, PreviewDrawsThePathOfTheRecordedStroke) {
+  const TPolygon points{{10, 30}, {30, 50}, {50, 20}, {70, 40}, {90, 30}, {100, 60}, {110, 20}};
+  auto draw = [&](TYnkHead head, auto operation) {
+    QImage img = ynktest::Blank(130, 80);
+    QPainter canvas(&img);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    operation(canvas, head);
+    canvas.end();
+    return img;
+  };
+  struct Case {
+    TYnkType kind;
+    TYnkDrawFn expected;
+  };
+  const Case cases[] = {
+      {YnkPen, DrawStroke},
+      {YnkSArPen, DrawStroke},
+      {YnkBArPen, DrawStroke},
+      {YnkRbPen, DrawRainbowStroke},
+      {YnkOrderPen, DrawOrderBrush},
+      {YnkBrushPen, DrawBrushStroke},
+      {YnkMarker, DrawStroke},
+      {YnkSArMarker, DrawStroke},
+      {YnkBArMarker, DrawStroke},
+      {YnkRbMarker, DrawRainbowStroke},
+      {YnkOrderMarker, DrawOrderBrush},
+      {YnkBrushMarker, DrawBrushStroke},
+      {YnkEraser, DrawEraserTrail},
+      {YnkLinePen, DrawLineShape},
+      {YnkLSArPen, DrawLineShape},
+      {YnkLBArMarker, DrawLineShape},
+      {YnkRectPen, DrawRectShape},
+      {YnkOvalMarker, DrawOvalShape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    TYnkHead head = ynktest::Head(c.kind, 0xFF2040C0, 6);
+    head.YnkOrder = 3;
+    const TYnkKindTraits& t = KindTraits(c.kind);
+    ASSERT_NE(t.Preview, nullptr);
+    const QImage preview =
+        draw(head, [&](QPainter& p, const TYnkHead& h) { t.Preview(p, h, points, 1.0f); });
+    const QImage expected =
+        draw(head, [&](QPainter& p, const TYnkHead& h) { c.expected(p, h, points); });
+    EXPECT_EQ(preview, expected);
+    EXPECT_FALSE(preview == ynktest::Blank(130, 80));
+  }
+  // The order stroke's preview is its brush stroke in the number's colour, with no badge.
+  TYnkHead order = ynktest::Head(YnkOrderPen, 0xFF2040C0, 6);
+  order.YnkOrder = 3;
+  const QImage withBadge =
+      draw(order, [&](QPainter& p, const TYnkHead& h) { DrawOrderStroke(p, h, points); });
+  const QImage preview = draw(order, [&](QPainter& p, const TYnkHead& h) {
+    KindTraits(YnkOrderPen).Preview(p, h, points, 1.0f);
+  });
+  EXPECT_NE(preview, withBadge);
+  EXPECT_TRUE(ynktest::PixelNear(preview, 20, 40, CycleColors[3], 4));
+  // The shapes in progress stand for the circle and the arc.
+  EXPECT_EQ(KindTraits(YnkArc0Pen).PreviewShape(points), CirclePoints(points));
+  EXPECT_EQ(KindTraits(YnkArc1Marker).PreviewShape(points), ArcPoints(points));
+  EXPECT_EQ(KindTraits(YnkPen).PreviewShape, nullptr);
+}
+
+}  // namespace

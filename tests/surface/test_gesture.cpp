@@ -1,0 +1,174 @@
+// Pointer input driven without a widget: a gesture and a view over a whiteboard, with a client
+// that records what they ask their owner to do.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <set>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "surface/YnkGesture.h"
+#include "surface/YnkView.h"
+
+namespace {
+
+constexpr QSize kSize(400, 300);
+constexpr uint16_t kSpace = 32;
+
+struct TCursorShown {
+  TYnkType Kind;
+  TAlphaColor Color;
+  friend bool operator==(const TCursorShown&, const TCursorShown&) = default;
+};
+
+class Recorder final : public TYnkViewClient, public TYnkGestureClient {
+ public:
+  void ViewRepaint(const QRect& ARect) override { Repaints.push_back(ARect); }
+  void ViewMoved() override { ++Moved; }
+  void GestureHistoryChanged() override { ++HistoryChanges; }
+  void GestureDrawRequest() override { ++DrawRequests; }
+  void GestureCursor(TYnkType AKind, TAlphaColor AColor) override {
+    Cursors.push_back({AKind, AColor});
+  }
+
+  std::vector<QRect> Repaints;
+  std::vector<TCursorShown> Cursors;
+  int Moved = 0;
+  int HistoryChanges = 0;
+  int DrawRequests = 0;
+};
+
+class Gesture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QImage board(kSize, QImage::Format_ARGB32_Premultiplied);
+    board.fill(Qt::white);
+    FView.BackgroundSet(ymWbrd, board);
+    FView.BitmapCenter();
+    FView.YnkManagerSet(&FManager);
+    FView.LayersUpdate();
+    FGesture.KeyStateSet([this](uint16_t key) { return FKeys.count(key) != 0; });
+  }
+
+  // Press, moves through the points with the idle drawing after each, release.
+  void Drag(std::initializer_list<TPointF> points) {
+    auto it = points.begin();
+    FGesture.ImageMouseDown(it->X, it->Y);
+    for (++it; it != points.end(); ++it) {
+      FGesture.ImageMouseMove(it->X, it->Y);
+      FGesture.IdleDraw();
+    }
+    FGesture.ImageMouseUp();
+  }
+  QColor Shown(int x, int y) const { return FView.DisplayedBitmap().pixelColor(x, y); }
+  const TYnkCommand& Last() const { return *FManager.UndoList().back(); }
+
+  Recorder FClient;
+  TYnkView FView{FClient, kSize};
+  TYnkGesture FGesture{FView, FClient};
+  TYnkManager FManager;
+  std::set<uint16_t> FKeys;
+};
+
+TEST_F(Gesture, AStrokeIsPreviewedInItsRegionAndCommittedAtTheRelease) {
+  FGesture.YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
+  FGesture.ImageMouseDown(50, 50);
+  FGesture.ImageMouseMove(150, 80);
+  FGesture.ImageMouseMove(250, 60);
+  EXPECT_GE(FClient.DrawRequests, 1);
+  EXPECT_TRUE(FGesture.IsDrawPending());
+  EXPECT_TRUE(FManager.UndoList().empty()) << "nothing is recorded before the release";
+
+  FClient.Repaints.clear();
+  FGesture.IdleDraw();
+  EXPECT_FALSE(FGesture.IsDrawPending());
+  EXPECT_EQ(Shown(150, 80), QColor(Qt::blue));
+  // Only the stroke's region was shown again, not the whole view.
+  ASSERT_EQ(FClient.Repaints.size(), 1u);
+  const QRect part = FClient.Repaints.front();
+  EXPECT_TRUE(part.contains(QPoint(50, 50)) && part.contains(QPoint(250, 60)));
+  EXPECT_LT(part.height(), kSize.height() / 2);
+  EXPECT_FALSE(part.contains(QPoint(150, 200)));
+
+  FGesture.ImageMouseUp();
+  ASSERT_EQ(FManager.UndoList().size(), 1u);
+  EXPECT_EQ(Last().YnkHead.YnkType, YnkPen);
+  EXPECT_EQ(Last().YnkHead.YnkColor, 0xFF0000FFu);
+  EXPECT_EQ(Last().YnkPoints, (TPolygon{{50, 50}, {150, 80}, {250, 60}}));
+  EXPECT_EQ(FClient.HistoryChanges, 1);
+  EXPECT_EQ(Shown(150, 80), QColor(Qt::blue));
+  EXPECT_EQ(FClient.Repaints.back(), QRect(QPoint(0, 0), kSize));
+
+  // Without a manager the same input records nothing.
+  FView.YnkManagerSet(nullptr);
+  Drag({{50, 200}, {100, 220}});
+  EXPECT_FALSE(FGesture.IsMouseDown());
+  EXPECT_EQ(FManager.UndoList().size(), 1u);
+}
+
+TEST_F(Gesture, ArcOpensWhenFIsLetGoAndIsRecordedAsAPolyline) {
+  FGesture.YnkHeadSet(YnkMarker, 0xFF00A000, 4, TStrokeDash::Solid);
+  FKeys = {'F'};
+  FGesture.ImageMouseDown(200, 150);
+  FGesture.ImageMouseMove(250, 150);
+  EXPECT_EQ(FGesture.CrYnkHead().YnkType, YnkArc0Marker);
+  FGesture.IdleDraw();
+  FKeys.clear();
+  FGesture.ImageMouseMove(250, 150);
+  EXPECT_EQ(FGesture.CrYnkHead().YnkType, YnkArc1Marker);
+  FGesture.ImageMouseMove(150, 150);  // half a turn clockwise, through the bottom
+  FGesture.IdleDraw();
+  // The preview shows the arc below the centre at half opacity, nothing above it.
+  EXPECT_NEAR(Shown(200, 200).green(), 208, 2);
+  EXPECT_EQ(Shown(200, 100), QColor(Qt::white));
+  FGesture.ImageMouseUp();
+
+  EXPECT_EQ(Last().YnkHead.YnkType, YnkMarker);
+  const TPolygon& points = Last().YnkPoints;
+  ASSERT_EQ(points.size(), 34u);  // 32 segments for half a turn
+  for (const TPointF& p : points) EXPECT_GE(p.Y, 150 - 1e-3);
+}
+
+TEST_F(Gesture, ASelectionIsMovedThroughItsHandle) {
+  FGesture.YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
+  Drag({{100, 100}, {130, 125}, {160, 145}});
+  FGesture.YnkHeadSet(YnkSelectRect, 0xFF0000FF, 1, TStrokeDash::Solid);
+  Drag({{80, 80}, {180, 160}});
+  ASSERT_EQ(FView.SelectedList().size(), 1u);
+  const TRectF S = FManager.SelectedRect();
+
+  // Hovering inside finds the move handle and shows its cursor.
+  FGesture.YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
+  FGesture.CursorUpdate();
+  FGesture.ImageMouseMove(130, 125);
+  EXPECT_EQ(FGesture.CrYnkEdit(), YnkEditMove);
+  ASSERT_FALSE(FClient.Cursors.empty());
+  EXPECT_EQ(FClient.Cursors.back(), (TCursorShown{YnkEditMove, 0xFF0000FF}));
+
+  FGesture.ImageMouseDown(130, 125);
+  FGesture.ImageMouseMove(230, 185);
+  EXPECT_EQ(FGesture.Trans(), Ar3x3Translate(100, 60));
+  FGesture.IdleDraw();
+  // While dragged, the selection shows at its new place at half opacity.
+  const QColor preview = Shown(230, 185);
+  EXPECT_NEAR(preview.red(), 128, 2);
+  EXPECT_EQ(preview.blue(), 255);
+  EXPECT_EQ(Shown(130, 125), QColor(Qt::white));
+  FGesture.ImageMouseUp();
+
+  EXPECT_EQ(Last().YnkHead.YnkType, YnkEdit);
+  EXPECT_EQ(Last().YnkHead.Trans, Ar3x3Translate(100, 60));
+  EXPECT_EQ(FManager.SelectedRect(),
+            (TRectF{S.Left + 100, S.Top + 60, S.Right + 100, S.Bottom + 60}));
+
+  // A press off the handles drops the selection, even for a pan.
+  FKeys = {kSpace};
+  const int moved = FClient.Moved;
+  Drag({{350, 250}, {330, 240}});
+  EXPECT_EQ(Last().YnkHead.YnkType, YnkSelectNone);
+  EXPECT_TRUE(FView.SelectedList().empty());
+  EXPECT_GT(FClient.Moved, moved);
+  EXPECT_EQ(FView.YnkOffset(), (TPointF{-20, -10}));
+}
+
+}  // namespace
