@@ -16,7 +16,7 @@
 
 namespace {
 
-using ctest::SameImage;
+using ynktest::ImagesNear;
 
 int AlphaAt(const QImage& img, int x, int y) {
   return qAlpha(img.pixel(x, y));
@@ -186,7 +186,7 @@ TEST(Builders, ChoiceBuildersStampAndSkip) {
   SetKindButton(&btn, YnkLBArMarker, true);
   EXPECT_EQ(btn.Text(), QStringLiteral("Marker"));
   EXPECT_EQ(StampKind(btn.Stamp()), YnkLBArMarker);
-  EXPECT_TRUE(SameImage(btn.bgBitmap(), LoadBitmapResource("MTAR1"), "kind_icon"));
+  EXPECT_TRUE(ImagesNear(btn.bgBitmap(), LoadBitmapResource("MTAR1"), 0, "kind_icon"));
   btn.SetText(QStringLiteral("kept"));
   SetKindButton(&btn, YnkLBArMarker, true);
   EXPECT_EQ(btn.Text(), QStringLiteral("kept"));
@@ -250,7 +250,7 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
   SetCommandButton(undo, fcUNDO, pen, FlatBtnBlue, onRun, true);
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_EQ(undo->Text(), QStringLiteral("Undo"));
-  EXPECT_TRUE(SameImage(undo->bgBitmap(), LoadBitmapResource("MTUNDO"), "undo_icon"));
+  EXPECT_TRUE(ImagesNear(undo->bgBitmap(), LoadBitmapResource("MTUNDO"), 0, "undo_icon"));
   EXPECT_EQ(StampCommand(undo->Stamp()), fcUNDO);
   ASSERT_EQ(FlatBtnMng.FlatCommands[fcUNDO].size(), 1u);
   EXPECT_EQ(FlatBtnMng.FlatCommands[fcUNDO][0], undo);
@@ -292,7 +292,7 @@ TEST_F(Registry, ToolbarCommandButtons) {
   auto* kind = new TYnk3WebBtn(&host);
   SetCommandWebButton(kind, fcKind, pen, nullptr);
   EXPECT_EQ(kind->Resname(), QStringLiteral("MTAR130"));
-  EXPECT_TRUE(SameImage(kind->DisplayedImage(), LoadBitmapResource("MTAR130D"), "kind_web"));
+  EXPECT_TRUE(ImagesNear(kind->DisplayedImage(), LoadBitmapResource("MTAR130D"), 0, "kind_web"));
   EXPECT_EQ(StampCommand(kind->Stamp()), fcKind);
   ASSERT_EQ(FlatBtnMng.WebCommands[fcKind].size(), 1u);
 
@@ -391,7 +391,7 @@ TEST_F(Registry, EnabledPlayAndDestroyedButtons) {
   EXPECT_EQ(play->Text(), QStringLiteral("Play"));
   FlatBtnMng.UpdatePlay(mfPlayed);
   EXPECT_EQ(play->Text(), QStringLiteral("Pause"));
-  EXPECT_TRUE(SameImage(play->bgBitmap(), LoadBitmapResource("MTPAUSE"), "pause_icon"));
+  EXPECT_TRUE(ImagesNear(play->bgBitmap(), LoadBitmapResource("MTPAUSE"), 0, "pause_icon"));
   FlatBtnMng.UpdatePlay(mfNotUse);
   EXPECT_EQ(play->Text(), QStringLiteral("Pause"));
   FlatBtnMng.UpdatePlay(mfPaused);
