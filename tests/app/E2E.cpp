@@ -355,9 +355,12 @@ bool TE2E::SyncProgram() {
       return FPingAnswered >= serial;
     });
   };
-  if (answered() && answered()) return true;
-  ADD_FAILURE() << "the program did not answer a ping (overlay 0x" << std::hex << FOverlay << ")";
-  return false;
+  for (int round = 0; round < 2; ++round) {
+    if (answered()) continue;
+    ADD_FAILURE() << "the program did not answer a ping (overlay 0x" << std::hex << FOverlay << ")";
+    return false;
+  }
+  return true;
 }
 
 void TE2E::Move(int AX, int AY) {

@@ -89,7 +89,7 @@ class E2ETest : public ::testing::Test {
   // However loaded the machine, the tick comes before the release.
   void ModeKeyHold(int APeriods = 1) {
     E.KeyDown("Escape");
-    QThread::msleep(static_cast<unsigned long>(APeriods * WatchPeriodMs + 50));
+    QThread::msleep(static_cast<unsigned long>(APeriods) * WatchPeriodMs + 50);
     ASSERT_TRUE(E.SyncProgram());
   }
   void ModeKey() {

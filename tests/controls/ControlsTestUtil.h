@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cmath>
 
 #include "model/YnkTypes.h"
 #include "support/Pixels.h"
@@ -24,7 +25,7 @@ inline QImage Grab(QWidget* w) {
 inline TAlphaColor Blend(TAlphaColor top, double opacity, TAlphaColor under) {
   auto ch = [&](int shift) {
     const double t = (top >> shift) & 0xFF, u = (under >> shift) & 0xFF;
-    return static_cast<uint32_t>(t * opacity + u * (1 - opacity) + 0.5) << shift;
+    return static_cast<uint32_t>(std::lround(t * opacity + u * (1 - opacity))) << shift;
   };
   return 0xFF000000u | ch(16) | ch(8) | ch(0);
 }

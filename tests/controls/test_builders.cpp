@@ -372,7 +372,7 @@ TEST_F(Registry, PenRefreshUpdatesPreviewsAndEnabledStates) {
   EXPECT_EQ(web[2]->Dash(), TStrokeDash::Dot);
 
   // Refreshing with the same pen reloads and repaints nothing on the toolbar.
-  std::array<qint64, 4> shown, pictures;
+  std::array<qint64, 4> shown{}, pictures{};
   for (int i = 0; i < 4; ++i) {
     shown[i] = web[i]->DisplayedImage().cacheKey();
     pictures[i] = web[i]->BmpDefault().cacheKey();

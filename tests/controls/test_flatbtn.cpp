@@ -120,9 +120,9 @@ TEST(FlatBtnColours, PixelRulesKeepOnlyTheAlpha) {
 
 TEST(FlatBtn, KindSetsSizeFaceAndStyle) {
   struct Case {
-    TFlatBtnType kind;
+    TFlatBtnType kind{};
     QSize size;
-    TAlphaColor face;
+    TAlphaColor face{};
   };
   for (const Case& c :
        {Case{mtSingle, {90, 90}, FlatBtnBlue}, Case{mtDouble, {190, 90}, FlatBtnBlue},
