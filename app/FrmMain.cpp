@@ -493,11 +493,10 @@ bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
   const QEvent::Type t = AEvent->type();
   if (AWatched == LayoutImage && t == QEvent::Resize) {
     RecRectFrame->setGeometry(LayoutImage->rect());
-  } else if (AWatched == YnkImage && t == QEvent::Paint) {
-    // The ink shown changed: the click-through region follows it.
-    if (YnkMode == ModeCursor) InputShapeSchedule();
-  } else if (AWatched == GridLayoutMenu &&
-             (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)) {
+  } else if ((AWatched == YnkImage && t == QEvent::Paint) ||
+             (AWatched == GridLayoutMenu && (t == QEvent::Move || t == QEvent::Resize ||
+                                             t == QEvent::Show || t == QEvent::Hide))) {
+    // The ink shown or the toolbar changed: the click-through region follows them.
     if (YnkMode == ModeCursor) InputShapeSchedule();
   }
   return QWidget::eventFilter(AWatched, AEvent);

@@ -13,7 +13,7 @@ bool Registrable(TTagCommand ATag) {
 template <typename List, typename F>
 void ForEach(const List& AList, F f) {
   // Copied: a handler run from f could register more buttons.
-  const List copy = AList;
+  const List copy = AList;  // NOLINT(performance-unnecessary-copy-initialization)
   for (const auto& btn : copy)
     if (auto* live = btn.data()) f(live);
 }

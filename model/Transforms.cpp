@@ -7,7 +7,7 @@ namespace {
 
 // Element (row, col) of a row-major 3x3.
 float At(const TAr3x3& M, int row, int col) {
-  return M.m[static_cast<size_t>(row * 3 + col)];
+  return M.m[static_cast<size_t>(row) * 3 + static_cast<size_t>(col)];
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ TAr3x3 Ar3x3Multiply(const TAr3x3& A, const TAr3x3& B) {
         sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(At(A, i, k)) *
                                                                 static_cast<double>(At(B, k, j)));
       }
-      R.m[static_cast<size_t>(i * 3 + j)] = sum;
+      R.m[static_cast<size_t>(i) * 3 + static_cast<size_t>(j)] = sum;
     }
   }
   return R;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Idempotent; never asks questions. Usage: install-deps.sh [--runtime-only]
+# Idempotent; never asks questions. Usage: install-deps.sh [--runtime-only | --checks]
+#   --runtime-only  what building and running the program needs
+#   --checks        also git, clang-format, clang-tidy and shellcheck (scripts/check.sh)
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -8,11 +10,15 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev picom
   openbox x11-utils x11-xserver-utils imagemagick dpkg-dev file desktop-file-utils
   appstream)
+check_pkgs=(git clang-format clang-tidy shellcheck)
 
 pkgs=("${build_pkgs[@]}")
-if [[ "${1:-}" != "--runtime-only" ]]; then
-  pkgs+=("${test_pkgs[@]}")
-fi
+case "${1:-}" in
+  --runtime-only) ;;
+  --checks) pkgs+=("${test_pkgs[@]}" "${check_pkgs[@]}") ;;
+  "") pkgs+=("${test_pkgs[@]}") ;;
+  *) echo "usage: $0 [--runtime-only | --checks]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -56,6 +56,11 @@ QPointF UnitFrom(QPointF ATip, QPointF AFrom) {
   return len > 0 ? d / len : QPointF(1, 0);
 }
 
+// Index of pixel (AX, AY) in a row-major buffer AWidth wide.
+size_t Index(int AY, int AWidth, int AX) {
+  return static_cast<size_t>(AY) * static_cast<size_t>(AWidth) + static_cast<size_t>(AX);
+}
+
 }  // namespace
 
 QPainterPath ArrowBarbs(QPointF ATip, QPointF AFrom, qreal ALength, qreal AHalfAngleDeg) {
@@ -104,10 +109,10 @@ QPainterPath StrokeShape(const QPainterPath& APath, qreal AWidth, Qt::PenCapStyl
 void BlurAlpha(QImage& AImage, int ARadius) {
   if (ARadius <= 0) return;
   const int w = AImage.width(), h = AImage.height();
-  std::vector<int> a(static_cast<size_t>(w * h)), tmp(a.size());
+  std::vector<int> a(static_cast<size_t>(w) * static_cast<size_t>(h)), tmp(a.size());
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(AImage.constScanLine(y));
-    for (int x = 0; x < w; ++x) a[static_cast<size_t>(y * w + x)] = qAlpha(row[x]);
+    for (int x = 0; x < w; ++x) a[Index(y, w, x)] = qAlpha(row[x]);
   }
   const int span = 2 * ARadius + 1;
   for (int pass = 0; pass < 3; ++pass) {
@@ -116,24 +121,24 @@ void BlurAlpha(QImage& AImage, int ARadius) {
         int sum = 0;
         for (int k = -ARadius; k <= ARadius; ++k) {
           const int xx = x + k;
-          if (xx >= 0 && xx < w) sum += a[static_cast<size_t>(y * w + xx)];
+          if (xx >= 0 && xx < w) sum += a[Index(y, w, xx)];
         }
-        tmp[static_cast<size_t>(y * w + x)] = sum / span;
+        tmp[Index(y, w, x)] = sum / span;
       }
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         int sum = 0;
         for (int k = -ARadius; k <= ARadius; ++k) {
           const int yy = y + k;
-          if (yy >= 0 && yy < h) sum += tmp[static_cast<size_t>(yy * w + x)];
+          if (yy >= 0 && yy < h) sum += tmp[Index(yy, w, x)];
         }
-        a[static_cast<size_t>(y * w + x)] = sum / span;
+        a[Index(y, w, x)] = sum / span;
       }
   }
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(AImage.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const int v = a[static_cast<size_t>(y * w + x)];
+      const int v = a[Index(y, w, x)];
       row[x] = qRgba(0, 0, 0, v);
     }
   }

@@ -109,13 +109,14 @@ bool ToolbarSheets(const TImageSet& AImages, const QString& AFolder) {
   const int perSheet = 9;
   const int rowH = 130, colW = 1330;
   bool ok = true;
-  for (int sheet = 0; sheet * perSheet < names.size(); ++sheet) {
-    const int count = std::min<int>(perSheet, static_cast<int>(names.size()) - sheet * perSheet);
+  const int total = static_cast<int>(names.size());
+  for (int sheet = 0; sheet * perSheet < total; ++sheet) {
+    const int count = std::min(perSheet, total - sheet * perSheet);
     QImage img(colW, rowH * count + 10, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     QPainter p(&img);
     for (int i = 0; i < count; ++i) {
-      const QString base = names[sheet * perSheet + i];
+      const QString& base = names[sheet * perSheet + i];
       const int y0 = i * rowH + 5;
       Label(p, 6, y0 + 14, base, Qt::black);
       const QString states[3] = {"D", "C", "H"};

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() != 3) return Usage();
-  const QString mode = args[1], target = args[2];
+  const QString& mode = args[1];
+  const QString& target = args[2];
   try {
     if (mode == QLatin1String("--svg")) {
       if (!WriteIfChanged(target, art::AppIconSvg().toUtf8())) {

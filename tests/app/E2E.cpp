@@ -1,11 +1,14 @@
 #include "E2E.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <cstring>
+
+#include "support/Pixels.h"
+#include "support/Wait.h"
 
 // X11 last: its macros break Qt headers.
 #include <X11/Xatom.h>
@@ -90,15 +93,7 @@ int IgnoreErrors(Display*, XErrorEvent*) {
 
 }  // namespace
 
-bool PollUntil(const std::function<bool()>& ACondition, int ATimeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  for (;;) {
-    if (ACondition()) return true;
-    if (t.elapsed() > ATimeoutMs) return false;
-    QThread::msleep(10);
-  }
-}
+using ynktest::WaitUntil;
 
 std::vector<QRect> TestMonitors() {
   const int n = qEnvironmentVariableIntValue("YNK_TEST_MONITORS");
@@ -106,15 +101,17 @@ std::vector<QRect> TestMonitors() {
   return {QRect(0, 0, 1920, 1080)};
 }
 
-int ColorDistance(QRgb A, QRgb B) {
-  return std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
-                   std::abs(qBlue(A) - qBlue(B))});
-}
-
 TE2E::TE2E() {
   FDisplay = XOpenDisplay(nullptr);
   // Windows of the program come and go while they are inspected.
   XSetErrorHandler(IgnoreErrors);
+  if (FDisplay == nullptr) return;
+  // Qt sends its answers to _NET_WM_PING to the root window (SyncProgram).
+  XSelectInput(FDisplay, DefaultRootWindow(FDisplay), StructureNotifyMask);
+  // A key is held until the program has handled its press, which on a loaded machine can
+  // outlast the server's repeat delay: a repeated press would reach whatever window the
+  // first one opened. The test server is private to this test.
+  XAutoRepeatOff(FDisplay);
 }
 
 TE2E::~TE2E() {
@@ -124,6 +121,7 @@ TE2E::~TE2E() {
   for (int b : FButtonsDown)
     XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(b), False, CurrentTime);
   for (unsigned long w : FWindows) XDestroyWindow(FDisplay, w);
+  XAutoRepeatOn(FDisplay);
   XSync(FDisplay, False);
   XCloseDisplay(FDisplay);
 }
@@ -176,7 +174,7 @@ QString TE2E::Output() const {
 unsigned long TE2E::WaitOverlay(const QRect& AMonitor) {
   const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
   Window found = 0;
-  PollUntil(
+  WaitUntil(
       [&] {
         for (Window w : Children(FDisplay, DefaultRootWindow(FDisplay))) {
           XWindowAttributes a;
@@ -204,7 +202,7 @@ unsigned long TE2E::WaitProgramWindow(const QString& ATitle, int ATimeoutMs) {
   const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
   Window found = 0;
   // Managed windows sit inside the window manager's frames: look one level down as well.
-  PollUntil(
+  WaitUntil(
       [&] {
         for (Window top : Children(FDisplay, DefaultRootWindow(FDisplay))) {
           std::vector<Window> candidates{top};
@@ -222,6 +220,19 @@ unsigned long TE2E::WaitProgramWindow(const QString& ATitle, int ATimeoutMs) {
       },
       ATimeoutMs);
   return found;
+}
+
+std::vector<unsigned long> TE2E::ProgramPopups() {
+  const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
+  std::vector<unsigned long> popups;
+  for (Window w : Children(FDisplay, DefaultRootWindow(FDisplay))) {
+    XWindowAttributes a;
+    if (w == FOverlay || XGetWindowAttributes(FDisplay, w, &a) == 0 || a.map_state != IsViewable ||
+        !a.override_redirect || WindowPid(FDisplay, w) != pid)
+      continue;
+    popups.push_back(w);
+  }
+  return popups;
 }
 
 bool TE2E::WindowViewable(unsigned long AWindow) {
@@ -287,7 +298,7 @@ unsigned long TE2E::TestWindowCreate(const QRect& ARect, unsigned long ARgb) {
   XMapRaised(FDisplay, w);
   Sync();
   FWindows.push_back(w);
-  PollUntil([&] { return WindowViewable(w); });
+  WaitUntil([&] { return WindowViewable(w); });
   return w;
 }
 
@@ -301,14 +312,55 @@ void TE2E::FocusSet(unsigned long AWindow) {
   Sync();
 }
 
-int TE2E::Presses(unsigned long AWindow) {
+void TE2E::Pump() {
   Sync();
+  const Atom protocols = XInternAtom(FDisplay, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(FDisplay, "_NET_WM_PING", False);
   while (XPending(FDisplay) > 0) {
     XEvent ev;
     XNextEvent(FDisplay, &ev);
-    if (ev.type == ButtonPress) ++FPresses[ev.xbutton.window];
+    if (ev.type == ButtonPress) {
+      ++FPresses[ev.xbutton.window];
+    } else if (ev.type == ClientMessage && ev.xclient.message_type == protocols &&
+               static_cast<Atom>(ev.xclient.data.l[0]) == ping &&
+               static_cast<unsigned long>(ev.xclient.data.l[2]) == FOverlay) {
+      FPingAnswered = std::max(FPingAnswered, ev.xclient.data.l[1]);
+    }
   }
+}
+
+int TE2E::Presses(unsigned long AWindow) {
+  Pump();
   return FPresses[AWindow];
+}
+
+bool TE2E::SyncProgram() {
+  const Atom protocols = XInternAtom(FDisplay, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(FDisplay, "_NET_WM_PING", False);
+  const auto answered = [&] {
+    if (FOverlay == 0) return false;
+    // The ping's time stamp is a serial of ours; Qt sends it back unchanged.
+    const long serial = ++FPingSent;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = FOverlay;
+    ev.xclient.message_type = protocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(ping);
+    ev.xclient.data.l[1] = serial;
+    ev.xclient.data.l[2] = static_cast<long>(FOverlay);
+    XSendEvent(FDisplay, FOverlay, False, NoEventMask, &ev);
+    return WaitUntil([&] {
+      Pump();
+      return FPingAnswered >= serial;
+    });
+  };
+  for (int round = 0; round < 2; ++round) {
+    if (answered()) continue;
+    ADD_FAILURE() << "the program did not answer a ping (overlay 0x" << std::hex << FOverlay << ")";
+    return false;
+  }
+  return true;
 }
 
 void TE2E::Move(int AX, int AY) {
@@ -330,29 +382,25 @@ void TE2E::ButtonUp(int AButton) {
 
 void TE2E::Click(int AX, int AY) {
   Move(AX, AY);
-  QThread::msleep(30);
   ButtonDown(1);
-  QThread::msleep(30);
+  SyncProgram();
   ButtonUp(1);
-  QThread::msleep(30);
 }
 
 void TE2E::Drag(const std::vector<QPoint>& APoints) {
   if (APoints.empty()) return;
   Move(APoints[0].x(), APoints[0].y());
-  QThread::msleep(30);
   ButtonDown(1);
+  SyncProgram();
   QPoint at = APoints[0];
   for (size_t i = 1; i < APoints.size(); ++i) {
     const QPoint to = APoints[i];
     const int steps = std::max(1, (std::abs(to.x() - at.x()) + std::abs(to.y() - at.y())) / 8);
-    for (int s = 1; s <= steps; ++s) {
+    for (int s = 1; s <= steps; ++s)
       Move(at.x() + (to.x() - at.x()) * s / steps, at.y() + (to.y() - at.y()) * s / steps);
-      QThread::msleep(3);
-    }
     at = to;
   }
-  QThread::msleep(30);
+  SyncProgram();
   ButtonUp(1);
 }
 
@@ -374,7 +422,7 @@ void TE2E::KeyUp(const char* AKeysym) {
 
 void TE2E::KeyTap(const char* AKeysym) {
   KeyDown(AKeysym);
-  QThread::msleep(40);
+  SyncProgram();
   KeyUp(AKeysym);
 }
 
@@ -410,14 +458,11 @@ QRgb TE2E::Pixel(int AX, int AY) {
 }
 
 bool TE2E::WaitPixel(int AX, int AY, const std::function<bool(QRgb)>& ATest, int ATimeoutMs) {
-  return PollUntil([&] { return ATest(Pixel(AX, AY)); }, ATimeoutMs);
+  return WaitUntil([&] { return ATest(Pixel(AX, AY)); }, ATimeoutMs);
 }
 
-void TE2E::Dump(const QString& AName) {
-  const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
+void TE2E::DumpScreen() {
   const Screen* s = DefaultScreenOfDisplay(FDisplay);
-  Grab(QRect(0, 0, WidthOfScreen(s), HeightOfScreen(s)))
-      .save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
+  ynktest::DumpImage(Grab(QRect(0, 0, WidthOfScreen(s), HeightOfScreen(s))),
+                     QStringLiteral("screen"));
 }

@@ -1,7 +1,9 @@
 // End-to-end driving of the real ynkora-desktop under the test X server: starts the program
 // with its own settings folder, finds its windows, sends pointer and key input through
 // XTest, reads the screen as the compositor shows it and asks the server about input shapes
-// and stacking. Every wait polls a condition with a time limit. X11 types stay in E2E.cpp.
+// and stacking. Every wait polls a condition with a time limit (ynktest::WaitUntil); input
+// waits until the program has handled it (SyncProgram) instead of sleeping. X11 types stay
+// in E2E.cpp.
 #pragma once
 
 #include <QImage>
@@ -15,10 +17,7 @@
 #include <set>
 #include <vector>
 
-struct _XDisplay;
-
-// Polls ACondition every 10 ms until it holds or ATimeoutMs passed.
-bool PollUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 10000);
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name for Display
 
 // The monitors of the test server: one or two of 1920 x 1080 side by side.
 std::vector<QRect> TestMonitors();
@@ -48,6 +47,9 @@ class TE2E {
   QRect OverlayRect();
   // Another viewable top-level window of the program whose title is ATitle (0 when none came).
   unsigned long WaitProgramWindow(const QString& ATitle, int ATimeoutMs = 10000);
+  // The program's viewable popups: override-redirect windows other than the overlay, such as
+  // a completer's list.
+  std::vector<unsigned long> ProgramPopups();
   bool WindowViewable(unsigned long AWindow);
   // True when the overlay's input shape is the whole window (every mode but cursor mode).
   bool InputWhole();
@@ -56,6 +58,12 @@ class TE2E {
   // True when AAbove lies higher in the stacking order than ABelow (frames included).
   bool IsAbove(unsigned long AAbove, unsigned long ABelow);
   unsigned long FocusWindow();
+  // Returns once the program has handled every event the X server sent it before the call:
+  // the overlay answers two _NET_WM_PING messages in turn (Qt answers them where it reads its
+  // X events; the second answer comes from a later pass of its event loop, after the input
+  // read with the first went to the widgets). False, and a test failure, when it does not
+  // answer within ten seconds.
+  bool SyncProgram();
 
   // ---- Another program's window (a plain X window of this test) ----
   // A window managed by the window manager, filled with AColor, counting button presses.
@@ -65,6 +73,8 @@ class TE2E {
   int Presses(unsigned long AWindow);
 
   // ---- Input ----
+  // The program reads the global button and key state when it handles a press, so a click
+  // or a tap releases only once the program has handled the press (SyncProgram).
   void Move(int AX, int AY);
   void ButtonDown(int AButton = 1);
   void ButtonUp(int AButton = 1);
@@ -81,11 +91,13 @@ class TE2E {
   QImage Grab(const QRect& ARect);
   QRgb Pixel(int AX, int AY);
   bool WaitPixel(int AX, int AY, const std::function<bool(QRgb)>& ATest, int ATimeoutMs = 10000);
-  // Saves the whole screen into $YNK_TEST_OUTPUT_DIR/<AName>.png (for a failed check).
-  void Dump(const QString& AName);
+  // Writes the whole screen into $YNK_TEST_OUTPUT_DIR (for a failed check).
+  void DumpScreen();
 
  private:
   void Sync();
+  // Reads the events of this connection: button presses of the test windows, ping answers.
+  void Pump();
   _XDisplay* FDisplay = nullptr;
   QTemporaryDir FDir;
   std::unique_ptr<QProcess> FProcess;
@@ -94,7 +106,6 @@ class TE2E {
   std::set<unsigned char> FKeysDown;
   std::vector<unsigned long> FWindows;
   std::map<unsigned long, int> FPresses;
+  long FPingSent = 0;
+  long FPingAnswered = 0;
 };
-
-// Channel distance of two colours (largest of red, green, blue).
-int ColorDistance(QRgb A, QRgb B);

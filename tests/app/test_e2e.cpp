@@ -5,8 +5,11 @@
 
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 
 #include "E2E.h"
+#include "support/Pixels.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -14,6 +17,11 @@ constexpr QRgb Red = 0xFFFF0000;    // stocked pen 0 of the tests
 constexpr QRgb Blue = 0xFF0000FF;   // stocked pen 1
 constexpr QRgb Green = 0xFF00A976;  // colour 3 of the colour popup (built-in colours)
 constexpr int Tolerance = 40;
+// The program's watch timer, which samples the mode key.
+constexpr int WatchPeriodMs = 200;
+
+using ynktest::Near;
+using ynktest::WaitUntil;
 
 // Stocked pens 0 and 1 wide and vivid, the toolbar in APosition, the program on AMonitor.
 QString SetupIni(int AMonitor, int APosition = 1) {
@@ -23,10 +31,6 @@ QString SetupIni(int AMonitor, int APosition = 1) {
              "[Desktop]\nToolbarPosition=%1\nToolbarMargin=0\nCaptureMonitor=%2\nModeKey=1\n")
       .arg(APosition)
       .arg(AMonitor);
-}
-
-bool Near(QRgb A, QRgb B) {
-  return ColorDistance(A, B) <= Tolerance;
 }
 
 bool Contains(const std::vector<QRect>& ARects, const QRect& AArea) {
@@ -45,12 +49,12 @@ class E2ETest : public ::testing::Test {
     MonitorIndex = static_cast<int>(monitors.size()) - 1;
     M = monitors.back();
     // The compositor paints the desktop's background a moment after the server starts.
-    PollUntil([&] { return (E.Pixel(At(960, 540).x(), At(960, 540).y()) & 0xFFFFFF) != 0; }, 5000);
+    WaitUntil([&] { return (E.Pixel(At(960, 540).x(), At(960, 540).y()) & 0xFFFFFF) != 0; }, 5000);
     Background = E.Pixel(At(960, 540).x(), At(960, 540).y());
   }
   void TearDown() override {
     if (HasFailure()) {
-      E.Dump(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      E.DumpScreen();
       fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
     }
     E.Stop();
@@ -62,7 +66,7 @@ class E2ETest : public ::testing::Test {
   void Launch(const QString& AIni) {
     ASSERT_TRUE(E.Start(AIni));
     ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear on the capture monitor";
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       const auto rects = E.InputRects();
       return !rects.empty() && !E.InputWhole();
     })) << "no click-through input shape";
@@ -74,36 +78,56 @@ class E2ETest : public ::testing::Test {
   QPoint Item(int AK) const { return At(1920 - 390 + 30 * (1 + AK) + 15, 15); }
   void Expand() {
     E.Click(RightCell(1).x(), RightCell(1).y());
-    ASSERT_TRUE(PollUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       return E.InputWhole() || Contains(E.InputRects(), QRect(At(1920 - 390, 0), QSize(390, 30)));
     })) << "the toolbar did not expand";
   }
-  // The key is polled every 200 ms: a press must last past a tick to be seen.
-  void ModeKey() {
+  // Holds the mode key until a tick of the watch timer has seen it. Nothing the program shows
+  // tells that a tick has sampled the key, so this is the one bounded wait: a full period
+  // (with the slack of a coarse timer), after which a tick is due, and then until the program
+  // has run its event loop since (SyncProgram), which it does not without running that tick.
+  // However loaded the machine, the tick comes before the release.
+  void ModeKeyHold(int APeriods = 1) {
     E.KeyDown("Escape");
-    QThread::msleep(350);
+    QThread::msleep(static_cast<unsigned long>(APeriods) * WatchPeriodMs + 50);
+    ASSERT_TRUE(E.SyncProgram());
+  }
+  void ModeKey() {
+    ModeKeyHold();
     E.KeyUp("Escape");
   }
   void WaitMode(bool AWhole) {
-    ASSERT_TRUE(PollUntil([&] { return E.InputWhole() == AWhole; }))
+    ASSERT_TRUE(WaitUntil([&] { return E.InputWhole() == AWhole; }))
         << (AWhole ? "the window does not take all input" : "not back in cursor mode");
   }
   void Stroke(int AY, int AX0 = 400, int AX1 = 1200) {
     E.Drag({At(AX0, AY), At((AX0 + AX1) / 2, AY + 3), At(AX1, AY)});
   }
   bool WaitColor(QPoint AP, QRgb AColor) {
-    return E.WaitPixel(AP.x(), AP.y(), [AColor](QRgb p) { return Near(p, AColor); });
+    return E.WaitPixel(AP.x(), AP.y(), [AColor](QRgb p) { return Near(p, AColor, Tolerance); });
   }
   // Most of the area shows something other than the background (the toolbar's faces).
   bool Painted(const QRect& AArea) { return PaintedOver(AArea, Background); }
   bool PaintedOver(const QRect& AArea, QRgb AGround) {
-    return PollUntil([&] {
+    return WaitUntil([&] {
       const QImage img = E.Grab(AArea);
       int other = 0;
       for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) other += Near(img.pixel(x, y), AGround) ? 0 : 1;
+        for (int x = 0; x < img.width(); ++x)
+          other += Near(img.pixel(x, y), AGround, Tolerance) ? 0 : 1;
       return other * 2 > img.width() * img.height();
     });
+  }
+  // Types AText into the focused file dialog and, as a user who pauses before Enter, waits
+  // until the name completer has opened its list (a popup of the program that was not there).
+  void TypeAndPause(const QString& AText) {
+    const std::vector<unsigned long> before = E.ProgramPopups();
+    E.Type(AText);
+    ASSERT_TRUE(WaitUntil([&] {
+      for (unsigned long w : E.ProgramPopups())
+        if (std::find(before.begin(), before.end(), w) == before.end()) return true;
+      return false;
+    })) << "the name completer showed no list";
   }
   // The popup's cell i for a panel of APanel, its columns filled row by row.
   QPoint PopupCell(QSize APanel, int AIndex) const {
@@ -124,7 +148,7 @@ TEST_F(E2ETest, StartsInCursorModeOverTheCaptureMonitor) {
   // Only the toolbar (right top, collapsed) takes input; the desktop shows through.
   EXPECT_TRUE(Contains(E.InputRects(), QRect(At(1920 - 90, 0), QSize(90, 30))));
   EXPECT_FALSE(Contains(E.InputRects(), QRect(At(960, 540), QSize(1, 1))));
-  EXPECT_TRUE(Near(E.Pixel(At(960, 540).x(), At(960, 540).y()), Background));
+  EXPECT_TRUE(Near(E.Pixel(At(960, 540).x(), At(960, 540).y()), Background, Tolerance));
   EXPECT_TRUE(Painted(QRect(At(1920 - 90, 0), QSize(90, 30))));
   EXPECT_NE(E.FocusWindow(), E.OverlayWindow());
 }
@@ -133,13 +157,13 @@ TEST_F(E2ETest, ClicksPassThroughExceptOnInkAndToolbarAndTheOverlayStaysOnTop) {
   Launch();
   const unsigned long other = E.TestWindowCreate(M, 0x336699);
   E.FocusSet(other);
-  ASSERT_TRUE(PollUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }))
+  ASSERT_TRUE(WaitUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }))
       << "the overlay did not come back on top";
   int presses = E.Presses(other);
 
   // An empty spot: the window beneath gets the click.
   E.Click(At(960, 700).x(), At(960, 700).y());
-  ASSERT_TRUE(PollUntil([&] { return E.Presses(other) == presses + 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return E.Presses(other) == presses + 1; }));
   presses = E.Presses(other);
 
   // Ink drawn in desktop pen mode catches the pointer in cursor mode.
@@ -150,27 +174,27 @@ TEST_F(E2ETest, ClicksPassThroughExceptOnInkAndToolbarAndTheOverlayStaysOnTop) {
   ModeKey();
   WaitMode(false);
   ASSERT_TRUE(
-      PollUntil([&] { return Contains(E.InputRects(), QRect(At(800, 500), QSize(1, 1))); }));
+      WaitUntil([&] { return Contains(E.InputRects(), QRect(At(800, 500), QSize(1, 1))); }));
   E.Click(At(800, 500).x(), At(800, 500).y());
   // So does the toolbar: the switch expands it.
   Expand();
   // Events arrive in order: one more press for the next empty spot means none went through.
   E.Click(At(960, 800).x(), At(960, 800).y());
-  ASSERT_TRUE(PollUntil([&] { return E.Presses(other) >= presses + 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return E.Presses(other) >= presses + 1; }));
   EXPECT_EQ(E.Presses(other), presses + 1);
 
   // Another window raised over the overlay: the overlay returns on top, the focus stays.
   E.TestWindowRaise(other);
   E.FocusSet(other);
-  ASSERT_TRUE(PollUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }));
+  ASSERT_TRUE(WaitUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }));
   EXPECT_EQ(E.FocusWindow(), other);
 }
 
 TEST_F(E2ETest, ModeKeyTogglesOnReleaseAndTheWhiteboardReturnsToCursorMode) {
   Launch();
-  // Held, the key toggles nothing; released, once.
-  E.KeyDown("Escape");
-  EXPECT_FALSE(PollUntil([&] { return E.InputWhole(); }, 700));
+  // Held through ticks, the key toggles nothing; released, once.
+  ModeKeyHold(3);
+  EXPECT_FALSE(E.InputWhole());
   E.KeyUp("Escape");
   WaitMode(true);
   ModeKey();
@@ -194,7 +218,7 @@ TEST_F(E2ETest, ModeKeyTogglesOnReleaseAndTheWhiteboardReturnsToCursorMode) {
   ASSERT_TRUE(WaitColor(board, Background));
   ModeKey();
   WaitMode(true);
-  EXPECT_TRUE(Near(E.Pixel(board.x(), board.y()), Background));
+  EXPECT_TRUE(Near(E.Pixel(board.x(), board.y()), Background, Tolerance));
 }
 
 TEST_F(E2ETest, StrokeOverTheDesktopWithUndoRedoAndStockedPenKeys) {
@@ -211,10 +235,9 @@ TEST_F(E2ETest, StrokeOverTheDesktopWithUndoRedoAndStockedPenKeys) {
   ASSERT_TRUE(WaitColor(p, Red));
 
   // The press on the drawing gave the overlay the keyboard: digit 2 selects stocked pen 1.
-  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }))
+  ASSERT_TRUE(WaitUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }))
       << "the overlay did not take the keyboard";
   E.KeyTap("2");
-  QThread::msleep(100);
   Stroke(600);
   ASSERT_TRUE(WaitColor(At(800, 600), Blue));
 
@@ -223,12 +246,10 @@ TEST_F(E2ETest, StrokeOverTheDesktopWithUndoRedoAndStockedPenKeys) {
   E.ButtonDown();
   E.KeyTap("1");
   E.ButtonUp();
-  QThread::msleep(100);
   Stroke(700);
   ASSERT_TRUE(WaitColor(At(800, 700), Blue));
   // And the numeric keypad's digits select nothing.
   E.KeyTap("KP_1");
-  QThread::msleep(100);
   Stroke(750);
   ASSERT_TRUE(WaitColor(At(800, 750), Blue));
 }
@@ -248,8 +269,8 @@ TEST_F(E2ETest, ZoomedDesktopCaptureLeavesTheInkOut) {
   WaitMode(true);
   // The press gives the overlay the keyboard (a dot far from the centre).
   E.Click(At(100, 1000).x(), At(100, 1000).y());
-  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }));
-  ASSERT_TRUE(Near(E.Pixel(centre.x(), centre.y() + 9), Background));
+  ASSERT_TRUE(WaitUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }));
+  ASSERT_TRUE(Near(E.Pixel(centre.x(), centre.y() + 9), Background, Tolerance));
   E.KeyTap("KP_Add");
   // Zoomed in about the centre: the stroke grows thicker there.
   ASSERT_TRUE(WaitColor(centre + QPoint(0, 9), Red)) << "keypad plus did not zoom";
@@ -281,23 +302,24 @@ TEST_F(E2ETest, SaveDialogWritesAPngWithTheInk) {
   ASSERT_TRUE(WaitColor(At(800, 450), Red));
   E.Click(RightCell(0).x(), RightCell(0).y());  // menu
   const QPoint save = PopupCell(QSize(670, 180), 10);
-  ASSERT_TRUE(E.WaitPixel(save.x(), save.y(), [&](QRgb p) { return !Near(p, Background); }));
+  ASSERT_TRUE(
+      E.WaitPixel(save.x(), save.y(), [&](QRgb p) { return !Near(p, Background, Tolerance); }));
   E.Click(save.x(), save.y());
   const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Save Image File"));
   ASSERT_NE(dialog, 0u) << "no save dialog";
-  EXPECT_TRUE(PollUntil([&] { return E.IsAbove(dialog, E.OverlayWindow()); }, 3000))
+  EXPECT_TRUE(WaitUntil([&] { return E.IsAbove(dialog, E.OverlayWindow()); }, 3000))
       << "the dialog stays beneath the overlay";
   E.FocusSet(dialog);
   const QString file = E.TempPath(QStringLiteral("drawing.png"));
   E.Type(file);
   E.KeyTap("Return");
-  ASSERT_TRUE(PollUntil([&] { return !QImage(file).isNull(); })) << "nothing was saved";
+  ASSERT_TRUE(WaitUntil([&] { return !QImage(file).isNull(); })) << "nothing was saved";
   const QImage saved(file);
   EXPECT_EQ(saved.size(), QSize(1920, 1080));
-  EXPECT_TRUE(Near(saved.pixel(800, 450), Red));
+  EXPECT_TRUE(Near(saved.pixel(800, 450), Red, Tolerance));
   // The shadow fades (the ink shows its own colour again) and the window takes the pointer.
   ASSERT_TRUE(E.WaitPixel(At(800, 450).x(), At(800, 450).y(),
-                          [](QRgb p) { return ColorDistance(p, Red) <= 8; }));
+                          [](QRgb p) { return ynktest::ChannelDistance(p, Red) <= 8; }));
   Stroke(900);
   EXPECT_TRUE(WaitColor(At(800, 900), Red));
 }
@@ -312,24 +334,23 @@ TEST_F(E2ETest, BrokenPictureShowsTheErrorBoxAndLeavesTheWhiteboard) {
   Launch();
   E.Click(RightCell(0).x(), RightCell(0).y());  // menu
   const QPoint open = PopupCell(QSize(670, 180), 9);
-  ASSERT_TRUE(E.WaitPixel(open.x(), open.y(), [&](QRgb p) { return !Near(p, Background); }));
+  ASSERT_TRUE(
+      E.WaitPixel(open.x(), open.y(), [&](QRgb p) { return !Near(p, Background, Tolerance); }));
   E.Click(open.x(), open.y());
-  ASSERT_TRUE(PollUntil([&] { return E.InputWhole(); })) << "no shadow behind the dialog";
+  ASSERT_TRUE(WaitUntil([&] { return E.InputWhole(); })) << "no shadow behind the dialog";
   const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Open"));
   ASSERT_NE(dialog, 0u) << "no open dialog";
   // The window manager gives the new dialog the keyboard.
-  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == dialog; }));
-  E.Type(broken);
-  // A user's pause before Enter: the name completer opens its list meanwhile.
-  QThread::msleep(700);
+  ASSERT_TRUE(WaitUntil([&] { return E.FocusWindow() == dialog; }));
+  TypeAndPause(broken);
   E.KeyTap("Return");
   const unsigned long box = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"));
   ASSERT_NE(box, 0u) << "no error box";
-  EXPECT_TRUE(PollUntil([&] { return E.IsAbove(box, E.OverlayWindow()); }, 3000))
+  EXPECT_TRUE(WaitUntil([&] { return E.IsAbove(box, E.OverlayWindow()); }, 3000))
       << "the error box stays beneath the overlay";
   E.FocusSet(box);
   E.KeyTap("Return");
-  ASSERT_TRUE(PollUntil([&] { return !E.WindowViewable(box); }));
+  ASSERT_TRUE(WaitUntil([&] { return !E.WindowViewable(box); }));
   // The whiteboard, taking all input, with the toolbar, and drawing works.
   ASSERT_TRUE(WaitColor(At(965, 555), 0xFFFFFFFF));
   EXPECT_TRUE(E.InputWhole());
@@ -353,10 +374,8 @@ TEST_F(E2ETest, PictureOpenedThroughTheDialogAndTheImageCommandReturns) {
   E.Click(open.x(), open.y());
   const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Open"));
   ASSERT_NE(dialog, 0u) << "no open dialog";
-  ASSERT_TRUE(PollUntil([&] { return E.FocusWindow() == dialog; }));
-  E.Type(picture);
-  // A user's pause before Enter: the name completer opens its list meanwhile.
-  QThread::msleep(700);
+  ASSERT_TRUE(WaitUntil([&] { return E.FocusWindow() == dialog; }));
+  TypeAndPause(picture);
   E.KeyTap("Return");
   ASSERT_TRUE(WaitColor(At(960, 540), 0xFFE08020)) << "the picture is not shown";
   EXPECT_TRUE(E.InputWhole());
@@ -381,10 +400,10 @@ TEST_F(E2ETest, CompositorNoticeShowsOnceWhenThereIsNoCompositor) {
     return;
   }
   ASSERT_NE(notice, 0u) << "no notice without a compositor";
-  EXPECT_TRUE(PollUntil([&] { return E.IsAbove(notice, E.OverlayWindow()); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return E.IsAbove(notice, E.OverlayWindow()); }, 3000));
   E.FocusSet(notice);
   E.KeyTap("Return");
-  ASSERT_TRUE(PollUntil([&] { return !E.WindowViewable(notice); }));
+  ASSERT_TRUE(WaitUntil([&] { return !E.WindowViewable(notice); }));
   ModeKey();
   WaitMode(true);
   ModeKey();

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <functional>
 #include <memory>
 #include <set>
 
@@ -31,32 +29,13 @@
 #include "platform/Services.h"
 #include "platform/YnkError.h"
 #include "settings/FrmSetup.h"
+#include "support/Modal.h"
+#include "support/Wait.h"
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!ACondition()) {
-    if (timer.elapsed() > ATimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-// Acts on the next modal dialog once it runs (the caller then enters its exec()).
-void OnNextModal(std::function<void(QWidget*)> AAct) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, AAct] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    AAct(w);
-  });
-  timer->start();
-}
+using ynktest::OnNextModal;
+using ynktest::WaitUntil;
 
 // Chooses AFile in the file dialog as the user's choice. The dialog's own checks of a typed
 // name are Qt's; the end-to-end tests type into the real dialog.

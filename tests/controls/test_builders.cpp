@@ -15,7 +15,7 @@
 
 namespace {
 
-using ctest::SameImage;
+using ynktest::ImagesNear;
 
 // The colour of stocked pen 0 as the settings default it, which the buttons of kinds without a
 // colour of their own show.
@@ -182,7 +182,7 @@ TEST(Builders, ChoiceBuildersStampAndSkip) {
   SetKindButton(&btn, YnkLBArMarker, true);
   EXPECT_EQ(btn.Text(), QStringLiteral("Marker"));
   EXPECT_EQ(StampKind(btn.Stamp()), YnkLBArMarker);
-  EXPECT_TRUE(SameImage(btn.bgBitmap(), LoadBitmapResource("MTAR1"), "kind_icon"));
+  EXPECT_TRUE(ImagesNear(btn.bgBitmap(), LoadBitmapResource("MTAR1"), 0, "kind_icon"));
   btn.SetText(QStringLiteral("kept"));
   SetKindButton(&btn, YnkLBArMarker, true);
   EXPECT_EQ(btn.Text(), QStringLiteral("kept"));
@@ -249,7 +249,7 @@ TEST_F(Registry, CommandButtonsAndTheBlankCell) {
   SetCommandButton(undo, fcUNDO, pen, FlatBtnBlue, onRun, &FlatBtnMng);
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_EQ(undo->Text(), QStringLiteral("Undo"));
-  EXPECT_TRUE(SameImage(undo->bgBitmap(), LoadBitmapResource("MTUNDO"), "undo_icon"));
+  EXPECT_TRUE(ImagesNear(undo->bgBitmap(), LoadBitmapResource("MTUNDO"), 0, "undo_icon"));
   EXPECT_EQ(StampCommand(undo->Stamp()), fcUNDO);
   ASSERT_EQ(FlatBtnMng.FlatCommands[fcUNDO].size(), 1u);
   EXPECT_EQ(FlatBtnMng.FlatCommands[fcUNDO][0], undo);
@@ -291,7 +291,7 @@ TEST_F(Registry, ToolbarCommandButtons) {
   auto* kind = new TYnk3WebBtn(&host);
   SetCommandWebButton(kind, fcKind, pen, nullptr, FlatBtnMng);
   EXPECT_EQ(kind->Resname(), QStringLiteral("MTAR130"));
-  EXPECT_TRUE(SameImage(kind->DisplayedImage(), LoadBitmapResource("MTAR130D"), "kind_web"));
+  EXPECT_TRUE(ImagesNear(kind->DisplayedImage(), LoadBitmapResource("MTAR130D"), 0, "kind_web"));
   EXPECT_EQ(StampCommand(kind->Stamp()), fcKind);
   ASSERT_EQ(FlatBtnMng.WebCommands[fcKind].size(), 1u);
 
@@ -371,7 +371,7 @@ TEST_F(Registry, PenRefreshUpdatesPreviewsAndEnabledStates) {
   EXPECT_EQ(web[2]->Dash(), TStrokeDash::Dot);
 
   // Refreshing with the same pen reloads and repaints nothing on the toolbar.
-  std::array<qint64, 4> shown, pictures;
+  std::array<qint64, 4> shown{}, pictures{};
   for (int i = 0; i < 4; ++i) {
     shown[i] = web[i]->DisplayedImage().cacheKey();
     pictures[i] = web[i]->BmpDefault().cacheKey();

@@ -15,7 +15,7 @@
 namespace {
 
 using ctest::Blend;
-using ctest::PixelNear;
+using ynktest::StraightPixelNear;
 using namespace flatbtn;
 
 constexpr TAlphaColor White = 0xFFFFFFFF;
@@ -52,7 +52,7 @@ TAlphaColor CaptionInk(const QImage& img, TAlphaColor face) {
   TAlphaColor ink = face;
   for (int y = img.height() / 2; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
-      const TAlphaColor p = ctest::PixelAt(img, x, y);
+      const TAlphaColor p = ynktest::PixelAt(img, x, y);
       int d = 0;
       for (int s = 0; s <= 16; s += 8)
         d += std::abs(int((p >> s) & 0xFF) - int((face >> s) & 0xFF));
@@ -120,9 +120,9 @@ TEST(FlatBtnColours, PixelRulesKeepOnlyTheAlpha) {
 
 TEST(FlatBtn, KindSetsSizeFaceAndStyle) {
   struct Case {
-    TFlatBtnType kind;
+    TFlatBtnType kind{};
     QSize size;
-    TAlphaColor face;
+    TAlphaColor face{};
   };
   for (const Case& c :
        {Case{mtSingle, {90, 90}, FlatBtnBlue}, Case{mtDouble, {190, 90}, FlatBtnBlue},
@@ -162,8 +162,8 @@ TEST(FlatBtn, IconIsRedrawnWhiteOnDarkAndGreyOnLightFaces) {
     btn->SetDown(c.down);
     const QImage img = ctest::Grab(btn.get());
     const QString name = QStringLiteral("icon_%1_%2").arg(c.face, 0, 16).arg(c.down);
-    EXPECT_TRUE(PixelNear(img, 30, 30, c.inIcon, 2, name));
-    EXPECT_TRUE(PixelNear(img, 8, 8, c.outsideIcon, 2, name));
+    EXPECT_TRUE(StraightPixelNear(img, 30, 30, c.inIcon, 2, name));
+    EXPECT_TRUE(StraightPixelNear(img, 8, 8, c.outsideIcon, 2, name));
   }
 }
 
@@ -180,16 +180,16 @@ TEST(FlatBtn, RainbowFacePaintsSevenStripesWithTheMagentaDiagonal) {
     auto colour = [&](int k) { return hover ? DimColor(stripes[k]) : stripes[k]; };
     for (int k = 0; k < 7; ++k) {
       const int d = (2 * k + 1) * 60 / 14;  // on the x = y diagonal
-      EXPECT_TRUE(PixelNear(img, d, d, colour(k), 1, name)) << "stripe " << k;
+      EXPECT_TRUE(StraightPixelNear(img, d, d, colour(k), 1, name)) << "stripe " << k;
     }
     // The corners and the edges are covered too (no notches at the stripes' ends).
-    EXPECT_TRUE(PixelNear(img, 0, 59, colour(3), 1, name));
-    EXPECT_TRUE(PixelNear(img, 59, 0, colour(3), 1, name));
-    EXPECT_TRUE(PixelNear(img, 0, 0, colour(0), 1, name));
-    EXPECT_TRUE(PixelNear(img, 59, 59, colour(6), 1, name));
-    EXPECT_TRUE(PixelNear(img, 0, 12, colour(0), 1, name));
-    EXPECT_TRUE(PixelNear(img, 12, 0, colour(0), 1, name));
-    EXPECT_TRUE(PixelNear(img, 59, 47, colour(6), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 0, 59, colour(3), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 59, 0, colour(3), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 0, 0, colour(0), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 59, 59, colour(6), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 0, 12, colour(0), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 12, 0, colour(0), 1, name));
+    EXPECT_TRUE(StraightPixelNear(img, 59, 47, colour(6), 1, name));
   }
 }
 
@@ -202,7 +202,7 @@ TEST(FlatBtn, RainbowFaceHasNoGapsOrSeams) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x)
         if (qAlpha(img.pixel(x, y)) != 255) {
-          ctest::Dump(img, QStringLiteral("rainbow_gaps_%1").arg(kind));
+          ynktest::DumpImage(img, QStringLiteral("rainbow_gaps_%1").arg(kind));
           FAIL() << "kind " << kind << ": gap at (" << x << ", " << y << ")";
         }
   }
@@ -243,12 +243,14 @@ TEST(FlatBtn, SelectedColourButtonShowsTheCheckMark) {
     const QImage down = ctest::Grab(btn.get());
     const QString name = QStringLiteral("check_%1").arg(c.face, 0, 16);
     if (c.face != RainbowColor) {
-      EXPECT_TRUE(PixelNear(up, solid.x(), solid.y(), c.face, 0, name + "_up"));
-      EXPECT_TRUE(PixelNear(down, solid.x(), solid.y(), Blend(c.mark, 0.9, c.face), 2, name));
-      EXPECT_TRUE(PixelNear(down, empty.x(), empty.y(), c.face, 0, name));
+      EXPECT_TRUE(StraightPixelNear(up, solid.x(), solid.y(), c.face, 0, name + "_up"));
+      EXPECT_TRUE(
+          StraightPixelNear(down, solid.x(), solid.y(), Blend(c.mark, 0.9, c.face), 2, name));
+      EXPECT_TRUE(StraightPixelNear(down, empty.x(), empty.y(), c.face, 0, name));
     } else {
-      EXPECT_TRUE(PixelNear(down, solid.x(), solid.y(),
-                            Blend(White, 0.9, ctest::PixelAt(up, solid.x(), solid.y())), 2, name));
+      EXPECT_TRUE(StraightPixelNear(down, solid.x(), solid.y(),
+                                    Blend(White, 0.9, ynktest::PixelAt(up, solid.x(), solid.y())),
+                                    2, name));
     }
   }
 
@@ -261,8 +263,8 @@ TEST(FlatBtn, SelectedColourButtonShowsTheCheckMark) {
   big.SetColor(0xFF0051A1);
   big.SetText(QStringLiteral("#0051A1"));
   big.SetDown(true);
-  EXPECT_TRUE(PixelNear(ctest::Grab(&big), bigSolid.x(), bigSolid.y(),
-                        Blend(White, 0.9, 0xFF0051A1), 2, "check_large"));
+  EXPECT_TRUE(StraightPixelNear(ctest::Grab(&big), bigSolid.x(), bigSolid.y(),
+                                Blend(White, 0.9, 0xFF0051A1), 2, "check_large"));
 }
 
 TEST(FlatBtn, CaptionFlipsWhenANonColourButtonIsDown) {
@@ -287,7 +289,7 @@ TEST(FlatBtn, CaptionFlipsWhenANonColourButtonIsDown) {
     btn.SetText(c.text);
     btn.SetDown(c.down);
     const QImage img = ctest::Grab(&btn);
-    const TAlphaColor face = c.face == RainbowColor ? ctest::PixelAt(img, 45, 45) : c.face;
+    const TAlphaColor face = c.face == RainbowColor ? ynktest::PixelAt(img, 45, 45) : c.face;
     if (c.face == RainbowColor) {
       // On the stripes: compare with a caption-less rendering instead of a flat face.
       TFlatBtn bare;
@@ -302,7 +304,7 @@ TEST(FlatBtn, CaptionFlipsWhenANonColourButtonIsDown) {
       continue;
     }
     if (CaptionInk(img, face) != c.ink) {
-      ctest::Dump(img, QStringLiteral("caption_%1_%2").arg(c.face, 0, 16).arg(c.down));
+      ynktest::DumpImage(img, QStringLiteral("caption_%1_%2").arg(c.face, 0, 16).arg(c.down));
       ADD_FAILURE() << "caption " << c.text.toStdString() << " face " << std::hex << c.face
                     << " down " << c.down << ": expected ink " << c.ink;
     }
@@ -314,25 +316,26 @@ TEST(FlatBtn, SelectedWideButtonShowsSideBands) {
   btn.SetFlatBtnType(mtSmallDouble);  // 130 x 60: the icon square spans 35 .. 95
   btn.SetDown(true);
   const QImage img = ctest::Grab(&btn);
-  EXPECT_TRUE(PixelNear(img, 10, 30, Blend(White, 0.9, FlatBtnBlue), 2, "bands"));
-  EXPECT_TRUE(PixelNear(img, 120, 30, Blend(White, 0.9, FlatBtnBlue), 2, "bands"));
-  EXPECT_TRUE(PixelNear(img, 60, 30, FlatBtnBlue, 0, "bands"));
+  EXPECT_TRUE(StraightPixelNear(img, 10, 30, Blend(White, 0.9, FlatBtnBlue), 2, "bands"));
+  EXPECT_TRUE(StraightPixelNear(img, 120, 30, Blend(White, 0.9, FlatBtnBlue), 2, "bands"));
+  EXPECT_TRUE(StraightPixelNear(img, 60, 30, FlatBtnBlue, 0, "bands"));
 }
 
 TEST(FlatBtn, DisabledButtonsAreVeiled) {
   auto flat = Cell(FlatBtnBlue);
   flat->setEnabled(false);
-  EXPECT_TRUE(PixelNear(ctest::Grab(flat.get()), 10, 10, Blend(Black, 0.1, FlatBtnBlue), 1,
-                        "disabled_flat"));
+  EXPECT_TRUE(StraightPixelNear(ctest::Grab(flat.get()), 10, 10, Blend(Black, 0.1, FlatBtnBlue), 1,
+                                "disabled_flat"));
 
   TFlatBtn ios;
   ios.SetFlatBtnType(mtiOS);
   ios.SetbgBitmap(SquareIcon().scaled(90, 90));
   const QImage enabled = ctest::Grab(&ios);
   const TAlphaColor rest = 0xFF2A2A2A;  // IOSGrey has luminance 199.6: grey 42
-  EXPECT_TRUE(PixelNear(enabled, 45, 45, rest, 1, "ios_enabled"));
+  EXPECT_TRUE(StraightPixelNear(enabled, 45, 45, rest, 1, "ios_enabled"));
   ios.setEnabled(false);
-  EXPECT_TRUE(PixelNear(ctest::Grab(&ios), 45, 45, Blend(IOSGrey, 0.5, rest), 1, "disabled_ios"));
+  EXPECT_TRUE(
+      StraightPixelNear(ctest::Grab(&ios), 45, 45, Blend(IOSGrey, 0.5, rest), 1, "disabled_ios"));
 }
 
 TEST(FlatBtn, IOSFaceTintsWhenHighlighted) {
@@ -341,20 +344,20 @@ TEST(FlatBtn, IOSFaceTintsWhenHighlighted) {
   btn.SetbgBitmap(SquareIcon().scaled(90, 90));
   btn.SetisColorDot(true);
   const TAlphaColor rest = 0xFF2A2A2A;
-  EXPECT_TRUE(PixelNear(ctest::Grab(&btn), 45, 45, rest, 1, "ios_rest"));
-  EXPECT_TRUE(PixelNear(ctest::Grab(&btn), 13, 13, IOSBlue, 1, "ios_dot"));
+  EXPECT_TRUE(StraightPixelNear(ctest::Grab(&btn), 45, 45, rest, 1, "ios_rest"));
+  EXPECT_TRUE(StraightPixelNear(ctest::Grab(&btn), 13, 13, IOSBlue, 1, "ios_dot"));
   btn.SetDown(true);
-  EXPECT_TRUE(PixelNear(ctest::Grab(&btn), 45, 45, IOSBlue, 1, "ios_down"));
+  EXPECT_TRUE(StraightPixelNear(ctest::Grab(&btn), 45, 45, IOSBlue, 1, "ios_down"));
   // As a toggle, Down and hover cancel each other.
   btn.SetisToggle(true);
   SendEnter(&btn);
-  EXPECT_TRUE(PixelNear(ctest::Grab(&btn), 45, 45, rest, 1, "ios_toggle"));
+  EXPECT_TRUE(StraightPixelNear(ctest::Grab(&btn), 45, 45, rest, 1, "ios_toggle"));
 
   // Background equal to foreground: the face alone.
   btn.SetColor(IOSBlue);
   const QImage img = ctest::Grab(&btn);
   for (QPoint p : {QPoint(45, 45), QPoint(13, 13), QPoint(45, 85)})
-    EXPECT_TRUE(PixelNear(img, p.x(), p.y(), IOSBlue, 0, "ios_same"));
+    EXPECT_TRUE(StraightPixelNear(img, p.x(), p.y(), IOSBlue, 0, "ios_same"));
 }
 
 class FlatBtnOnScreen : public ::testing::Test {

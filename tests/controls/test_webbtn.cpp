@@ -15,8 +15,9 @@
 
 namespace {
 
-using ctest::PixelNear;
-using ctest::SameImage;
+using ynktest::ImagesNear;
+using ynktest::MaxDifference;
+using ynktest::StraightPixelNear;
 
 constexpr TAlphaColor White = 0xFFFFFFFF;
 
@@ -45,11 +46,11 @@ TEST(WebBtn, StartsEmptyAndLoadsTheThreeStatePictures) {
   btn.ParamSet(nullptr, QStringLiteral("MTPEN30"));
   EXPECT_FALSE(btn.isHidden());
   EXPECT_EQ(btn.Resname(), QStringLiteral("MTPEN30"));
-  EXPECT_TRUE(SameImage(btn.BmpDefault(), LoadBitmapResource("MTPEN30D"), "pen_default"));
-  EXPECT_TRUE(SameImage(btn.BmpDown(), LoadBitmapResource("MTPEN30C"), "pen_down"));
-  EXPECT_TRUE(SameImage(btn.BmpHover(), LoadBitmapResource("MTPEN30H"), "pen_hover"));
+  EXPECT_TRUE(ImagesNear(btn.BmpDefault(), LoadBitmapResource("MTPEN30D"), 0, "pen_default"));
+  EXPECT_TRUE(ImagesNear(btn.BmpDown(), LoadBitmapResource("MTPEN30C"), 0, "pen_down"));
+  EXPECT_TRUE(ImagesNear(btn.BmpHover(), LoadBitmapResource("MTPEN30H"), 0, "pen_hover"));
   // Normal state, no preview: the displayed image is the normal picture.
-  EXPECT_TRUE(SameImage(btn.DisplayedImage(), btn.BmpDefault(), "pen_display"));
+  EXPECT_TRUE(ImagesNear(btn.DisplayedImage(), btn.BmpDefault(), 0, "pen_display"));
 }
 
 TEST(WebBtn, SameNameOrValueReloadsAndRepaintsNothing) {
@@ -115,7 +116,7 @@ TEST(WebBtn, ThicknessPreviewIsClampedToOneAndFifteen) {
   };
   const QImage thin = shown(3.0f);
   const QImage face = LoadBitmapResource("MTDEF30D");
-  ASSERT_NE(ctest::PixelAt(face, 19, 19), White) << "the face must not be white there";
+  ASSERT_NE(ynktest::PixelAt(face, 19, 19), White) << "the face must not be white there";
 
   struct Case {
     float thickness;
@@ -124,15 +125,15 @@ TEST(WebBtn, ThicknessPreviewIsClampedToOneAndFifteen) {
   for (const Case& c : {Case{0.0f, 3.0f}, Case{1.0f, 3.0f}, Case{-4.0f, 3.0f},
                         Case{std::numeric_limits<float>::quiet_NaN(), 3.0f}, Case{60.0f, 45.0f},
                         Case{500.0f, 45.0f}}) {
-    EXPECT_TRUE(SameImage(shown(c.thickness), shown(c.sameAs),
-                          QStringLiteral("thickness_%1").arg(c.thickness)))
+    EXPECT_TRUE(ImagesNear(shown(c.thickness), shown(c.sameAs), 0,
+                           QStringLiteral("thickness_%1").arg(c.thickness)))
         << c.thickness;
   }
-  EXPECT_FALSE(SameImage(shown(6.0f), thin, "thickness_6_vs_3")) << "6 / 3 = 2 is not clamped";
-  EXPECT_FALSE(SameImage(shown(30.0f), shown(45.0f), "thickness_30_vs_45"));
+  EXPECT_NE(MaxDifference(shown(6.0f), thin), 0) << "6 / 3 = 2 is not clamped";
+  EXPECT_NE(MaxDifference(shown(30.0f), shown(45.0f)), 0);
 
-  EXPECT_TRUE(PixelNear(thin, 19, 19, ctest::PixelAt(face, 19, 19), 0, "thin_off_line"));
-  EXPECT_TRUE(PixelNear(shown(45.0f), 19, 19, White, 0, "thick_on_line"));
+  EXPECT_TRUE(StraightPixelNear(thin, 19, 19, ynktest::PixelAt(face, 19, 19), 0, "thin_off_line"));
+  EXPECT_TRUE(StraightPixelNear(shown(45.0f), 19, 19, White, 0, "thick_on_line"));
   // On the line itself a width-1 line lightens the face clearly.
   EXPECT_GT(qRed(thin.pixel(14, 15)), qRed(face.pixel(14, 15)) + 60);
 }
@@ -143,13 +144,14 @@ TEST(WebBtn, RainbowColourSwapsToTheRainbowFaceAndBack) {
   btn.ParamSet(nullptr, RainbowColor);
   EXPECT_EQ(btn.Resname(), QStringLiteral("MTRBOW30"));
   // The dot is fully transparent: only the rainbow face shows.
-  EXPECT_TRUE(SameImage(btn.DisplayedImage(), LoadBitmapResource("MTRBOW30D"), "rainbow_face"));
+  EXPECT_TRUE(ImagesNear(btn.DisplayedImage(), LoadBitmapResource("MTRBOW30D"), 0, "rainbow_face"));
 
   btn.ParamSet(nullptr, TAlphaColor{0xFFFF0000});
   EXPECT_EQ(btn.Resname(), QStringLiteral("MTDEF30"));
-  EXPECT_TRUE(PixelNear(btn.DisplayedImage(), 15, 15, 0xFFFF0000, 0, "red_dot"));
+  EXPECT_TRUE(StraightPixelNear(btn.DisplayedImage(), 15, 15, 0xFFFF0000, 0, "red_dot"));
   const QImage face = LoadBitmapResource("MTDEF30D");
-  EXPECT_TRUE(PixelNear(btn.DisplayedImage(), 2, 2, ctest::PixelAt(face, 2, 2), 0, "red_corner"));
+  EXPECT_TRUE(
+      StraightPixelNear(btn.DisplayedImage(), 2, 2, ynktest::PixelAt(face, 2, 2), 0, "red_corner"));
 }
 
 TEST(WebBtn, ColourOnAPlainButtonStillSwapsItsFace) {
@@ -171,11 +173,11 @@ TEST(WebBtn, DashPreviewFollowsTheDash) {
     return btn.DisplayedImage();
   };
   const QImage solid = shown(TStrokeDash::Solid);
-  EXPECT_TRUE(PixelNear(solid, 15, 15, White, 60, "dash_solid"));
+  EXPECT_TRUE(StraightPixelNear(solid, 15, 15, White, 60, "dash_solid"));
   for (TStrokeDash d :
        {TStrokeDash::Dash, TStrokeDash::Dot, TStrokeDash::DashDot, TStrokeDash::DashDotDot})
-    EXPECT_FALSE(SameImage(shown(d), solid, QStringLiteral("dash_%1").arg(static_cast<int>(d))));
-  EXPECT_FALSE(SameImage(shown(TStrokeDash::Dot), shown(TStrokeDash::Dash), "dot_vs_dash"));
+    EXPECT_NE(MaxDifference(shown(d), solid), 0) << "dash " << static_cast<int>(d);
+  EXPECT_NE(MaxDifference(shown(TStrokeDash::Dot), shown(TStrokeDash::Dash)), 0);
 }
 
 TEST(WebBtn, MissingPictureRaisesAndKeepsTheButtonAsItWas) {
@@ -215,7 +217,8 @@ TEST(WebBtn, ParamDeleteHidesDropsTheHandlerAndKeepsTheImage) {
   btn->ParamSet(QPointF(40, 0), nullptr, QStringLiteral("MTREDO30"));
   EXPECT_FALSE(btn->isHidden());
   EXPECT_EQ(btn->pos(), QPoint(40, 0));
-  EXPECT_TRUE(SameImage(btn->DisplayedImage(), LoadBitmapResource("MTREDO30D"), "after_delete"));
+  EXPECT_TRUE(
+      ImagesNear(btn->DisplayedImage(), LoadBitmapResource("MTREDO30D"), 0, "after_delete"));
 }
 
 TEST_F(WebBtnOnScreen, StateFollowsThePointerAndAClickReportsTheButton) {
@@ -226,10 +229,10 @@ TEST_F(WebBtnOnScreen, StateFollowsThePointerAndAClickReportsTheButton) {
 
   QTest::mouseMove(btn, QPoint(15, 15));
   QTRY_COMPARE(btn->BtnMode(), 2);
-  EXPECT_TRUE(SameImage(btn->DisplayedImage(), btn->BmpHover(), "hover"));
+  EXPECT_TRUE(ImagesNear(btn->DisplayedImage(), btn->BmpHover(), 0, "hover"));
   QTest::mousePress(btn, Qt::LeftButton, {}, QPoint(15, 15));
   EXPECT_EQ(btn->BtnMode(), 1);
-  EXPECT_TRUE(SameImage(btn->DisplayedImage(), btn->BmpDown(), "pressed"));
+  EXPECT_TRUE(ImagesNear(btn->DisplayedImage(), btn->BmpDown(), 0, "pressed"));
   QTest::mouseRelease(btn, Qt::LeftButton, {}, QPoint(15, 15));
   EXPECT_EQ(btn->BtnMode(), 2);
   ASSERT_EQ(senders.size(), 1u);
@@ -244,7 +247,7 @@ TEST_F(WebBtnOnScreen, StateFollowsThePointerAndAClickReportsTheButton) {
 
   QTest::mouseMove(host.get(), QPoint(100, 50));
   QTRY_COMPARE(btn->BtnMode(), 0);
-  EXPECT_TRUE(SameImage(btn->DisplayedImage(), btn->BmpDefault(), "left"));
+  EXPECT_TRUE(ImagesNear(btn->DisplayedImage(), btn->BmpDefault(), 0, "left"));
 }
 
 TEST_F(WebBtnOnScreen, AClickNeedsPressAndReleaseOnTheButton) {
@@ -283,7 +286,8 @@ TEST_F(WebBtnOnScreen, AHandlerMayReconfigureItsOwnButton) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(btn->Resname(), QStringLiteral("MTREDO30"));
   // The state repaint after the handler shows the new pictures, pointer over.
-  EXPECT_TRUE(SameImage(btn->DisplayedImage(), LoadBitmapResource("MTREDO30H"), "reconfigured"));
+  EXPECT_TRUE(
+      ImagesNear(btn->DisplayedImage(), LoadBitmapResource("MTREDO30H"), 0, "reconfigured"));
   QTest::mouseClick(btn, Qt::LeftButton, {}, QPoint(15, 15));
   EXPECT_EQ(clicks, 11);
 }

@@ -1,16 +1,14 @@
-// Small helpers shared by the model tests: building strokes and reading pixels.
+// Small helpers shared by the model tests: building strokes and reading pixels (the pixel
+// checks and image dumps are the shared ones of support/Pixels.h, in the same namespace).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
-#include <QString>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "model/YnkModel.h"
+#include "support/Pixels.h"
 
 namespace ynktest {
 
@@ -55,37 +53,6 @@ inline int G(uint32_t p) {
 }
 inline int B(uint32_t p) {
   return static_cast<int>(p & 0xFF);
-}
-
-// True when every channel of a and b differs by at most tol.
-inline bool Near(uint32_t a, uint32_t b, int tol = 2) {
-  for (int s = 0; s < 32; s += 8) {
-    const int d = static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF);
-    if (d > tol || d < -tol) return false;
-  }
-  return true;
-}
-
-inline ::testing::AssertionResult PixelNear(const QImage& img, int x, int y, uint32_t expected,
-                                            int tol = 2) {
-  const uint32_t actual = Px(img, x, y);
-  if (Near(actual, expected, tol)) return ::testing::AssertionSuccess();
-  char text[80];
-  std::snprintf(text, sizeof text, "pixel (%d, %d) is 0x%08X, expected 0x%08X", x, y, actual,
-                expected);
-  return ::testing::AssertionFailure() << text;
-}
-
-// Writes the image into $YNK_TEST_OUTPUT_DIR when the running test has failed.
-inline void DumpIfFailed(const QImage& img, const char* name) {
-  if (!::testing::Test::HasFailure()) return;
-  const char* dir = std::getenv("YNK_TEST_OUTPUT_DIR");
-  if (dir == nullptr) return;
-  QDir().mkpath(QString::fromLocal8Bit(dir));
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  img.save(QStringLiteral("%1/%2_%3_%4.png")
-               .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(info->test_suite_name()),
-                    QString::fromLatin1(info->name()), QString::fromLatin1(name)));
 }
 
 }  // namespace ynktest

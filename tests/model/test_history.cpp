@@ -24,7 +24,7 @@ struct State {
 
 class HistoryTest : public ::testing::Test {
  protected:
-  int32_t Stroke(TPolygon pts, TYnkType kind = YnkPen, float width = 4.0f) {
+  int32_t Stroke(const TPolygon& pts, TYnkType kind = YnkPen, float width = 4.0f) {
     const auto id = static_cast<int32_t>(m.UndoList().size());
     m.Add(Head(kind, 0xFF112233, width), pts, false);
     return id;

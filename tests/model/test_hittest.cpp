@@ -65,7 +65,7 @@ TEST(PolygonInside, EveryPointMustPass) {
 
 class SelectTest : public ::testing::Test {
  protected:
-  int32_t Stroke(TPolygon pts, TYnkType kind = YnkPen, float width = 4.0f) {
+  int32_t Stroke(const TPolygon& pts, TYnkType kind = YnkPen, float width = 4.0f) {
     const auto id = static_cast<int32_t>(m.UndoList().size());
     m.Add(Head(kind, 0xFF000000, width), pts, false);
     return id;

@@ -222,7 +222,7 @@ TEST(Arrow, AngleCases) {
   struct Case {
     TPointF tip;
     TPointF ref;
-    float angle;
+    float angle = 0;
   };
   const Case cases[] = {
       {{0, 0}, {10, 0}, 0.0f},
@@ -244,7 +244,7 @@ TEST(Arrow, BarbEnds) {
   struct Case {
     TPointF tip;
     TPointF ref;
-    float width;
+    float width = 0;
     TPointF b1;
     TPointF b2;
   };

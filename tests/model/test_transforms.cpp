@@ -8,7 +8,7 @@
 namespace {
 
 struct MapCase {
-  const char* name;
+  const char* name = nullptr;
   TAr3x3 m;
   TPointF in;
   TPointF out;

@@ -127,9 +127,8 @@ if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.l
     # files give, and the X11 client library (whose shlibs entry carries no version).
     depends=$(field Depends)
     has_dep() { # name, "versioned" or "any"
-      sed 's/, */\n/g' <<<"$depends" |
-        awk -v lib="$1" -v how="$2" '$1 == lib && (how == "any" || $2 == "(>=") { ok = 1 }
-          END { exit !ok }'
+      awk -v RS=', *' -v lib="$1" -v how="$2" '$1 == lib && (how == "any" || $2 == "(>=") { ok = 1 }
+        END { exit !ok }' <<<"$depends"
     }
     for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
       has_dep "$lib" versioned || fail "deb: Depends lacks a computed '$lib (>= ...)': $depends"

@@ -1,29 +1,14 @@
 #include "XClient.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdio>
+
+#include "support/Wait.h"
 
 // X11 last: its macros break Qt headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
-bool WaitFor(const std::function<bool()>& APredicate, int ATimeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  for (;;) {
-    // A real event loop, not processEvents(): Qt flushes its X requests when the loop is
-    // about to block.
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (APredicate()) return true;
-    if (t.elapsed() > ATimeoutMs) return false;
-  }
-}
+#include <X11/extensions/shape.h>
 
 TXClient::TXClient() {
   FDisplay = XOpenDisplay(nullptr);
@@ -92,7 +77,7 @@ void TXClient::WindowRaise(unsigned long AWindow) {
 }
 
 bool TXClient::WindowWaitMapped(unsigned long AWindow) {
-  return WaitFor([&] {
+  return ynktest::WaitUntil([&] {
     XWindowAttributes a;
     return XGetWindowAttributes(FDisplay, AWindow, &a) && a.map_state == IsViewable;
   });
@@ -101,7 +86,7 @@ bool TXClient::WindowWaitMapped(unsigned long AWindow) {
 bool TXClient::FocusSet(unsigned long AWindow) {
   if (!WindowWaitMapped(AWindow)) return false;
   Window focus = 0;
-  const bool ok = WaitFor([&] {
+  const bool ok = ynktest::WaitUntil([&] {
     XSetInputFocus(FDisplay, AWindow, RevertToParent, CurrentTime);
     XSync(FDisplay, False);
     int revert = 0;
@@ -173,6 +158,17 @@ void TXClient::Click(int AX, int AY) {
   PointerMove(AX, AY);
   ButtonDown(1);
   ButtonUp(1);
+}
+
+QRegion TXClient::InputShape(unsigned long AWindow) {
+  int count = 0;
+  int ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(FDisplay, AWindow, ShapeInput, &count, &ordering);
+  QRegion shape;
+  for (int i = 0; i < count; ++i)
+    shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+  if (rects != nullptr) XFree(rects);
+  return shape;
 }
 
 QRgb TXClient::ScreenPixel(int AX, int AY) {

@@ -5,15 +5,12 @@
 
 #include <QColor>
 #include <QRect>
+#include <QRegion>
 #include <QString>
-#include <functional>
 #include <map>
 #include <set>
 
 struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name for Display
-
-// Polls APredicate, processing Qt events between tries, until it holds or ATimeoutMs passed.
-bool WaitFor(const std::function<bool()>& APredicate, int ATimeoutMs = 5000);
 
 class TXClient {
  public:
@@ -45,6 +42,9 @@ class TXClient {
   void ButtonUp(int AButton);
   void PointerMove(int AX, int AY);
   void Click(int AX, int AY);
+
+  // The input shape of AWindow as the server holds it, window coordinates.
+  QRegion InputShape(unsigned long AWindow);
 
   // The screen's pixel as the server shows it (opaque RGB).
   QRgb ScreenPixel(int AX, int AY);

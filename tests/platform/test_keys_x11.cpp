@@ -10,8 +10,11 @@
 
 #include "XClient.h"
 #include "platform/Keys.h"
+#include "support/Wait.h"
 
 namespace {
+
+using ynktest::WaitUntil;
 
 class KeysX11 : public ::testing::Test {
  protected:
@@ -70,9 +73,9 @@ TEST_F(KeysX11, KeysMapToTheirCodesWhileAnotherWindowHasTheFocus) {
     SCOPED_TRACE(c.keysym);
     FClient.KeyDown(c.keysym);
     ASSERT_TRUE(FClient.KeyHeldOnServer(c.keysym));
-    EXPECT_TRUE(WaitFor([&] { return HeldOf(watched) == c.held; })) << HeldOf(watched).size();
+    EXPECT_TRUE(WaitUntil([&] { return HeldOf(watched) == c.held; })) << HeldOf(watched).size();
     FClient.KeyUp(c.keysym);
-    EXPECT_TRUE(WaitFor([&] { return HeldOf(watched).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return HeldOf(watched).empty(); }));
   }
 }
 
@@ -128,7 +131,7 @@ TEST_F(KeysX11, KeyOfAnEventIsItsPhysicalKey) {
     if (c.button != 0) FClient.ButtonUp(c.button);
     if (c.hold != nullptr) FClient.KeyUp(c.hold);
     const size_t events = c.hold != nullptr ? 2 : 1;
-    ASSERT_TRUE(WaitFor([&] { return window.Pressed.size() >= events; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.Pressed.size() >= events; }));
     EXPECT_EQ(window.Pressed.back().Codes, c.codes);
     EXPECT_EQ(window.Pressed.back().Buttons, c.buttons);
   }
@@ -139,14 +142,14 @@ TEST_F(KeysX11, BothShiftKeysAndOneReleased) {
   FClient.KeyDown("Shift_R");
   EXPECT_TRUE(KeyPressed(16) && KeyPressed(160) && KeyPressed(161));
   FClient.KeyUp("Shift_L");
-  EXPECT_TRUE(WaitFor([] { return KeyPressed(16) && !KeyPressed(160) && KeyPressed(161); }));
+  EXPECT_TRUE(WaitUntil([] { return KeyPressed(16) && !KeyPressed(160) && KeyPressed(161); }));
   FClient.KeyUp("Shift_R");
-  EXPECT_TRUE(WaitFor([] { return !KeyPressed(16); }));
+  EXPECT_TRUE(WaitUntil([] { return !KeyPressed(16); }));
 }
 
 TEST_F(KeysX11, CodesOutsideTheTableAreNeverHeld) {
   FClient.KeyDown("b");
-  ASSERT_TRUE(WaitFor([] { return KeyPressed('B'); }));
+  ASSERT_TRUE(WaitUntil([] { return KeyPressed('B'); }));
   for (int code : {0, 1, 7, 255, 256, 300, 65535})
     EXPECT_FALSE(KeyPressed(static_cast<uint16_t>(code)));
   FClient.KeyUp("b");
@@ -158,17 +161,17 @@ TEST_F(KeysX11, KeyHeldBeforeInstallIsSeen) {
   ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is needed";
   // Another process presses the key while no state exists in this one.
   ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("keydown"), QStringLiteral("x")}), 0);
-  ASSERT_TRUE(WaitFor([&] { return FClient.KeyHeldOnServer("x"); }));
+  ASSERT_TRUE(WaitUntil([&] { return FClient.KeyHeldOnServer("x"); }));
   EXPECT_FALSE(KeyPressed('X'));  // nothing answers before the install
   HooksInstall();
   EXPECT_TRUE(KeyPressed('X'));
   ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("keyup"), QStringLiteral("x")}), 0);
-  EXPECT_TRUE(WaitFor([] { return !KeyPressed('X'); }));
+  EXPECT_TRUE(WaitUntil([] { return !KeyPressed('X'); }));
 }
 
 TEST_F(KeysX11, RemoveStopsAnswering) {
   FClient.KeyDown("q");
-  ASSERT_TRUE(WaitFor([] { return KeyPressed('Q'); }));
+  ASSERT_TRUE(WaitUntil([] { return KeyPressed('Q'); }));
   HooksRemove();
   EXPECT_FALSE(KeyPressed('Q'));
   FClient.ButtonDown(1);
@@ -183,9 +186,9 @@ TEST_F(KeysX11, LayoutChangeIsFollowed) {
   const int code = FClient.KeycodeAssign("F13");
   ASSERT_NE(code, 0);
   FClient.KeyDown("F13");
-  EXPECT_TRUE(WaitFor([] { return KeyPressed(124); }));
+  EXPECT_TRUE(WaitUntil([] { return KeyPressed(124); }));
   FClient.KeyUp("F13");
-  EXPECT_TRUE(WaitFor([] { return !KeyPressed(124); }));
+  EXPECT_TRUE(WaitUntil([] { return !KeyPressed(124); }));
   FClient.KeycodeClear(code);
 }
 
@@ -199,14 +202,14 @@ TEST_F(KeysX11, MouseButtonsBits) {
     const uint32_t bit = entry.second;
     SCOPED_TRACE(button);
     FClient.ButtonDown(button);
-    EXPECT_TRUE(WaitFor([&] { return MouseButtons() == bit; }));
+    EXPECT_TRUE(WaitUntil([&] { return MouseButtons() == bit; }));
     FClient.ButtonUp(button);
-    EXPECT_TRUE(WaitFor([] { return MouseButtons() == 0U; }));
+    EXPECT_TRUE(WaitUntil([] { return MouseButtons() == 0U; }));
   }
   for (const auto& entry : cases) FClient.ButtonDown(entry.first);
-  EXPECT_TRUE(WaitFor([] { return MouseButtons() == 7U; }));
+  EXPECT_TRUE(WaitUntil([] { return MouseButtons() == 7U; }));
   for (const auto& entry : cases) FClient.ButtonUp(entry.first);
-  EXPECT_TRUE(WaitFor([] { return MouseButtons() == 0U; }));
+  EXPECT_TRUE(WaitUntil([] { return MouseButtons() == 0U; }));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // as YNK_TEST_MONITORS says).
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -11,8 +10,12 @@
 
 #include "XClient.h"
 #include "platform/Monitors.h"
+#include "support/Pixels.h"
+#include "support/Wait.h"
 
 namespace {
+
+using ynktest::WaitUntil;
 
 int ExpectedMonitors() {
   return qEnvironmentVariableIntValue("YNK_TEST_MONITORS") == 2 ? 2 : 1;
@@ -22,13 +25,6 @@ std::vector<QRect> ExpectedRects() {
   std::vector<QRect> r = {QRect(0, 0, 1920, 1080)};
   if (ExpectedMonitors() == 2) r.emplace_back(1920, 0, 1920, 1080);
   return r;
-}
-
-void SaveActual(const QImage& AImage, const QString& AName) {
-  const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  AImage.save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
 }
 
 bool AllOpaque(const QImage& AImage) {
@@ -83,11 +79,11 @@ TEST_F(MonitorsX11, CaptureIsTheMonitorTopRowFirstAndOpaque) {
     SCOPED_TRACE(i);
     QImage img;
     // The compositor paints the new windows in its own time.
-    const bool ok = WaitFor([&] {
+    const bool ok = WaitUntil([&] {
       MonitorCapture(static_cast<int>(i), img);
       return marksOk(img, i);
     });
-    if (!ok) SaveActual(img, QStringLiteral("capture_monitor_%1").arg(i));
+    if (!ok) ynktest::DumpImage(img, QStringLiteral("capture_monitor_%1").arg(i));
     EXPECT_TRUE(ok);
     EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_TRUE(AllOpaque(img));
@@ -104,7 +100,7 @@ TEST_F(MonitorsX11, CaptureIsTheMonitorTopRowFirstAndOpaque) {
 TEST_F(MonitorsX11, PointerPosition) {
   for (const QPoint p : {QPoint(777, 333), QPoint(ExpectedRects().back().x() + 5, 1070)}) {
     FClient.PointerMove(p.x(), p.y());
-    EXPECT_TRUE(WaitFor([&] { return MousePosGet() == p; })) << p.x() << "," << p.y();
+    EXPECT_TRUE(WaitUntil([&] { return MousePosGet() == p; })) << p.x() << "," << p.y();
   }
 }
 
@@ -142,7 +138,7 @@ TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
       qEnvironmentVariableIsSet("YNK_TEST_NO_COMPOSITOR") ? qRgb(0, 0, 0) : qRgb(0, 0, 255);
   QImage img;
   // Without the exclusion the ink is in the picture: the check below can fail.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     MonitorCapture(0, img);
     return at(img, onStroke) == qRgb(255, 0, 0) && at(img, beside) == besideShown;
   }));
@@ -150,12 +146,13 @@ TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
   CaptureExcludeAdd(&ink);
   CaptureExcludeAdd(&ink);  // twice is harmless
   MonitorCapture(0, img);
-  if (at(img, onStroke) != qRgb(0, 0, 255)) SaveActual(img, QStringLiteral("capture_overlay"));
+  if (at(img, onStroke) != qRgb(0, 0, 255))
+    ynktest::DumpImage(img, QStringLiteral("capture_overlay"));
   EXPECT_EQ(at(img, onStroke), qRgb(0, 0, 255));
   EXPECT_EQ(at(img, beside), qRgb(0, 0, 255));
   // The ink is back on the screen afterwards.
-  EXPECT_TRUE(
-      WaitFor([&] { return FClient.ScreenPixel(onStroke.x(), onStroke.y()) == qRgb(255, 0, 0); }));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return FClient.ScreenPixel(onStroke.x(), onStroke.y()) == qRgb(255, 0, 0); }));
 
   // A mask of the program's own survives the capture: the stroke's right half stays cut off.
   const QPoint inMask(250, 350);
@@ -164,14 +161,14 @@ TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
     return FClient.ScreenPixel(inMask.x(), inMask.y()) == qRgb(255, 0, 0) &&
            FClient.ScreenPixel(onStroke.x(), onStroke.y()) == qRgb(0, 0, 255);
   };
-  ASSERT_TRUE(WaitFor(masked));
+  ASSERT_TRUE(WaitUntil(masked));
   MonitorCapture(0, img);
   EXPECT_EQ(at(img, inMask), qRgb(0, 0, 255));
-  EXPECT_TRUE(WaitFor(masked));
+  EXPECT_TRUE(WaitUntil(masked));
   ink.clearMask();
 
   CaptureExcludeRemove(&ink);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     MonitorCapture(0, img);
     return at(img, onStroke) == qRgb(255, 0, 0);
   }));

@@ -11,8 +11,11 @@
 #include "XClient.h"
 #include "platform/Overlay.h"
 #include "platform/Services.h"
+#include "support/Wait.h"
 
 namespace {
+
+using ynktest::WaitUntil;
 
 class OverlayWindow : public QWidget {
  public:
@@ -34,13 +37,18 @@ class OverlayWindow : public QWidget {
 
 bool Shown(QWidget& AWidget) {
   AWidget.show();
-  return WaitFor(
+  return WaitUntil(
       [&] { return AWidget.windowHandle() != nullptr && AWidget.windowHandle()->isExposed(); });
 }
 
 class OverlayX11 : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(FClient.Ok()); }
+  // The shape goes out on Qt's connection and the clicks on the test's own, which the server
+  // may take in either order: a click waits until the server holds the shape.
+  bool ShapeIs(const QWidget& AWindow, const QRegion& AShape) {
+    return WaitUntil([&] { return FClient.InputShape(AWindow.winId()) == AShape; });
+  }
   TXClient FClient;
 };
 
@@ -56,6 +64,7 @@ TEST_F(OverlayX11, InputShapeLetsClicksThroughWhereNothingIsDrawn) {
   ink.fill(Qt::transparent);
   QPainter(&ink).fillRect(0, 0, 100, 100, Qt::red);
   WindowInputShapeSet(overlay.winId(), InputRectsFromImage(ink, {QRect(250, 250, 50, 50)}));
+  ASSERT_TRUE(ShapeIs(overlay, QRegion(QRect(0, 0, 100, 100)) + QRect(250, 250, 50, 50)));
 
   struct Case {
     QPoint at;  // window coordinates
@@ -69,10 +78,10 @@ TEST_F(OverlayX11, InputShapeLetsClicksThroughWhereNothingIsDrawn) {
     const int belowBefore = FClient.ButtonPresses(below);
     FClient.Click(area.x() + c.at.x(), area.y() + c.at.y());
     if (c.toOverlay) {
-      EXPECT_TRUE(WaitFor([&] { return overlay.presses == overlayBefore + 1; }));
+      EXPECT_TRUE(WaitUntil([&] { return overlay.presses == overlayBefore + 1; }));
       EXPECT_EQ(FClient.ButtonPresses(below), belowBefore);
     } else {
-      EXPECT_TRUE(WaitFor([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
+      EXPECT_TRUE(WaitUntil([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
       EXPECT_EQ(overlay.presses, overlayBefore);
     }
   }
@@ -82,18 +91,20 @@ TEST_F(OverlayX11, InputShapeLetsClicksThroughWhereNothingIsDrawn) {
   ASSERT_TRUE(Shown(overlay));
   int belowBefore = FClient.ButtonPresses(below);
   FClient.Click(area.x() + 200, area.y() + 200);
-  EXPECT_TRUE(WaitFor([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
 
   // A region works the same way; reset gives the whole window its input back.
   WindowInputShapeSet(overlay.winId(), QRegion(0, 0, 10, 10));
+  ASSERT_TRUE(ShapeIs(overlay, QRegion(0, 0, 10, 10)));
   belowBefore = FClient.ButtonPresses(below);
   FClient.Click(area.x() + 50, area.y() + 50);
-  EXPECT_TRUE(WaitFor([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return FClient.ButtonPresses(below) == belowBefore + 1; }));
   WindowInputShapeReset(overlay.winId());
+  ASSERT_TRUE(ShapeIs(overlay, QRegion(overlay.rect())));
   const int overlayBefore = overlay.presses;
   belowBefore = FClient.ButtonPresses(below);
   FClient.Click(area.x() + 200, area.y() + 200);
-  EXPECT_TRUE(WaitFor([&] { return overlay.presses == overlayBefore + 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return overlay.presses == overlayBefore + 1; }));
   EXPECT_EQ(FClient.ButtonPresses(below), belowBefore);
 }
 
@@ -114,7 +125,7 @@ TEST_F(OverlayX11, ManyRectanglesKeepTheConnectionWorking) {
   // Qt's connection still works: the window still gets a press on an inked pixel.
   const int before = overlay.presses;
   FClient.Click(area.x() + 11, area.y() + 10);
-  EXPECT_TRUE(WaitFor([&] { return overlay.presses == before + 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return overlay.presses == before + 1; }));
 }
 
 TEST_F(OverlayX11, OtherWindowAboveAndRaise) {
@@ -122,7 +133,7 @@ TEST_F(OverlayX11, OtherWindowAboveAndRaise) {
   overlay.setGeometry(100, 600, 300, 200);
   ASSERT_TRUE(Shown(overlay));
   const WId id = overlay.winId();
-  EXPECT_TRUE(WaitFor([&] { return !OtherWindowAbove(id); }));
+  EXPECT_TRUE(WaitUntil([&] { return !OtherWindowAbove(id); }));
 
   // Another program's window above, elsewhere on the screen: not in the way.
   const unsigned long far = FClient.WindowCreate(QRect(1000, 900, 50, 50), Qt::green, true);
@@ -134,7 +145,7 @@ TEST_F(OverlayX11, OtherWindowAboveAndRaise) {
   ASSERT_TRUE(FClient.WindowWaitMapped(over));
   EXPECT_TRUE(OtherWindowAbove(id));
   WindowRaise(id);
-  EXPECT_TRUE(WaitFor([&] { return !OtherWindowAbove(id); }));
+  EXPECT_TRUE(WaitUntil([&] { return !OtherWindowAbove(id); }));
 
   // The program's own popup above the overlay does not count.
   OverlayWindow popup;
@@ -149,7 +160,7 @@ TEST_F(OverlayX11, OtherWindowAboveAndRaise) {
   ASSERT_TRUE(FClient.WindowWaitMapped(managed));
   FClient.WindowDestroy(over);
   WindowRaise(id);
-  EXPECT_TRUE(WaitFor([&] { return !OtherWindowAbove(id); }));
+  EXPECT_TRUE(WaitUntil([&] { return !OtherWindowAbove(id); }));
   EXPECT_FALSE(OtherWindowAbove(0));
 }
 
@@ -157,11 +168,11 @@ TEST_F(OverlayX11, StackingWatchReportsNewWindows) {
   int calls = 0;
   StackingWatchSet([&] { ++calls; });
   const unsigned long w = FClient.WindowCreate(QRect(500, 500, 40, 40), Qt::green, true);
-  EXPECT_TRUE(WaitFor([&] { return calls > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return calls > 0; }));
   const int seen = calls;
   FClient.WindowDestroy(w);
   FClient.WindowCreate(QRect(600, 500, 40, 40), Qt::green, true);
-  EXPECT_TRUE(WaitFor([&] { return calls > seen; }));
+  EXPECT_TRUE(WaitUntil([&] { return calls > seen; }));
   StackingWatchSet({});
 }
 

@@ -43,8 +43,8 @@ TEST(IniFile, ReadingRules) {
       "Color0=second section\n";
   const TIniFile ini(text);
   struct Case {
-    const char* section;
-    const char* key;
+    const char* section = nullptr;
+    const char* key = nullptr;
     std::optional<const char*> value;
   };
   const Case cases[] = {
@@ -148,7 +148,7 @@ TEST(IniFile, EditsOfSpecialShapes) {
 
 TEST(IniFile, ParseInteger) {
   struct Case {
-    const char* text;
+    const char* text = nullptr;
     std::optional<int32_t> value;
   };
   const Case cases[] = {

@@ -1,10 +1,7 @@
 #include "SetupTestUtil.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include "platform/Monitors.h"
 #include "settings/Settings.h"
@@ -50,19 +47,6 @@ QString SetupTest::IniValue(const QString& ASection, const QString& AKey) const 
       return line.mid(eq + 1).trimmed();
   }
   return {};
-}
-
-void WhenModal(std::function<void(QWidget*)> AAction) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, AAction] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    AAction(modal);
-  });
-  timer->start();
 }
 
 namespace {
@@ -122,24 +106,4 @@ QStringList PageState(const TFrmSetup& ADlg, int APage) {
       break;
   }
   return s;
-}
-
-uint32_t PixelAt(const QImage& AImage, int AX, int AY) {
-  return AImage.pixelColor(AX, AY).rgba();
-}
-
-bool Near(uint32_t A, uint32_t B, int ATolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int a = static_cast<int>((A >> shift) & 0xFF);
-    const int b = static_cast<int>((B >> shift) & 0xFF);
-    if (std::abs(a - b) > ATolerance) return false;
-  }
-  return true;
-}
-
-void DumpImage(const QImage& AImage, const QString& AName) {
-  const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  AImage.save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
 }

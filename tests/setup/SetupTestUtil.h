@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "settings/FrmSetup.h"
+#include "support/Modal.h"
+#include "support/Pixels.h"
 
 class SetupTest : public ::testing::Test {
  protected:
@@ -35,15 +37,11 @@ class SetupTest : public ::testing::Test {
   bool FHadXdg = false;
 };
 
-// Runs AAction from the event loop as soon as a modal dialog runs (polling, no fixed sleep).
-void WhenModal(std::function<void(QWidget*)> AAction);
-
 // The controls of one page as text, previews included (as digests), for comparisons.
 QStringList PageState(const TFrmSetup& ADlg, int APage);
 
-// The colour of a pixel as 0xAARRGGBB, not premultiplied.
-uint32_t PixelAt(const QImage& AImage, int AX, int AY);
-// True when two colours differ by at most ATolerance in every channel.
-bool Near(uint32_t A, uint32_t B, int ATolerance);
-// Writes AImage into $YNK_TEST_OUTPUT_DIR (when set) so a failing pixel check can be looked at.
-void DumpImage(const QImage& AImage, const QString& AName);
+// The shared pixel readers, checks and the modal-dialog hook.
+using ynktest::DumpImage;
+using ynktest::Near;
+using ynktest::OnNextModal;
+using ynktest::PixelAt;

@@ -23,7 +23,7 @@ TEST_F(SetupTest, CancelForgetsEditsAndWritesNothing) {
   Values.PenColors[0] = 0xFF102030;
   const TSetup opened = Values;
   auto dlg = NewDialog();
-  WhenModal([](QWidget* AModal) {
+  OnNextModal([](QWidget* AModal) {
     auto* d = qobject_cast<TFrmSetup*>(AModal);
     ASSERT_NE(d, nullptr);
     d->CbColor[0]->SetColor(0xFFABCDEF);
@@ -50,7 +50,7 @@ TEST_F(SetupTest, CancelForgetsEditsAndWritesNothing) {
 
 TEST_F(SetupTest, SaveWritesEveryPageBackAndTheFile) {
   auto dlg = NewDialog();
-  WhenModal([](QWidget* AModal) {
+  OnNextModal([](QWidget* AModal) {
     auto* d = qobject_cast<TFrmSetup*>(AModal);
     ASSERT_NE(d, nullptr);
     d->CbColor[7]->SetColor(0xFF00FF00);
@@ -176,7 +176,7 @@ TEST_F(SetupTest, RefusedWriteReachesTheCallerOfExecute) {
   }
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
   auto dlg = NewDialog();
-  WhenModal([](QWidget* AModal) { ClickNamed(AModal, "ButtonOK"); });
+  OnNextModal([](QWidget* AModal) { ClickNamed(AModal, "ButtonOK"); });
   EXPECT_THROW(dlg->Execute(Values), EYnkError);
   EXPECT_FALSE(dlg->isVisible());
 }
@@ -264,7 +264,7 @@ TEST_F(SetupTest, ColourBoxesKeepOpaqueColoursOnly) {
 
   // The picker offers no alpha, and a translucent pick still arrives opaque.
   bool alphaOffered = true;
-  WhenModal([&alphaOffered](QWidget* AModal) {
+  OnNextModal([&alphaOffered](QWidget* AModal) {
     auto* picker = qobject_cast<QColorDialog*>(AModal);
     ASSERT_NE(picker, nullptr);
     alphaOffered = picker->testOption(QColorDialog::ShowAlphaChannel);
@@ -276,7 +276,7 @@ TEST_F(SetupTest, ColourBoxesKeepOpaqueColoursOnly) {
   EXPECT_EQ(box->Color(), 0xFF654321u);
 
   // Cancelling the picker keeps the colour.
-  WhenModal([](QWidget* AModal) { qobject_cast<QDialog*>(AModal)->reject(); });
+  OnNextModal([](QWidget* AModal) { qobject_cast<QDialog*>(AModal)->reject(); });
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(box->Color(), 0xFF654321u);
 }

@@ -12,7 +12,7 @@ TEST_F(SetupTest, SecondMonitorIsOfferedAndSetsMonitorChanged) {
   EXPECT_EQ(dlg->CbCrMonitor->itemText(1), "Monitor 2");
 
   // Through the real modal run on a managed X11 window.
-  WhenModal([](QWidget* AModal) {
+  OnNextModal([](QWidget* AModal) {
     auto* d = qobject_cast<TFrmSetup*>(AModal);
     ASSERT_NE(d, nullptr);
     d->TabSelect(5);

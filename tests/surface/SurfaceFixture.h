@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -15,41 +13,14 @@
 #include <set>
 
 #include "settings/Settings.h"
+#include "support/Pixels.h"
+#include "support/Wait.h"
 #include "surface/YnkImage.h"
 
-// Runs the event loop until the condition holds or five seconds have passed.
-inline bool WaitUntil(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-// Writes an image that failed a check into $YNK_TEST_OUTPUT_DIR.
-inline void DumpImage(const QImage& image, const QString& name) {
-  const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// Largest difference of any channel (unpremultiplied) at any pixel of r.
-inline int MaxDifference(const QImage& a, const QImage& b, const QRect& r) {
-  int worst = 0;
-  const QRect area = r & a.rect() & b.rect();
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QColor p = a.pixelColor(x, y);
-      const QColor q = b.pixelColor(x, y);
-      worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                        std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
-    }
-  }
-  return worst;
-}
+// The shared wait and image checks.
+using ynktest::DumpImage;
+using ynktest::MaxDifference;
+using ynktest::WaitUntil;
 
 class SurfaceFixture : public ::testing::Test {
  protected:

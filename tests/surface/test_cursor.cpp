@@ -23,8 +23,8 @@ TCursorChoice Picture(std::string_view AName) {
 TEST(Cursor, ChoicePerKindAndColour) {
   constexpr TAlphaColor kBlue = 0xFF0000FF;
   struct Case {
-    TYnkType kind;
-    TAlphaColor color;
+    TYnkType kind{};
+    TAlphaColor color{};
     TCursorChoice expected;
   };
   const Case cases[] = {

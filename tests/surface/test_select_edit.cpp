@@ -71,7 +71,7 @@ TEST(SelectEdit, EveryScalingHandleKeepsTheOppositeSideAndFollowsThePointer) {
   const TPointF P1{P0.X + d.X, P0.Y + d.Y};
   const float L = kSel.Left, T = kSel.Top, R = kSel.Right, B = kSel.Bottom;
   struct Case {
-    TYnkType edit;
+    TYnkType edit{};
     TPointF dragged;  // the corner under the handle
     TPointF moved;    // where it goes
     TPointF fixed;    // the opposite corner, which stays

@@ -65,10 +65,10 @@ using SurfaceFiles = SurfaceFixture;
 TEST_F(SurfaceFiles, WhiteboardRuling) {
   struct Case {
     QSize size;
-    int hInterval;
-    int vInterval;
-    int hLines;
-    int vLines;
+    int hInterval = 0;
+    int vInterval = 0;
+    int hLines = 0;
+    int vLines = 0;
   };
   const Case cases[] = {
       {QSize(1000, 700), 40, 40, 17, 25},  // the last vertical line on the right edge

@@ -154,11 +154,15 @@ TEST_F(SurfaceInput, FreehandPointsGrowPastTheFirstChunk) {
   FImage->YnkHeadSet(YnkPen, 0xFF000000, 2, TStrokeDash::Solid);
   Press(QPointF(0, 0));
   const int moves = 2 * PointsChunk + 5;
-  for (int i = 1; i <= moves; ++i) Move(QPointF(i % 400, (i / 400) * 10));
+  for (int i = 1; i <= moves; ++i) {
+    const int row = i / 400;
+    Move(QPointF(i % 400, row * 10));
+  }
   Release(QPointF(0, 0));
   ASSERT_EQ(Last().YnkPoints.size(), static_cast<size_t>(moves + 1));
+  const int lastRow = moves / 400;
   EXPECT_EQ(Last().YnkPoints.back(),
-            (TPointF{static_cast<float>(moves % 400), static_cast<float>((moves / 400) * 10)}));
+            (TPointF{static_cast<float>(moves % 400), static_cast<float>(lastRow * 10)}));
 }
 
 TEST_F(SurfaceInput, ReleaseOutsideTheWidgetCommits) {

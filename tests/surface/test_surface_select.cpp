@@ -123,7 +123,7 @@ QImage PreviewExpected(const TYnkImage& AImage, const TAr3x3& M) {
 
 TEST_F(SurfaceSelect, PreviewIsTheTransformedSelectionAtHalfOpacityOverTheWholeImage) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     QPointF from;  // relative to the frame's top-left corner (control = image space here)
     QPointF by;
   };

@@ -11,7 +11,7 @@ namespace {
 QString SavePicture(const QTemporaryDir& dir, const QString& name, QSize size, QColor color) {
   QImage image(size, QImage::Format_ARGB32);
   image.fill(color);
-  const QString path = dir.filePath(name);
+  QString path = dir.filePath(name);
   EXPECT_TRUE(image.save(path));
   return path;
 }

@@ -134,7 +134,7 @@ QString SetupFileName();
 
 // Files larger than this are treated as broken: nothing is read from them, and the next
 // save replaces them with a new file.
-inline constexpr qint64 SetupFileMaxSize = 1024 * 1024;
+inline constexpr qint64 SetupFileMaxSize = qint64{1024} * 1024;
 
 // Reads SetupFileName() (or AFileName) over the built-in defaults, then CheckSetup. Never
 // raises. EraserPen is not touched: the caller copies EraserThickness into EraserPen.YnkWidth.
