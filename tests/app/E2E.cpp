@@ -143,6 +143,8 @@ bool TE2E::Start(const QString& ASetupIni) {
   }
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  // The drawing journal too: each test's own, kept across the starts of one test.
+  env.insert(QStringLiteral("XDG_STATE_HOME"), FDir.filePath(QStringLiteral("state")));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   FProcess = std::make_unique<QProcess>();
   FProcess->setProcessEnvironment(env);
