@@ -166,6 +166,12 @@ void TE2E::Stop() {
   }
 }
 
+void TE2E::Kill() {
+  if (!FProcess || FProcess->state() == QProcess::NotRunning) return;
+  FProcess->kill();
+  FProcess->waitForFinished(5000);
+}
+
 bool TE2E::Running() const {
   return FProcess && FProcess->state() == QProcess::Running;
 }
