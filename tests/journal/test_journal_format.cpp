@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -261,4 +263,23 @@ TEST(JournalFormat, OrderNumberHasAFieldOfItsOwnInTheRecord) {
   m.Add(jtest::Head(YnkPen, 0xFF00FF00), jtest::Points(3), false);
   EXPECT_EQ(last.Order, 0);
   EXPECT_EQ(last.Head.YnkColor, 0xFF00FF00u);
+}
+
+// The fuzzer's seeds are journals of this version: a change of the format that forgets them
+// fails here (make_journal_corpus writes them again).
+TEST(JournalFormat, SeedCorpusIsOfThisVersion) {
+  const QDir dir(QStringLiteral(YNK_JOURNAL_CORPUS));
+  const QStringList files = dir.entryList({QStringLiteral("*.ynkj")}, QDir::Files);
+  ASSERT_GE(files.size(), 6);
+  for (const QString& name : files) {
+    SCOPED_TRACE(name.toStdString());
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const TJournalRead read = JournalRead(
+        {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
+    ASSERT_TRUE(read.Readable) << read.Error;
+    EXPECT_EQ(read.TornTail, name.startsWith(QStringLiteral("torn-")));
+    jtest::Replayed(read.Records);
+  }
 }
