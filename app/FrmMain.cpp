@@ -114,9 +114,10 @@ TModeChoice ModeChoice(int AMode, TYnkMode ASurfaceMode) {
   }
 }
 
-TFrmMain::TFrmMain(QWidget* AParent)
+TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
     : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint) {
+                           Qt::X11BypassWindowManagerHint),
+      FJournal(AJournal) {
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(QStringLiteral("Ynkora Desktop"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -198,6 +199,9 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::FormCreate() {
   ManagersCreate();
+  PictFileName.clear();
+  // Before the first mode shows a drawing.
+  JournalRestore();
   FSetup = LoadSetup();
   // Without a known monitor the window keeps its design size.
   const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
@@ -234,7 +238,6 @@ void TFrmMain::FormCreate() {
   ModeSet(ModeCursor);
   FSetup.EraserPen.YnkWidth = FSetup.EraserThickness;
   GridLayoutMenu->ToolbarSetup(CurrentPen(), FlatBtnMng);
-  PictFileName.clear();
   isImgModeClicked = false;
   isFirst = true;
 
@@ -369,15 +372,19 @@ void TFrmMain::DesktopNoticesCheck() {
         "drawing keys are not seen while a native Wayland program has the keyboard, and "
         "the desktop capture shows only XWayland windows.");
   }
-  if (parts.isEmpty()) return;
+  NoticeShow(parts);
+}
+
+void TFrmMain::NoticeShow(const QStringList& AParts) {
+  if (AParts.isEmpty()) return;
+  const QString text = AParts.join(QStringLiteral("\n\n"));
   if (QMessageBox* notice = FNotice.data(); notice != nullptr) {
-    notice->setText(notice->text() + QStringLiteral("\n\n") + parts.join(QStringLiteral("\n\n")));
+    notice->setText(notice->text() + QStringLiteral("\n\n") + text);
     return;
   }
   // Not modal: the program goes on, and nothing waits for the user.
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ynkora Desktop"),
-                              parts.join(QStringLiteral("\n\n")), QMessageBox::Ok, nullptr,
-                              Qt::Dialog | Qt::WindowStaysOnTopHint);
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ynkora Desktop"), text,
+                              QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
   box->setObjectName(QStringLiteral("DesktopNotice"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
@@ -468,7 +475,12 @@ void TFrmMain::showEvent(QShowEvent* AEvent) {
   FormShow();
   // After the map: the native window may be new, and it must carry the shape from the start.
   InputShapeSchedule();
-  QTimer::singleShot(0, this, [this] { ErrorGuard([this] { DesktopNoticesCheck(); }); });
+  QTimer::singleShot(0, this, [this] {
+    ErrorGuard([this] {
+      DesktopNoticesCheck();
+      JournalNoticesCheck();
+    });
+  });
 }
 
 void TFrmMain::paintEvent(QPaintEvent* AEvent) {

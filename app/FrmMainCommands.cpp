@@ -225,6 +225,7 @@ void TFrmMain::AcOpenExecute() {
         if (YnkImage->YnkManager() == YnkMngs[2].get()) YnkImage->SetYnkManager(nullptr);
         YnkMngs[2] = std::make_unique<TYnkManager>();
         PictFileName = files.first();
+        JournalPictureOpened();
         ModeSet(ModePicture);
       },
       [this] { TimerDtp->start(); },
@@ -284,7 +285,7 @@ void TFrmMain::AcSetupExecute() {
 }
 
 void TFrmMain::AcCloseExecute() {
-  // Nothing is saved.
+  // Nothing is saved here: the drawing journal holds every change already.
   Popup->PopupClose();
   QCoreApplication::quit();
 }

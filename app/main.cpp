@@ -10,6 +10,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
+#include "journal/DrawingJournal.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "settings/FrmSetup.h"
@@ -55,7 +56,9 @@ int main(int argc, char* argv[]) {
       QCoreApplication::processEvents();
       Pause(SplashShowMs);
     }
-    TFrmMain frmMain;
+    // Outlives the window, which records into it.
+    TDrawingJournal journal(TDrawingJournal::DefaultFolder());
+    TFrmMain frmMain(nullptr, &journal);
     frmMain.FrmSetup = new TFrmSetup(&frmMain);
     frmMain.FrmAbout = new TFrmAbout(&frmMain);
     frmMain.show();

@@ -23,6 +23,12 @@ TYnkCommandPtr NewEntry(TYnkType kind, int32_t id) {
   return entry;
 }
 
+// Kinds of the entries that are not strokes: the replay acts on them instead of drawing them.
+bool IsControlKind(TYnkType kind) {
+  return kind == YnkEraseAll || kind == YnkSelect || kind == YnkSelectAdd ||
+         kind == YnkSelectNone || kind == YnkEdit;
+}
+
 // Ids of selection and edit entries: they name no stroke themselves.
 constexpr int32_t NoId = -1;
 
@@ -41,6 +47,7 @@ void TYnkManager::Record(TYnkCommandPtr entry) {
   FUndoList.push_back(std::move(entry));
   FCanUndo = true;
   FCanRedo = false;
+  if (FChangeHook) FChangeHook(TYnkChange::Recorded, *FUndoList.back());
 }
 
 void TYnkManager::Add(TYnkType AYnkType) {
@@ -79,22 +86,33 @@ void TYnkManager::AddEdit(const TAr3x3& ATrans) {
   Record(std::move(entry));
 }
 
+bool TYnkManager::AddRecorded(TYnkCommand AEntry) {
+  if (IsControlKind(AEntry.YnkHead.YnkType)) return false;
+  if (AEntry.YnkHead.YnkID != static_cast<int32_t>(FUndoList.size())) return false;
+  Record(std::make_unique<TYnkCommand>(std::move(AEntry)));
+  return true;
+}
+
 void TYnkManager::Undo() {
-  if (FCanUndo && !FUndoList.empty()) {
+  const bool moves = FCanUndo && !FUndoList.empty();
+  if (moves) {
     FRedoList.push_back(std::move(FUndoList.back()));
     FUndoList.pop_back();
   }
   FCanUndo = !FUndoList.empty();
   FCanRedo = !FRedoList.empty();
+  if (moves && FChangeHook) FChangeHook(TYnkChange::Undone, *FRedoList.back());
 }
 
 void TYnkManager::Redo() {
-  if (FCanRedo && !FRedoList.empty()) {
+  const bool moves = FCanRedo && !FRedoList.empty();
+  if (moves) {
     FUndoList.push_back(std::move(FRedoList.back()));
     FRedoList.pop_back();
   }
   FCanUndo = !FUndoList.empty();
   FCanRedo = !FRedoList.empty();
+  if (moves && FChangeHook) FChangeHook(TYnkChange::Redone, *FUndoList.back());
 }
 
 int TYnkManager::ReplayStart() const {

@@ -141,6 +141,8 @@ bool TE2E::Start(const QString& ASetupIni) {
   }
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  // The drawing journal too: each test's own, kept across the starts of one test.
+  env.insert(QStringLiteral("XDG_STATE_HOME"), FDir.filePath(QStringLiteral("state")));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   FProcess = std::make_unique<QProcess>();
   FProcess->setProcessEnvironment(env);
@@ -160,6 +162,12 @@ void TE2E::Stop() {
       FProcess->waitForFinished(5000);
     }
   }
+}
+
+void TE2E::Kill() {
+  if (!FProcess || FProcess->state() == QProcess::NotRunning) return;
+  FProcess->kill();
+  FProcess->waitForFinished(5000);
 }
 
 bool TE2E::Running() const {

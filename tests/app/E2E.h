@@ -37,6 +37,8 @@ class TE2E {
   bool Start(const QString& ASetupIni = QString());
   // Ends the program (TERM, then KILL) if it still runs.
   void Stop();
+  // Ends it at once with SIGKILL, as a crash would, and waits until it is gone.
+  void Kill();
   bool Running() const;
   QString Output() const;
   // The overlay: a viewable window of the program named "Ynkora Desktop" with the size of

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
 #include "controls/FlatBtnMng.h"
+#include "journal/DrawingJournal.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Services.h"
@@ -700,4 +702,105 @@ TEST(ErrorBoxTest, GuardShowsTheMessageAndGoesOn) {
   ErrorBoxHandlerSet({});
   EXPECT_EQ(shown, (QStringList{QStringLiteral("The file \"x.png\" cannot be saved."),
                                 QStringLiteral("plain failure")}));
+}
+
+// ---- The drawing journal ----
+
+namespace {
+
+// The three histories and the picture name as the journal would write them: equal bytes are
+// equal lists, entry by entry (the journal's own tests check every field of that).
+std::vector<uint8_t> Written(const TFrmMain& AMain) {
+  std::vector<uint8_t> out = JournalHeader();
+  for (const TJournalRecord& r :
+       JournalSnapshot({AMain.YnkMngs[0].get(), AMain.YnkMngs[1].get(), AMain.YnkMngs[2].get()},
+                       AMain.PictFileName))
+    JournalEncode(r, out);
+  return out;
+}
+
+QMessageBox* NoticeBox() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String("DesktopNotice") && w->isVisible())
+      return qobject_cast<QMessageBox*>(w);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(FrmMainTest, NextStartBringsBackEveryDrawingAndThePicture) {
+  WritePicture(Path("a.png"), Qt::green);
+  const QString folder = Path("state");
+  auto journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  Draw(QPoint(50, 90), QPoint(150, 120));
+  Main->CommandExecute(fcErAll);
+  Main->CommandExecute(fcWBrd);
+  Draw(QPoint(60, 60), QPoint(160, 60));
+  OnNextModal(
+      [this](QWidget* AModal) { Choose(qobject_cast<QFileDialog*>(AModal), Path("a.png")); });
+  Main->CommandExecute(fcOpen);
+  ExpectState(ModePicture, 2, "picture");
+  Draw(QPoint(10, 10), QPoint(40, 30));
+  Draw(QPoint(10, 20), QPoint(40, 40));
+  Main->CommandExecute(fcUNDO);
+  const std::vector<uint8_t> before = Written(*Main);
+  Main.reset();
+  journal.reset();
+
+  journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  ExpectState(ModeCursor, 0, "restarted");
+  EXPECT_EQ(Written(*Main), before);
+  EXPECT_EQ(Main->PictFileName, Path("a.png"));
+  // Erase-all stays undoable: the two strokes before it come back.
+  EXPECT_TRUE(Mng(0)->Replay().empty());
+  Main->CommandExecute(fcUNDO);
+  EXPECT_EQ(Mng(0)->Replay().size(), 2u);
+  Main->CommandExecute(fcPICT);
+  ExpectState(ModePicture, 2, "picture again");
+  Main->CommandExecute(fcREDO);
+  EXPECT_EQ(Mng(2)->Replay().size(), 2u);
+  const std::vector<uint8_t> second = Written(*Main);
+  Main.reset();
+  journal.reset();
+
+  // The picture is gone: the picture command falls back to the whiteboard, and the picture's
+  // drawing stays in the journal for when the file is back.
+  ASSERT_TRUE(QFile::remove(Path("a.png")));
+  journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  EXPECT_EQ(Written(*Main), second);
+  Main->CommandExecute(fcPICT);
+  ExpectState(ModeWhiteboard, 1, "picture gone");
+  EXPECT_EQ(Mng(2)->Replay().size(), 2u);
+  Main.reset();
+}
+
+TEST_F(FrmMainTest, JournalThatCannotBeReadIsToldOnceAndTheWindowStartsClean) {
+  const QString folder = Path("state");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile file(folder + QStringLiteral("/journal.ynkj"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("YNKJ and then something else entirely");
+  file.close();
+  auto journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Mng(i)->CanUndo());
+  Main->show();
+  ASSERT_TRUE(WaitUntil([] { return NoticeBox() != nullptr; }));
+  EXPECT_TRUE(NoticeBox()->text().contains(QStringLiteral("journal-broken-")))
+      << NoticeBox()->text().toStdString();
+  // A failure while recording is told in the same box, after the operation that met it.
+  Q_EMIT journal->Failed(QStringLiteral("The disk is full."));
+  ASSERT_TRUE(
+      WaitUntil([] { return NoticeBox()->text().contains(QStringLiteral("disk is full")); }));
+  // The window goes on drawing.
+  Main->ModeToggle();
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  EXPECT_TRUE(Mng(0)->CanUndo());
+  NoticeBox()->close();
+  Main.reset();
 }

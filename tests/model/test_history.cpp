@@ -347,4 +347,74 @@ TEST(CommandCopy, IsDeepAndListFreeEmpties) {
   EXPECT_TRUE(list.empty());
 }
 
+// The hook hears each change once, after it is made (lists and flags already as they end),
+// and hears nothing of the operations that change nothing.
+TEST(ChangeHook, HearsEveryChangeAfterItIsMade) {
+  TYnkManager m;
+  struct THeard {
+    TYnkChange change;
+    TYnkType kind;
+    size_t undo, redo;
+    bool canUndo, canRedo;
+  };
+  std::vector<THeard> heard;
+  m.ChangeHookSet([&](TYnkChange AChange, const TYnkCommand& AEntry) {
+    heard.push_back({AChange, AEntry.YnkHead.YnkType, m.UndoList().size(), m.RedoList().size(),
+                     m.CanUndo(), m.CanRedo()});
+  });
+  m.Add(Head(YnkPen), {{1, 1}}, false);
+  m.Add(YnkEraseAll);
+  m.Add(YnkEraseAll);          // repeated marker: nothing
+  m.AddSelect(YnkSelect, {});  // empty selection: nothing
+  m.Undo();
+  m.Undo();
+  m.Undo();  // nothing left
+  m.Redo();
+  m.AddEdit(Ar3x3Translate(1, 0));
+  m.Redo();  // the edit emptied the redo list
+  ASSERT_EQ(heard.size(), 6u);
+  const auto expect = [&](size_t i, TYnkChange c, TYnkType k, size_t u, size_t r) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(heard[i].change, c);
+    EXPECT_EQ(heard[i].kind, k);
+    EXPECT_EQ(heard[i].undo, u);
+    EXPECT_EQ(heard[i].redo, r);
+    EXPECT_EQ(heard[i].canUndo, u > 0);
+    EXPECT_EQ(heard[i].canRedo, r > 0);
+  };
+  expect(0, TYnkChange::Recorded, YnkPen, 1, 0);
+  expect(1, TYnkChange::Recorded, YnkEraseAll, 2, 0);
+  expect(2, TYnkChange::Undone, YnkEraseAll, 1, 1);
+  expect(3, TYnkChange::Undone, YnkPen, 0, 2);
+  expect(4, TYnkChange::Redone, YnkPen, 1, 1);
+  expect(5, TYnkChange::Recorded, YnkEdit, 2, 0);
+}
+
+// An entry recorded earlier comes back as it was, in its own place only.
+TEST(AddRecorded, TakesAStrokeAsItIsAtItsPlaceOnly) {
+  TYnkManager m;
+  m.Add(Head(YnkPen), {{1, 1}}, false);
+  m.Undo();
+  TYnkCommand entry;
+  entry.YnkHead = Head(YnkOrderPen, 7);  // as the history gave it its number
+  entry.YnkHead.YnkRect = {1, 2, 3, 4};  // not what the points give
+  entry.YnkPoints = {{5, 5}, {6, 6}};
+  entry.YnkHead.YnkID = 1;
+  EXPECT_FALSE(m.AddRecorded(entry));  // not its place
+  entry.YnkHead.YnkType = YnkEraseAll;
+  entry.YnkHead.YnkID = 0;
+  EXPECT_FALSE(m.AddRecorded(entry));  // not a stroke
+  EXPECT_TRUE(m.CanRedo());
+  entry.YnkHead.YnkType = YnkOrderPen;
+  ASSERT_TRUE(m.AddRecorded(entry));
+  ASSERT_EQ(m.UndoList().size(), 1u);
+  const TYnkHead& h = m.UndoList()[0]->YnkHead;
+  EXPECT_EQ(h.YnkColor, 7u);
+  EXPECT_EQ(h.YnkRect, (TRectF{1, 2, 3, 4}));
+  EXPECT_EQ(m.UndoList()[0]->YnkPoints, entry.YnkPoints);
+  // A recording like any other: the redo list is gone.
+  EXPECT_FALSE(m.CanRedo());
+  EXPECT_TRUE(m.RedoList().empty());
+}
+
 }  // namespace

@@ -18,7 +18,9 @@
 // setup dialog), the button registry, the surface, the toolbar, the popup, the histories and
 // the file dialogs; the surface, toolbar and popup read the window's settings. The setup
 // dialog and the about box are created by the caller after the window (FrmSetup, FrmAbout;
-// may stay null, the commands then do nothing).
+// may stay null, the commands then do nothing). The drawing journal, when the caller gives
+// one, outlives the window: the histories come from it at creation and every change of them
+// is recorded in it (app/FrmMainJournal.cpp).
 #pragma once
 
 #include <QPointer>
@@ -43,6 +45,7 @@ class QFileDialog;
 class QMessageBox;
 class QTimer;
 class QVariantAnimation;
+class TDrawingJournal;
 class TFrmSetup;
 class TFrmAbout;
 
@@ -85,10 +88,10 @@ class TFrmMain : public QWidget {
   Q_OBJECT
 
  public:
-  // FormCreate: histories, settings, size of the capture monitor, surface, the first stocked
-  // pen, cursor mode (captures the monitor) and the toolbar. Raises EYnkError when a toolbar
-  // picture is missing.
-  explicit TFrmMain(QWidget* AParent = nullptr);
+  // FormCreate: histories (those AJournal kept, when given), settings, size of the capture
+  // monitor, surface, the first stocked pen, cursor mode (captures the monitor) and the
+  // toolbar. Raises EYnkError when a toolbar picture is missing.
+  explicit TFrmMain(QWidget* AParent = nullptr, TDrawingJournal* AJournal = nullptr);
   // FormDestroy: the histories go after the surface has let go of them.
   ~TFrmMain() override;
 
@@ -198,6 +201,12 @@ class TFrmMain : public QWidget {
   void FormShow();
   void ManagersCreate();
   void ManagersFree();
+  // The histories and picture file name the journal kept; its messages for the user.
+  void JournalRestore();
+  void JournalPictureOpened();
+  void JournalNoticesCheck();
+  // The non-modal notice box, or more text in the one already shown.
+  void NoticeShow(const QStringList& AParts);
   void ToolbarArrange();
   void TimerDtpTimer();
   void StayOnTop();
@@ -233,5 +242,6 @@ class TFrmMain : public QWidget {
   bool FCompositorNoticeShown = false;
   bool FWaylandNoticeShown = false;
   QPointer<QMessageBox> FNotice;
+  TDrawingJournal* FJournal = nullptr;
   TInputState FInput{KeyPressed, MouseButtons};
 };

@@ -8,8 +8,15 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 
 #include "model/YnkTypes.h"
+
+// A change of a history, as its change hook hears of it.
+enum class TYnkChange { Recorded, Undone, Redone };
+// Called after the change is made and before the operation returns, so before any caller
+// shows it: AEntry is the entry just recorded, undone or redone.
+using TYnkChangeHook = std::function<void(TYnkChange AChange, const TYnkCommand& AEntry)>;
 
 // Frees every command of the list and empties it.
 void CommandListFree(TYnkCommandList& list);
@@ -39,9 +46,19 @@ class TYnkManager {
   // every earlier edit.
   void AddEdit(const TAr3x3& ATrans);
 
+  // Records a stroke entry exactly as an earlier Add made it (from a record kept elsewhere):
+  // points, bounds and badge number are taken as they are. Refused, with nothing changed,
+  // unless AEntry is a stroke entry (no erase-all, selection, deselection or edit) whose
+  // YnkID is the number of entries in the undo list.
+  [[nodiscard]] bool AddRecorded(TYnkCommand AEntry);
+
   // Move the last entry between the lists; without one they only recompute the flags.
   void Undo();
   void Redo();
+
+  // The one observer of every recording, undo and redo that changes the lists (an empty
+  // function: none). Operations that change nothing do not call it.
+  void ChangeHookSet(TYnkChangeHook AHook) { FChangeHook = std::move(AHook); }
 
   // Frees the commands of SelectedList, replays the history, moves the selected copies into
   // SelectedList (newest first) and renders the others into Bitmap through ExecuteBitmap
@@ -88,4 +105,5 @@ class TYnkManager {
   bool FCanUndo = false;
   bool FCanRedo = false;
   TRectF FSelectedRect;
+  TYnkChangeHook FChangeHook;
 };

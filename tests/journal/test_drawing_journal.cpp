@@ -1,0 +1,360 @@
+// The journal on disk: what one run records the next run gets back; a crash in the middle
+// of a write loses only the torn record; a damaged journal is kept aside, never deleted; a
+// second program does not touch the first one's journal; compaction keeps the file bounded
+// without losing anything; a failed write leaves a journal that still reads.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+
+#include "JournalTestUtil.h"
+#include "journal/DrawingJournal.h"
+
+namespace {
+
+using jtest::ExpectSameHistories;
+using jtest::Head;
+using jtest::Points;
+
+QByteArray ReadAll(const QString& APath) {
+  QFile f(APath);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& APath, const QByteArray& ABytes) {
+  QFile f(APath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(ABytes), ABytes.size());
+}
+
+// A copy of histories, independent of the originals (through a replay of their snapshot).
+TJournalHistories Copy(const TJournalHistories& AH) {
+  return jtest::Replayed(
+      JournalSnapshot({AH.Mngs[0].get(), AH.Mngs[1].get(), AH.Mngs[2].get()}, AH.PictFileName));
+}
+
+class DrawingJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+
+  QString Folder() const { return FDir.filePath(QStringLiteral("state/Mirelta/ynkora-desktop")); }
+  QString File() const { return Folder() + QStringLiteral("/journal.ynkj"); }
+  std::unique_ptr<TDrawingJournal> Open(TJournalLimits ALimits = {}) {
+    return std::make_unique<TDrawingJournal>(Folder(), ALimits);
+  }
+  // Some drawing in every history, with a picture and undone entries.
+  static void Draw(TDrawingJournal& AJournal, TJournalHistories& AH, int AStrokes = 3) {
+    for (int i = 0; i < AStrokes; ++i) {
+      AH.Mngs[0]->Add(Head(YnkPen), Points(20 + i, 5.0f * static_cast<float>(i)), true);
+      AH.Mngs[1]->Add(Head(YnkOrderMarker), Points(5), false);
+    }
+    AH.Mngs[0]->AddSelect(YnkSelect, {0});
+    AH.Mngs[0]->AddEdit(Ar3x3Translate(3, 4));
+    AH.Mngs[1]->Add(YnkEraseAll);
+    AH.Mngs[1]->Undo();
+    AH.Mngs[2] = std::make_unique<TYnkManager>();
+    AH.PictFileName = QStringLiteral("/pictures/p.png");
+    AJournal.PictureOpened(AH.PictFileName, *AH.Mngs[2]);
+    AH.Mngs[2]->Add(Head(YnkMarker), Points(9), false);
+    AH.Mngs[2]->Add(Head(YnkMarker), Points(9), false);
+    AH.Mngs[2]->Undo();
+  }
+
+  QTemporaryDir FDir;
+};
+
+}  // namespace
+
+TEST_F(DrawingJournalTest, NextRunGetsTheHistoriesBack) {
+  TJournalHistories drawn;
+  {
+    auto journal = Open();
+    EXPECT_TRUE(journal->Recording());
+    EXPECT_TRUE(journal->TakeNotices().isEmpty());
+    drawn = journal->TakeRestored();
+    for (const auto& m : drawn.Mngs) EXPECT_FALSE(m->CanUndo());
+    Draw(*journal, drawn);
+  }
+  // Private to the user: the folders made for it and the file.
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(Folder()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(QFile::encodeName(FDir.filePath(QStringLiteral("state"))).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  auto journal = Open();
+  EXPECT_TRUE(journal->TakeNotices().isEmpty());
+  TJournalHistories restored = journal->TakeRestored();
+  ExpectSameHistories(restored, drawn);
+  // And it records on: a third run has both.
+  drawn.Mngs[0]->Add(Head(YnkPen), Points(2), false);
+  restored.Mngs[0]->Add(Head(YnkPen), Points(2), false);
+  restored.Mngs[1]->Redo();
+  drawn.Mngs[1]->Redo();
+  journal.reset();
+  ExpectSameHistories(Open()->TakeRestored(), drawn);
+}
+
+TEST_F(DrawingJournalTest, WhatWasWrittenSurvivesWithoutAnOrderlyEnd) {
+  // The file as a kill would leave it: copied while the journal is still open.
+  auto journal = Open();
+  TJournalHistories h = journal->TakeRestored();
+  Draw(*journal, h);
+  const QByteArray onDisk = ReadAll(File());
+  EXPECT_EQ(onDisk.size(), journal->Size());
+  const TJournalHistories expected = Copy(h);
+  journal.reset();
+  WriteAll(File(), onDisk);
+  ExpectSameHistories(Open()->TakeRestored(), expected);
+}
+
+TEST_F(DrawingJournalTest, TornLastRecordIsCutOffAndRecordingGoesOn) {
+  TJournalHistories before;
+  int64_t goodSize = 0;
+  QByteArray whole;
+  {
+    auto journal = Open();
+    TJournalHistories h = journal->TakeRestored();
+    Draw(*journal, h);
+    before = Copy(h);
+    goodSize = journal->Size();
+    h.Mngs[0]->Add(Head(YnkPen), Points(40), false);
+    whole = ReadAll(File());
+  }
+  // The last stroke's record cut at a few places, as a crash in the middle of its write.
+  for (const int64_t cut : {goodSize + 1, goodSize + 9, static_cast<int64_t>(whole.size()) - 1}) {
+    SCOPED_TRACE(cut);
+    WriteAll(File(), whole.left(cut));
+    TJournalHistories expected = Copy(before);
+    {
+      auto journal = Open();
+      EXPECT_TRUE(journal->TakeNotices().isEmpty());
+      TJournalHistories h = journal->TakeRestored();
+      ExpectSameHistories(h, expected);
+      EXPECT_EQ(QFileInfo(File()).size(), goodSize);
+      // What comes next follows the last whole record.
+      h.Mngs[1]->Add(Head(YnkPen), Points(3), false);
+      expected.Mngs[1]->Add(Head(YnkPen), Points(3), false);
+    }
+    ExpectSameHistories(Open()->TakeRestored(), expected);
+  }
+}
+
+TEST_F(DrawingJournalTest, DamagedJournalIsKeptAsideAndTheRunStartsClean) {
+  {
+    auto journal = Open();
+    TJournalHistories h = journal->TakeRestored();
+    Draw(*journal, h);
+  }
+  QByteArray damaged = ReadAll(File());
+  damaged[40] = static_cast<char>(damaged[40] ^ 0x10);  // inside the first record
+  WriteAll(File(), damaged);
+
+  auto journal = Open();
+  const QStringList notices = journal->TakeNotices();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("cannot be read"))) << notices[0].toStdString();
+  const QStringList aside =
+      QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(notices[0].contains(aside[0])) << notices[0].toStdString();
+  // Never changed, never deleted.
+  EXPECT_EQ(ReadAll(Folder() + QLatin1Char('/') + aside[0]), damaged);
+  EXPECT_TRUE(journal->Recording());
+  TJournalHistories h = journal->TakeRestored();
+  for (const auto& m : h.Mngs) EXPECT_FALSE(m->CanUndo());
+  EXPECT_TRUE(h.PictFileName.isEmpty());
+  EXPECT_TRUE(journal->TakeNotices().isEmpty());
+
+  // A second damaged journal in the same second gets a name of its own.
+  h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+  journal.reset();
+  WriteAll(File(), QByteArray("not a journal at all"));
+  Open().reset();
+  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")}, QDir::Files).size(),
+            2);
+}
+
+TEST_F(DrawingJournalTest, SecondProgramLeavesTheFirstOnesJournalAlone) {
+  auto first = Open();
+  TJournalHistories h = first->TakeRestored();
+  h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+  TJournalHistories expected = Copy(h);
+
+  auto second = Open();
+  EXPECT_FALSE(second->Recording());
+  const QStringList notices = second->TakeNotices();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("Another Ynkora Desktop")));
+  TJournalHistories other = second->TakeRestored();
+  EXPECT_FALSE(other.Mngs[0]->CanUndo());
+  other.Mngs[0]->Add(Head(YnkMarker), Points(8), false);
+  second.reset();
+
+  h.Mngs[0]->Add(Head(YnkPen), Points(4), false);
+  expected.Mngs[0]->Add(Head(YnkPen), Points(4), false);
+  first.reset();
+  ExpectSameHistories(Open()->TakeRestored(), expected);
+}
+
+TEST_F(DrawingJournalTest, CompactionBoundsTheFileAndLosesNothing) {
+  TJournalLimits limits;
+  limits.CompactMinBytes = 16 << 10;
+  auto journal = Open(limits);
+  TJournalHistories h = journal->TakeRestored();
+  Draw(*journal, h);
+  int64_t largest = 0;
+  // Many strokes that are undone again: the live drawing stays small, the changes do not.
+  for (int i = 0; i < 400; ++i) {
+    h.Mngs[i % 3]->Add(Head(YnkPen), Points(30), false);
+    if (i % 40 != 0) h.Mngs[i % 3]->Undo();
+    largest = std::max(largest, journal->Size());
+    EXPECT_EQ(QFileInfo(File()).size(), journal->Size());
+  }
+  EXPECT_GE(journal->Compactions(), 2);
+  EXPECT_LE(largest, limits.CompactMinBytes);
+  EXPECT_FALSE(QFile::exists(File() + QStringLiteral(".tmp")));
+  const TJournalHistories expected = Copy(h);
+  journal.reset();
+  ExpectSameHistories(Open(limits)->TakeRestored(), expected);
+}
+
+TEST_F(DrawingJournalTest, GrowingDrawingRaisesTheBoundToTwiceItsSize) {
+  TJournalLimits limits;
+  limits.CompactMinBytes = 8 << 10;
+  auto journal = Open(limits);
+  TJournalHistories h = journal->TakeRestored();
+  // Nothing undone: every record is live, so a compaction cannot shrink the file.
+  for (int i = 0; i < 300; ++i) {
+    h.Mngs[0]->Add(Head(YnkPen), Points(10), false);
+    const int64_t size = journal->Size();
+    const int64_t live = static_cast<int64_t>(
+        jtest::Encoded(JournalSnapshot({h.Mngs[0].get(), nullptr, nullptr}, {})).size());
+    // Only strokes: the file is the drawing's records, nothing twice.
+    EXPECT_EQ(size, live) << "stroke " << i;
+  }
+  // Doubling: a compaction at every power of two, not at every stroke.
+  EXPECT_GE(journal->Compactions(), 2);
+  EXPECT_LE(journal->Compactions(), 6);
+}
+
+TEST_F(DrawingJournalTest, JournalGrownPastItsBoundIsCompactedWhenOpened) {
+  TJournalLimits big;
+  big.CompactMinBytes = 1 << 30;
+  TJournalHistories expected;
+  {
+    auto journal = Open(big);
+    TJournalHistories h = journal->TakeRestored();
+    for (int i = 0; i < 100; ++i) {
+      h.Mngs[1]->Add(Head(YnkPen), Points(20), false);
+      h.Mngs[1]->Undo();
+    }
+    h.Mngs[1]->Add(Head(YnkMarker), Points(5), false);
+    expected = Copy(h);
+  }
+  const int64_t grown = QFileInfo(File()).size();
+  TJournalLimits small;
+  small.CompactMinBytes = 4 << 10;
+  auto journal = Open(small);
+  EXPECT_EQ(journal->Compactions(), 1);
+  EXPECT_LT(journal->Size(), grown / 10);
+  ExpectSameHistories(journal->TakeRestored(), expected);
+}
+
+TEST_F(DrawingJournalTest, LeftoverOfAnInterruptedCompactionIsRemoved) {
+  {
+    auto journal = Open();
+    TJournalHistories h = journal->TakeRestored();
+    h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+  }
+  WriteAll(File() + QStringLiteral(".tmp"), QByteArray("half a compaction"));
+  auto journal = Open();
+  EXPECT_FALSE(QFile::exists(File() + QStringLiteral(".tmp")));
+  EXPECT_TRUE(journal->TakeRestored().Mngs[0]->CanUndo());
+}
+
+TEST_F(DrawingJournalTest, FailedWriteStopsRecordingAndLeavesAReadableJournal) {
+  auto journal = Open();
+  TJournalHistories h = journal->TakeRestored();
+  h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+  const TJournalHistories expected = Copy(h);
+  QSignalSpy failed(journal.get(), &TDrawingJournal::Failed);
+
+  // A file size limit just past what is written: the next large stroke cannot be written whole.
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(journal->Size() + 100);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  h.Mngs[0]->Add(Head(YnkPen), Points(200), false);
+  h.Mngs[0]->Add(Head(YnkPen), Points(2), false);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_FALSE(journal->Recording());
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_TRUE(failed[0][0].toString().contains(QStringLiteral("cannot be written")));
+  journal.reset();
+  auto again = Open();
+  EXPECT_TRUE(again->TakeNotices().isEmpty());
+  ExpectSameHistories(again->TakeRestored(), expected);
+}
+
+TEST_F(DrawingJournalTest, FolderThatCannotBeMadeMeansNoJournalAndOneNotice) {
+  WriteAll(FDir.filePath(QStringLiteral("file")), "x");
+  TDrawingJournal journal(FDir.filePath(QStringLiteral("file/sub")));
+  EXPECT_FALSE(journal.Recording());
+  EXPECT_EQ(journal.TakeNotices().size(), 1);
+  TJournalHistories h = journal.TakeRestored();
+  h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+  EXPECT_TRUE(h.Mngs[0]->CanUndo());
+}
+
+TEST_F(DrawingJournalTest, HistoriesMayOutliveTheirJournal) {
+  auto journal = Open();
+  TJournalHistories h = journal->TakeRestored();
+  journal.reset();
+  h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+  h.Mngs[0]->Undo();
+  EXPECT_TRUE(h.Mngs[0]->CanRedo());
+}
+
+TEST(DrawingJournalFolder, FollowsXdgStateHome) {
+  const QByteArray saved = qgetenv("XDG_STATE_HOME");
+  const bool had = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+  const QString home = QDir::homePath() + QStringLiteral("/.local/state/Mirelta/ynkora-desktop");
+  struct TCase {
+    const char* value;  // null: unset
+    QString expected;
+  };
+  const TCase cases[] = {
+      {nullptr, home},
+      {"", home},
+      {"relative/state", home},
+      {"/srv/state/", QStringLiteral("/srv/state/Mirelta/ynkora-desktop")},
+  };
+  for (const TCase& c : cases) {
+    if (c.value == nullptr)
+      qunsetenv("XDG_STATE_HOME");
+    else
+      qputenv("XDG_STATE_HOME", c.value);
+    EXPECT_EQ(TDrawingJournal::DefaultFolder(), c.expected) << (c.value ? c.value : "(unset)");
+  }
+  if (had)
+    qputenv("XDG_STATE_HOME", saved);
+  else
+    qunsetenv("XDG_STATE_HOME");
+}
