@@ -107,7 +107,11 @@ void TFrmMain::PenHeadSet(const TStockPen& APen) {
 
 void TFrmMain::PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill) {
   AFill(*Popup, CurrentPen());
-  Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor));
+  // Beside the toolbar, so that a choice is a short way from the button that asked for it.
+  QRect toolbar;
+  if (GridLayoutMenu->isVisible())
+    toolbar = QRect(GridLayoutMenu->mapToGlobal(QPoint(0, 0)), GridLayoutMenu->size());
+  Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor), toolbar);
 }
 
 void TFrmMain::AcPenStockExecute() {
