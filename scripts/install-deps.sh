@@ -7,7 +7,7 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxext-dev libxfixes-dev libxi-dev libxrandr-dev libxdamage-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev picom
   openbox x11-utils x11-xserver-utils imagemagick dpkg-dev file desktop-file-utils
-  appstream)
+  appstream dbus-daemon xclip)
 
 pkgs=("${build_pkgs[@]}")
 if [[ "${1:-}" != "--runtime-only" ]]; then
