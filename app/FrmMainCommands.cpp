@@ -70,13 +70,19 @@ TStockPen TFrmMain::CurrentPen() const {
 }
 
 void TFrmMain::CommandExecute(TTagCommand ACmd) {
-  ErrorGuard([this, ACmd] {
-    const auto i = static_cast<size_t>(ACmd);
-    if (i >= CommandTable.size()) return;
-    if (const auto handler = CommandTable[i].Execute) (this->*handler)();
-  });
+  ErrorGuard([this, ACmd] { CommandRun(ACmd); });
+}
+
+void TFrmMain::CommandRun(TTagCommand ACmd) {
   // The cursor follows the tool at the next pointer move, whatever the command did.
-  YnkImage->CursorUpdate();
+  StepsRun({
+      [this, ACmd] {
+        const auto i = static_cast<size_t>(ACmd);
+        if (i >= CommandTable.size()) return;
+        if (const auto handler = CommandTable[i].Execute) (this->*handler)();
+      },
+      [this] { YnkImage->CursorUpdate(); },
+  });
 }
 
 // ---- Pens ----
