@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -166,6 +167,22 @@ TEST(DesktopServiceNameTest, OneValidNamePerDisplay) {
     EXPECT_TRUE(valid.match(got).hasMatch()) << got.toStdString();
     EXPECT_LE(got.size(), 255);
   }
+}
+
+// Every row of the table is a method of the interface, with the row's argument.
+TEST(DesktopControlTest, EveryActionIsAMethodOfTheInterface) {
+  const QMetaObject& meta = TDesktopControl::staticMetaObject;
+  for (const TDesktopActionRow& row : DesktopActions) {
+    const char* arg = row.Arg == TActionArg::StockKey ? "int"
+                      : row.Arg == TActionArg::File   ? "QString"
+                                                      : "";
+    const QByteArray signature = QByteArray(row.Method) + '(' + arg + ')';
+    const int index = meta.indexOfSlot(signature.constData());
+    ASSERT_GE(index, 0) << signature.constData();
+    EXPECT_TRUE(meta.method(index).attributes() & QMetaMethod::Scriptable) << row.Method;
+  }
+  EXPECT_STREQ(meta.classInfo(meta.indexOfClassInfo("D-Bus Interface")).value(),
+               DesktopInterfaceName);
 }
 
 TEST(StockIndexOfKeyTest, DigitKeysOneToNineThenZero) {
