@@ -46,6 +46,15 @@ void ErrorGuard(const std::function<void()>& AHandler) {
   }
 }
 
+std::optional<QString> ErrorCatch(const std::function<void()>& AHandler) {
+  try {
+    AHandler();
+  } catch (const std::exception& e) {
+    return ErrorText(e);
+  }
+  return std::nullopt;
+}
+
 TYnkApplication::TYnkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TYnkApplication::notify(QObject* AReceiver, QEvent* AEvent) {

@@ -269,6 +269,11 @@ void TFrmMain::ToolbarArrange() {
 
 void TFrmMain::ModeSet(int AMode) {
   if (AMode < ModeCursor || AMode > ModePicture) return;
+  struct TDepth {
+    int& Depth;
+    explicit TDepth(int& ADepth) : Depth(++ADepth) {}
+    ~TDepth() { --Depth; }
+  } depth(FModeSetting);
   YnkImage->SetYnkManager(nullptr);
   // The toolbar leaves the screen before a desktop capture. Input events wait: a command
   // must not start in the middle of this one.

@@ -70,13 +70,19 @@ TStockPen TFrmMain::CurrentPen() const {
 }
 
 void TFrmMain::CommandExecute(TTagCommand ACmd) {
-  ErrorGuard([this, ACmd] {
-    const auto i = static_cast<size_t>(ACmd);
-    if (i >= CommandTable.size()) return;
-    if (const auto handler = CommandTable[i].Execute) (this->*handler)();
-  });
+  ErrorGuard([this, ACmd] { CommandRun(ACmd); });
+}
+
+void TFrmMain::CommandRun(TTagCommand ACmd) {
   // The cursor follows the tool at the next pointer move, whatever the command did.
-  YnkImage->CursorUpdate();
+  StepsRun({
+      [this, ACmd] {
+        const auto i = static_cast<size_t>(ACmd);
+        if (i >= CommandTable.size()) return;
+        if (const auto handler = CommandTable[i].Execute) (this->*handler)();
+      },
+      [this] { YnkImage->CursorUpdate(); },
+  });
 }
 
 // ---- Pens ----
@@ -107,7 +113,11 @@ void TFrmMain::PenHeadSet(const TStockPen& APen) {
 
 void TFrmMain::PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill) {
   AFill(*Popup, CurrentPen());
-  Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor));
+  // Beside the toolbar, so that a choice is a short way from the button that asked for it.
+  QRect toolbar;
+  if (GridLayoutMenu->isVisible())
+    toolbar = QRect(GridLayoutMenu->mapToGlobal(QPoint(0, 0)), GridLayoutMenu->size());
+  Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor), toolbar);
 }
 
 void TFrmMain::AcPenStockExecute() {

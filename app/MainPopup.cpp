@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "app/PenRules.h"
+#include "app/PopupPlace.h"
 #include "controls/FlatBtnBuilders.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
@@ -128,8 +129,9 @@ void TMainPopup::resizeEvent(QResizeEvent* AEvent) {
 
 void TMainPopup::PanelPlace() {
   const QSize s = FPanelSize;
-  RectPopup->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(),
-                         s.height());
+  // The popup covers the monitor: its own geometry is the monitor's.
+  const QRect monitor = geometry();
+  RectPopup->setGeometry(PopupPanelPlace(monitor, FToolbar, s).translated(-monitor.topLeft()));
   GridLayoutPopup->setGeometry(PopupPanelMargin, PopupPanelMargin,
                                std::max(0, s.width() - 2 * PopupPanelMargin),
                                std::max(0, s.height() - 2 * PopupPanelMargin));
@@ -246,8 +248,10 @@ void TMainPopup::MenuPopupFill(const TStockPen& ACur, bool APictAvailable) {
   FCells[MenuPictCell]->setEnabled(APictAvailable);
 }
 
-void TMainPopup::PopupShow(const QRect& AMonitorRect) {
+void TMainPopup::PopupShow(const QRect& AMonitorRect, const QRect& AToolbar) {
+  FToolbar = AToolbar;
   if (!AMonitorRect.isEmpty()) setGeometry(AMonitorRect);
+  PanelPlace();
   show();
   // Override-redirect windows stack in map order; make sure it lies above the overlay.
   WindowRaise(winId());

@@ -1,15 +1,20 @@
 // The program: the splash, then the main window, the setup dialog and the about box, and the
 // event loop until the close command.
+#include <QDir>
 #include <QEventLoop>
 #include <QIcon>
 #include <QTimer>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "app/CommandLine.h"
+#include "app/DesktopControl.h"
 #include "app/ErrorBox.h"
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
+#include "app/TrayIcon.h"
 #include "journal/DrawingJournal.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
@@ -37,6 +42,10 @@ void Pause(int AMs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // --help, --version and a bad command line need neither a display nor a bus.
+  const TCommandLine commandLine = CommandLineParse(
+      CommandLineArguments(argc, argv), QDir::currentPath(), qEnvironmentVariable("DISPLAY"));
+  if (commandLine.Outcome != TCommandLine::TOutcome::Run) return CommandLineReport(commandLine);
   PlatformChoose(argc, argv);
   TYnkApplication app(argc, argv);
   // Every pointer move is a point of the stroke: Qt must not merge queued moves. The surface
@@ -45,6 +54,9 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.YnkoraDesktop"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/YNK3ICON64.png")));
+  // One program per display: a second one hands its actions over and ends here.
+  TDesktopControl control;
+  if (const std::optional<int> status = control.Start(commandLine)) return *status;
   HooksInstall();
   MonitorsEnum();
 
@@ -62,7 +74,10 @@ int main(int argc, char* argv[]) {
     frmMain.FrmSetup = new TFrmSetup(&frmMain);
     frmMain.FrmAbout = new TFrmAbout(&frmMain);
     frmMain.show();
+    TTrayIcon tray(frmMain);
+    DesktopControlAttach(control, frmMain, commandLine.Requests);
     result = QApplication::exec();
+    control.RunnerSet({});
   } catch (const std::exception& e) {
     // A picture of the program itself is missing: nothing can be shown but the error.
     ErrorBoxShow(e);

@@ -28,14 +28,14 @@ QImage LoadCheckMark(const char* AName) {
 
 constexpr qreal CaptionInsetX = 6;
 constexpr qreal CaptionInsetY = 3;
-constexpr qreal CaptionSize = 0.16;  // of the height
 constexpr qreal DisabledFlatVeil = 0.1;
 constexpr qreal DisabledIOSVeil = 0.5;
+// The dark rim that keeps a white caption readable over the light rainbow stripes.
+constexpr qreal CaptionRimOpacity = 0.55;
 
-QFont CaptionFont(qreal AHeight) {
-  QFont f(QStringLiteral("Segoe UI"));
-  f.setPixelSize(std::max(1, qRound(CaptionSize * AHeight)));
-  return f;
+void CaptionDraw(QPainter& p, const QRectF& ARect, int AAlign, const TCaptionFit& AFit) {
+  p.setFont(AFit.Font);
+  p.drawText(ARect, AAlign | CaptionFlags, AFit.Text);
 }
 
 QRectF CaptionRect(qreal W, qreal H, qreal shift) {
@@ -238,10 +238,17 @@ void TFlatBtn::PaintFlat(QPainter& p) const {
   if (!FText.isEmpty()) {
     const bool inverse = FDown && !isColour;
     const bool white = (FbgColor == RainbowColor || dark) ? !inverse : inverse;
+    const QRectF area = CaptionRect(W, H, shift);
+    const TCaptionFit fit = CaptionFit(FText, area, H);
+    if (FbgColor == RainbowColor) {
+      p.setOpacity(CaptionRimOpacity);
+      p.setPen(QColor(0, 0, 0));
+      for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+        CaptionDraw(p, area.translated(d), Qt::AlignLeft, fit);
+    }
     p.setOpacity(FlatOpacity);
     p.setPen(white ? QColor(255, 255, 255) : QColor(0, 0, 0));
-    p.setFont(CaptionFont(H));
-    p.drawText(CaptionRect(W, H, shift), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, FText);
+    CaptionDraw(p, area, Qt::AlignLeft, fit);
   }
 
   if (!isEnabled()) FillRect(p, QRectF(0, 0, W, H), 0xFF000000, DisabledFlatVeil);
@@ -274,9 +281,8 @@ void TFlatBtn::PaintIOS(QPainter& p) const {
     if (!FText.isEmpty()) {
       p.setOpacity(1);
       p.setPen(ToQColor(highlight ? FfgColor : rest));
-      p.setFont(CaptionFont(H));
-      p.drawText(CaptionRect(W, H, shift), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
-                 FText);
+      const QRectF area = CaptionRect(W, H, shift);
+      CaptionDraw(p, area, Qt::AlignHCenter, CaptionFit(FText, area, H));
     }
   }
   if (!isEnabled()) FillRect(p, QRectF(0, 0, W, H), FbgColor, DisabledIOSVeil);

@@ -1,5 +1,7 @@
 #include "controls/FlatBtnPaint.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 namespace flatbtn {
@@ -24,6 +26,7 @@ TAlphaColor Scale(TAlphaColor c, double f) {
 }
 
 constexpr int GreyLevel = 136;
+constexpr qreal CaptionSize = 0.16;  // of the height
 
 }  // namespace
 
@@ -85,6 +88,23 @@ QImage MapPixels(const QImage& source, TPixelRule rule, TAlphaColor ATint) {
     }
   }
   return target;
+}
+
+TCaptionFit CaptionFit(const QString& AText, const QRectF& ARect, qreal AHeight) {
+  QFont font(QStringLiteral("Segoe UI"));
+  const int start = std::max(1, static_cast<int>(std::lround(CaptionSize * AHeight)));
+  const auto fits = [&](int APixels) {
+    font.setPixelSize(APixels);
+    // Word wrapping cannot break a word: a long one comes out wider than the rectangle.
+    const QRectF used =
+        QFontMetricsF(font).boundingRect(ARect, Qt::AlignLeft | CaptionFlags, AText);
+    return used.width() <= ARect.width() && used.height() <= ARect.height();
+  };
+  for (int px = start; px >= std::min(start, CaptionMinPixels); --px)
+    if (fits(px)) return {font, AText};
+  font.setPixelSize(std::min(start, CaptionMinPixels));
+  const QString line = QString(AText).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return {font, QFontMetricsF(font).elidedText(line, Qt::ElideRight, ARect.width())};
 }
 
 }  // namespace flatbtn

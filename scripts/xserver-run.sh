@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command under a private test X server: Xvfb on a free display, openbox and picom,
-# with one monitor or two side by side (1920x1080 each). Waits until each part is ready,
-# and ends everything it started by PID, also when it is interrupted or killed itself.
+# with one monitor or two side by side (1920x1080 each), and a private D-Bus session bus
+# (DBUS_SESSION_BUS_ADDRESS). Waits until each part is ready, and ends everything it started
+# by PID, also when it is interrupted or killed itself.
 # Exits with the command's status (1 when the X server could not be set up).
 # Usage: xserver-run.sh [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]
 # Functions below run from traps and through wait_ready.
@@ -33,7 +34,7 @@ done
 (($# > 0)) || usage
 [[ "$monitors" == 1 || "$monitors" == 2 ]] || usage
 
-for tool in Xvfb xdpyinfo xrandr xprop xwininfo; do
+for tool in Xvfb xdpyinfo xrandr xprop xwininfo dbus-daemon; do
   command -v "$tool" >/dev/null || { echo "xserver-run: $tool is missing" >&2; exit 1; }
 done
 ((wm == 0)) || command -v openbox >/dev/null || { echo "xserver-run: openbox is missing" >&2; exit 1; }
@@ -149,6 +150,16 @@ if ((monitors == 2)); then
   two_monitors() { [[ $(xrandr --listmonitors 2>/dev/null | head -n1) == "Monitors: 2" ]]; }
   wait_ready "$xvfb_pid" "xrandr --setmonitor" "$tmp/xvfb.log" two_monitors
 fi
+
+# A session bus of its own, so that programs under test find each other and nothing else.
+exec 6>"$tmp/bus-address"
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$tmp/bus" --print-address=6 \
+  </dev/null >"$tmp/dbus.log" 2>&1 &
+started $!
+exec 6>&-
+wait_ready "${pids[-1]}" dbus-daemon "$tmp/dbus.log" test -s "$tmp/bus-address"
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus-address")
+export DBUS_SESSION_BUS_ADDRESS
 
 if ((wm)); then
   openbox --sm-disable </dev/null >"$tmp/openbox.log" 2>&1 &

@@ -130,7 +130,41 @@ void TE2E::Sync() {
   XSync(FDisplay, False);
 }
 
-bool TE2E::Start(const QString& ASetupIni) {
+QProcessEnvironment TE2E::Environment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), FDir.filePath(QStringLiteral("config")));
+  // The drawing journal too: each test's own, kept across the starts of one test.
+  env.insert(QStringLiteral("XDG_STATE_HOME"), FDir.filePath(QStringLiteral("state")));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return env;
+}
+
+TE2E::TRun TE2E::Run(const QStringList& AArgs, const QStringList& AEnv, int ATimeoutMs) {
+  QProcessEnvironment env = Environment();
+  for (const QString& e : AEnv) {
+    const qsizetype eq = e.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      env.remove(e);
+    else
+      env.insert(e.left(eq), e.mid(eq + 1));
+  }
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(FDir.path());
+  p.start(QStringLiteral(YNK_APP_EXE), AArgs);
+  TRun r;
+  r.Finished = p.waitForStarted(10000) && p.waitForFinished(ATimeoutMs);
+  if (!r.Finished) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.Out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  r.Err = QString::fromLocal8Bit(p.readAllStandardError());
+  return r;
+}
+
+bool TE2E::Start(const QString& ASetupIni, const QStringList& AArgs) {
   const QString config = FDir.filePath(QStringLiteral("config"));
   const QString folder = config + QStringLiteral("/Mirelta/ynkora-desktop");
   if (!QDir().mkpath(folder)) return false;
@@ -139,16 +173,11 @@ bool TE2E::Start(const QString& ASetupIni) {
     if (!ini.open(QIODevice::WriteOnly)) return false;
     ini.write(ASetupIni.toUtf8());
   }
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-  // The drawing journal too: each test's own, kept across the starts of one test.
-  env.insert(QStringLiteral("XDG_STATE_HOME"), FDir.filePath(QStringLiteral("state")));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   FProcess = std::make_unique<QProcess>();
-  FProcess->setProcessEnvironment(env);
+  FProcess->setProcessEnvironment(Environment());
   FProcess->setProcessChannelMode(QProcess::MergedChannels);
   FProcess->setWorkingDirectory(FDir.path());
-  FProcess->start(QStringLiteral(YNK_APP_EXE), {});
+  FProcess->start(QStringLiteral(YNK_APP_EXE), AArgs);
   FOverlay = 0;
   return FProcess->waitForStarted(10000);
 }
@@ -168,6 +197,13 @@ void TE2E::Kill() {
   if (!FProcess || FProcess->state() == QProcess::NotRunning) return;
   FProcess->kill();
   FProcess->waitForFinished(5000);
+}
+
+int TE2E::WaitEnded(int ATimeoutMs) {
+  if (!FProcess) return -1;
+  if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(ATimeoutMs))
+    return -1;
+  return FProcess->exitStatus() == QProcess::NormalExit ? FProcess->exitCode() : -1;
 }
 
 bool TE2E::Running() const {

@@ -8,8 +8,10 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
@@ -33,13 +35,27 @@ class TE2E {
   QString TempPath(const QString& AName) const { return FDir.filePath(AName); }
 
   // ---- The program ----
-  // Writes ASetupIni as Setup.ini of a fresh settings folder and starts the program.
-  bool Start(const QString& ASetupIni = QString());
+  // Writes ASetupIni as Setup.ini of a fresh settings folder and starts the program with
+  // the arguments AArgs.
+  bool Start(const QString& ASetupIni = QString(), const QStringList& AArgs = {});
+  // Runs the program once more with AArgs, in the environment of the program started (its
+  // settings folder, display and bus) changed by AEnv ("NAME=value"; "NAME" alone removes
+  // it), and waits until it ends. Finished is false when it did not end in ATimeoutMs.
+  struct TRun {
+    bool Finished = false;
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+  };
+  TRun Run(const QStringList& AArgs, const QStringList& AEnv = {}, int ATimeoutMs = 30000);
   // Ends the program (TERM, then KILL) if it still runs.
   void Stop();
   // Ends it at once with SIGKILL, as a crash would, and waits until it is gone.
   void Kill();
   bool Running() const;
+  // Waits until the program ends by itself; its exit status, -1 when it did not end in
+  // ATimeoutMs or crashed.
+  int WaitEnded(int ATimeoutMs = 20000);
   QString Output() const;
   // The overlay: a viewable window of the program named "Ynkora Desktop" with the size of
   // AMonitor; 0 when none came within the time limit. Remembered for the calls below.
@@ -100,6 +116,7 @@ class TE2E {
   void Sync();
   // Reads the events of this connection: button presses of the test windows, ping answers.
   void Pump();
+  QProcessEnvironment Environment() const;
   _XDisplay* FDisplay = nullptr;
   QTemporaryDir FDir;
   std::unique_ptr<QProcess> FProcess;

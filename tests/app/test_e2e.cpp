@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "E2E.h"
+#include "app/PopupPlace.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
 
@@ -129,10 +130,13 @@ class E2ETest : public ::testing::Test {
       return false;
     })) << "the name completer showed no list";
   }
-  // The popup's cell i for a panel of APanel, its columns filled row by row.
-  QPoint PopupCell(QSize APanel, int AIndex) const {
+  // The popup's cell i for a panel of APanel, its columns filled row by row; the panel lies
+  // beside the toolbar in the right top corner, collapsed or expanded.
+  QPoint PopupCell(QSize APanel, int AIndex, bool AExpanded = false) const {
     const int cols = (APanel.width() - 40) / 70;
-    const QPoint panel = At((1920 - APanel.width()) / 2, (1080 - APanel.height()) / 2);
+    const int bar = AExpanded ? 390 : 90;
+    const QPoint panel =
+        PopupPanelPlace(M, QRect(At(1920 - bar, 0), QSize(bar, 30)), APanel).topLeft();
     return panel + QPoint(20 + (AIndex % cols) * 70 + 35, 20 + (AIndex / cols) * 70 + 35);
   }
 
@@ -286,7 +290,7 @@ TEST_F(E2ETest, ColourChosenInThePopupColoursTheNextStroke) {
   WaitMode(true);
   Expand();
   E.Click(Item(0).x(), Item(0).y());
-  const QPoint cell = PopupCell(QSize(670, 110), 3);
+  const QPoint cell = PopupCell(QSize(670, 110), 3, true);
   ASSERT_TRUE(WaitColor(cell, Green)) << "the colour popup did not open";
   E.Click(cell.x(), cell.y());
   ASSERT_TRUE(WaitColor(cell, Background)) << "the popup did not close";

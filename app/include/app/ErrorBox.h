@@ -12,6 +12,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 // The text shown for an error: EYnkError's message, else the exception's own text.
 QString ErrorText(const std::exception& AError);
@@ -26,6 +27,11 @@ void ErrorBoxHandlerSet(std::function<void(const QString&)> AHandler);
 
 // Runs AHandler; an EYnkError or std::exception escaping it goes to the error box.
 void ErrorGuard(const std::function<void()>& AHandler);
+
+// The same guard for callers that report the error themselves (a D-Bus caller, the
+// program's own command line): runs AHandler and returns the text of what escaped it, or
+// nothing.
+std::optional<QString> ErrorCatch(const std::function<void()>& AHandler);
 
 class TYnkApplication : public QApplication {
  public:

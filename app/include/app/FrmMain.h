@@ -100,11 +100,17 @@ class TFrmMain : public QWidget {
   void ModeToggle();
   int YnkModeGet() const { return YnkMode; }
   int PreYnkModeGet() const { return PreYnkMode; }
+  // True while ModeSet runs: it lets queued events through, so work that arrives from
+  // outside (D-Bus calls) must wait until it has finished.
+  bool ModeSetting() const { return FModeSetting > 0; }
 
   // ---- Commands ----
   // Runs the command's handler from CommandTable (app/CommandTable.h), then updates the
-  // cursor; a command without a handler only updates the cursor.
+  // cursor; a command without a handler only updates the cursor. An error goes to the error
+  // box.
   void CommandExecute(TTagCommand ACmd);
+  // The same, raising the error to the caller (the desktop actions, app/DesktopActions.h).
+  void CommandRun(TTagCommand ACmd);
   void StockPenSelect(int AIndex);
   void PenButtonsUpdate();
   // The keyboard table: digits 1..9, 0 of the main keyboard select stocked pens 0..9; keypad
@@ -140,6 +146,10 @@ class TFrmMain : public QWidget {
   void AcPointer0Execute();
   void AcPointer1Execute();
   void AcPictExecute();
+  // Puts the image the save command writes on the clipboard, as image/png (app/Clipboard.cpp).
+  // The program keeps offering it until something else is copied or the program ends.
+  // Raises EYnkError when the image cannot be made.
+  void CopyToClipboard();
 
   // ---- Modal shadow ----
   // Shows the grey shadow (from its full grey, also when a fade was still running).
@@ -239,6 +249,7 @@ class TFrmMain : public QWidget {
   QTimer* FShapeTimer = nullptr;
   std::vector<QRect> FInputRects;
   bool FInputWhole = true;
+  int FModeSetting = 0;
   bool FCompositorNoticeShown = false;
   bool FWaylandNoticeShown = false;
   QPointer<QMessageBox> FNotice;

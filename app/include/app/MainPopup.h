@@ -1,6 +1,7 @@
 // TMainPopup: the popup of the main window: a grey shadow over the capture monitor with a
 // rounded panel of up to 18 flat buttons (60x60 in 70-pixel cells) that offers the pen
-// colours, widths, dash styles, kinds, the stocked pens or the menu commands.
+// colours, widths, dash styles, kinds, the stocked pens or the menu commands. The panel lies
+// beside the toolbar that opened it.
 //
 // The popup reads the settings it is given (pen colours, widths, kinds, stocked pens and the
 // pen values of the choice rules) as their owner holds them now; they must outlive it.
@@ -69,10 +70,11 @@ class TMainPopup : public QWidget {
   // APictAvailable: a picture has been chosen once, so the picture command can act.
   void MenuPopupFill(const TStockPen& ACur, bool APictAvailable);
 
-  // Covers AMonitorRect (global coordinates) with the shadow, centres the panel on it and
-  // shows the popup above the overlay without taking the focus. An empty rectangle gives the
-  // design size at the current position.
-  void PopupShow(const QRect& AMonitorRect);
+  // Covers AMonitorRect (global coordinates) with the shadow, places the panel on it beside
+  // AToolbar (global coordinates; app/PopupPlace.h), centred when AToolbar is empty, and
+  // shows the popup above the overlay without taking the focus. An empty monitor rectangle
+  // gives the design size at the current position.
+  void PopupShow(const QRect& AMonitorRect, const QRect& AToolbar = QRect());
   // Closes the popup (no signal).
   void PopupClose();
 
@@ -120,4 +122,5 @@ class TMainPopup : public QWidget {
   TStockPen FCurPen;
   int FFilled = 0;
   QSize FPanelSize{670, 180};
+  QRect FToolbar;  // global; empty: the panel is centred
 };

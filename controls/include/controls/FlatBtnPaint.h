@@ -5,7 +5,10 @@
 // first); rounding is to nearest with halves to even.
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QRectF>
+#include <QString>
 #include <cstdint>
 
 #include "model/YnkTypes.h"
@@ -30,5 +33,18 @@ enum class TPixelRule { ToWhite, ToWhiteInverted, ToGrey, ToGreyInverted, Tint }
 
 // A copy of source with the rule applied to every pixel (ATint only for Tint).
 QImage MapPixels(const QImage& source, TPixelRule rule, TAlphaColor ATint = 0);
+
+// The caption as it is drawn into ARect (word-wrapped, left or centre, bottom-aligned): the
+// caption font ("Segoe UI" at 0.16 of AHeight pixels), made smaller one pixel at a time
+// until the whole caption fits ARect, but not below CaptionMinPixels; a caption that does
+// not fit even then is elided at its end to ARect's width, on one line.
+inline constexpr int CaptionMinPixels = 7;
+struct TCaptionFit {
+  QFont Font;
+  QString Text;
+};
+TCaptionFit CaptionFit(const QString& AText, const QRectF& ARect, qreal AHeight);
+// The flags the caption is drawn with, besides the horizontal alignment.
+inline constexpr int CaptionFlags = Qt::AlignBottom | Qt::TextWordWrap;
 
 }  // namespace flatbtn
