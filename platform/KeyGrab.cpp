@@ -117,7 +117,9 @@ void Ungrab(Display* ADisplay) {
   for (KeyCode code : g.Codes)
     for (unsigned int mods : g.Variants)
       XUngrabKey(ADisplay, code, mods, DefaultRootWindow(ADisplay));
-  XFlush(ADisplay);
+  // Done before any key that follows: another program's key must not be caught by a grab we
+  // have already let go of.
+  XSync(ADisplay, False);
   g.Codes.clear();
   g.Variants.clear();
   g.Down = false;
