@@ -6,14 +6,20 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "app/ErrorBox.h"
+#include "platform/Focus.h"
+#include "platform/KeyGrab.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
@@ -191,6 +197,7 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
 }
 
 TFrmMain::~TFrmMain() {
+  ShortcutRelease();
   StackingWatchSet({});
   TimerDtp->stop();
   CaptureExcludeRemove(this);
@@ -242,6 +249,9 @@ void TFrmMain::FormCreate() {
   isFirst = true;
 
   StackingWatchSet([this] { StayOnTop(); });
+  ModeShortcutApply();
+  // Taps of the mode key count from the start, not from the first tick.
+  ModeKeyResync();
 }
 
 void TFrmMain::FormShow() {
@@ -269,6 +279,8 @@ void TFrmMain::ToolbarArrange() {
 
 void TFrmMain::ModeSet(int AMode) {
   if (AMode < ModeCursor || AMode > ModePicture) return;
+  // Events run inside (processEvents below): a shortcut press or a D-Bus call waits until the
+  // switch is done.
   struct TDepth {
     int& Depth;
     explicit TDepth(int& ADepth) : Depth(++ADepth) {}
@@ -311,12 +323,88 @@ void TFrmMain::ModeSet(int AMode) {
   update();
   GridLayoutMenu->ModeButtonUpdate(YnkMode);
   InputShapeUpdate();
+  if (YnkMode == ModeCursor)
+    KeyboardGiveBack();
+  else
+    KeyboardTake();
   Q_EMIT ModeChanged(YnkMode);
   if (error) std::rethrow_exception(error);
 }
 
+bool TFrmMain::OwnWindow(WId AWindow) {
+  if (AWindow == FocusNone || AWindow == FocusPointerRoot) return false;
+  const QWidgetList tops = QApplication::topLevelWidgets();
+  return std::any_of(tops.begin(), tops.end(),
+                     [AWindow](const QWidget* w) { return w->internalWinId() == AWindow; });
+}
+
+void TFrmMain::KeyboardTake() {
+  // A dialog in front keeps the keyboard; the overlay takes it when the dialog has gone.
+  if (!isVisible() || windowHandle() == nullptr || QApplication::activeModalWidget() != nullptr)
+    return;
+  const WId focus = KeyboardFocusGet();
+  if (!OwnWindow(focus)) FFocusBefore = focus;
+  activateWindow();
+  setFocus(Qt::OtherFocusReason);
+  // Qt asks with the time of the last event it saw, which the server refuses when another
+  // program took the focus since: ask again for now.
+  KeyboardFocusSet(winId());
+}
+
+void TFrmMain::KeyboardGiveBack() {
+  const std::optional<WId> before = std::exchange(FFocusBefore, std::nullopt);
+  // Only a focus we still hold is handed on; the user may have given it elsewhere meanwhile.
+  if (!before.has_value() || !OwnWindow(KeyboardFocusGet())) return;
+  // The window may have gone meanwhile: keys then go to whatever is under the pointer.
+  if (!KeyboardFocusSet(*before)) KeyboardFocusSet(FocusPointerRoot);
+}
+
 void TFrmMain::ModeToggle() {
   ModeSet(YnkMode == ModeCursor ? ModeDesktopPen : ModeCursor);
+}
+
+// ---- The global shortcut ----
+
+void TFrmMain::ModeShortcutApply() {
+  if (FShortcutApplied == FSetup.ModeShortcut) return;
+  FShortcutApplied = FSetup.ModeShortcut;
+  FShortcutHeld = false;
+  if (FSetup.ModeShortcut == 0) {
+    ShortcutRelease();
+    return;
+  }
+  const TShortcutGrab result = ShortcutGrab(FSetup.ModeShortcut, [this] {
+    // Away from wherever the X connection happens to be read.
+    QMetaObject::invokeMethod(
+        this, [this] { ErrorGuard([this] { ModeShortcutPressed(); }); }, Qt::QueuedConnection);
+  });
+  FShortcutHeld = result == TShortcutGrab::Held;
+  if (result == TShortcutGrab::Held || !OnX11()) return;
+  const QString name = QKeySequence(QKeyCombination::fromCombined(FSetup.ModeShortcut))
+                           .toString(QKeySequence::NativeText);
+  QString text =
+      result == TShortcutGrab::Taken
+          ? tr("The shortcut %1 cannot switch modes: another program already holds it.").arg(name)
+          : tr("The shortcut %1 cannot switch modes: no key of this keyboard gives it.").arg(name);
+  text += QLatin1Char(' ');
+  if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount)
+    text += tr("Choose another one in Setup; until then the mode key %1 switches modes.")
+                .arg(QString::fromLatin1(ModeKeyCaptions[static_cast<size_t>(FSetup.ModeKey)]));
+  else
+    text += tr("Choose another one in Setup; until then the toolbar's mode button switches modes.");
+  FShortcutNotice = text;
+  DesktopNoticesCheck();
+}
+
+void TFrmMain::ModeShortcutPressed() {
+  // A dialog in front owns the moment; the key is not saved for later.
+  if (QApplication::activeModalWidget() != nullptr) return;
+  if (FModeSetting > 0) {
+    QTimer::singleShot(TimerDtpInterval / 10, this,
+                       [this] { ErrorGuard([this] { ModeShortcutPressed(); }); });
+    return;
+  }
+  ModeToggle();
 }
 
 // ---- Watch timer ----
@@ -324,8 +412,26 @@ void TFrmMain::ModeToggle() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
-  if (FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
-  const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
+  // A shortcut held by the program replaces the mode key.
+  if (FShortcutHeld || FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
+  const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
+  // With the server's key transitions a tap between two ticks still counts, once per release.
+  if (const std::optional<TKeyTransitions> now = KeyTransitions(key)) {
+    const std::optional<TKeyTransitions> before = std::exchange(FModeKeySeen, now);
+    if (!before.has_value()) {
+      FModeKeyStale = now->Down;
+      return;
+    }
+    uint32_t releases = now->Releases - before->Releases;
+    // The release of a press made before counting began ends no tap.
+    if (releases > 0 && FModeKeyStale) {
+      --releases;
+      FModeKeyStale = false;
+    }
+    if (releases > 0) ModeToggle();
+    return;
+  }
+  const bool held = KeyPressed(key);
   if (isImgModeClicked) {
     if (held) return;
     isImgModeClicked = false;
@@ -333,6 +439,13 @@ void TFrmMain::TimerDtpTimer() {
   } else if (held) {
     isImgModeClicked = true;
   }
+}
+
+void TFrmMain::ModeKeyResync() {
+  FModeKeySeen.reset();
+  if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount)
+    FModeKeySeen = KeyTransitions(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
+  FModeKeyStale = FModeKeySeen.has_value() && FModeKeySeen->Down;
 }
 
 QWidget* TFrmMain::FrontWindow() const {
@@ -360,6 +473,7 @@ void TFrmMain::StayOnTop() {
 void TFrmMain::DesktopNoticesCheck() {
   if (!OnX11() || !isVisible()) return;
   QStringList parts;
+  if (!FShortcutNotice.isEmpty()) parts << std::exchange(FShortcutNotice, QString());
   if (!FCompositorNoticeShown && !CompositorRunning()) {
     FCompositorNoticeShown = true;
     parts << tr(
@@ -414,6 +528,11 @@ void TFrmMain::ModalShadowShow() {
 }
 
 void TFrmMain::ModalShadowFade() {
+  // A dialog has closed. A mode key pressed in it (Escape closes most) was meant for the
+  // dialog: it toggles nothing when released afterwards.
+  ModeKeyResync();
+  // The window manager has given the keyboard to some other window.
+  if (YnkMode != ModeCursor) KeyboardTake();
   RectModalShadowAnimation->stop();
   FShadowFading = true;
   RectModalShadowAnimation->start();

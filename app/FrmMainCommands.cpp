@@ -290,6 +290,7 @@ void TFrmMain::AcSetupExecute() {
         if (YnkImage->YnkType() == YnkEraser) PenHeadSet(FSetup.EraserPen);
       },
       [this] { ModeSet(YnkMode); },
+      [this] { ModeShortcutApply(); },
       [this] { ModalShadowFade(); },
   });
 }

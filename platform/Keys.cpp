@@ -11,6 +11,7 @@
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -145,6 +146,14 @@ struct TKeyState {
   std::array<std::vector<uint8_t>, 256> Keycodes;
   int Handler = 0;
   int XkbEventBase = -1;
+  // XInput2's major opcode once raw key events are selected on the private Display; -1 when
+  // they cannot be.
+  int XiOpcode = -1;
+  // The keys KeyTransitions was asked about, their counts, and which of their keycodes are
+  // down. Nothing else is kept.
+  TVirtualKeys Watched;
+  std::array<TKeyTransitions, 256> Transitions{};
+  std::bitset<256> CodesDown;
 };
 
 TKeyState& State() {
@@ -181,11 +190,96 @@ void KeycodesBuild(Display* ADisplay) {
   XFree(map);
 }
 
+bool WatchedCode(const TKeyState& AState, uint16_t AVk, int ACode) {
+  for (uint8_t code : AState.Keycodes[AVk])
+    if (code == ACode) return true;
+  return false;
+}
+
+bool AnyCodeDown(const TKeyState& AState, uint16_t AVk) {
+  for (uint8_t code : AState.Keycodes[AVk])
+    if (AState.CodesDown.test(code)) return true;
+  return false;
+}
+
+// A raw press or release of keycode ACode: counted for the watched keys it stands for.
+void RawKey(int ACode, bool APress) {
+  TKeyState& s = State();
+  if (ACode < 8 || ACode > 255 || s.Watched.none()) return;
+  bool watched = false;
+  for (size_t vk = 0; vk < s.Transitions.size() && !watched; ++vk)
+    watched = s.Watched.test(vk) && WatchedCode(s, static_cast<uint16_t>(vk), ACode);
+  if (!watched) return;
+  const bool wasDown = s.CodesDown.test(static_cast<size_t>(ACode));
+  // A press of a key already down is the server's key repeat: not a new press.
+  if (APress == wasDown) return;
+  s.CodesDown.set(static_cast<size_t>(ACode), APress);
+  for (size_t vk = 0; vk < s.Transitions.size(); ++vk) {
+    if (!s.Watched.test(vk) || !WatchedCode(s, static_cast<uint16_t>(vk), ACode)) continue;
+    TKeyTransitions& t = s.Transitions[vk];
+    if (APress)
+      ++t.Presses;
+    else
+      ++t.Releases;
+    t.Down = AnyCodeDown(s, static_cast<uint16_t>(vk));
+  }
+}
+
+// True for the XInput2 events of the private Display (XCheckIfEvent's predicate).
+int IsXiEvent(Display*, XEvent* AEvent, XPointer) {
+  return AEvent->type == GenericEvent && AEvent->xcookie.extension == State().XiOpcode ? 1 : 0;
+}
+
+void OnXiEvent(Display* ADisplay, XEvent& AEvent) {
+  XGenericEventCookie& cookie = AEvent.xcookie;
+  if (XGetEventData(ADisplay, &cookie) == 0) return;
+  if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
+    const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+    RawKey(raw->detail, cookie.evtype == XI_RawKeyPress);
+  }
+  XFreeEventData(ADisplay, &cookie);
+}
+
+// Reads the raw key events the server has sent so far, leaving other events queued for the
+// socket notifier: a query answers as of now, not as of the last pass of the event loop.
+void XiDrain(Display* ADisplay) {
+  if (State().XiOpcode < 0) return;
+  XEvent ev;
+  while (XCheckIfEvent(ADisplay, &ev, IsXiEvent, nullptr) != 0) OnXiEvent(ADisplay, ev);
+}
+
+// Selects raw key events on the root window; false when the server lacks XInput2 2.0.
+bool XiSelect(Display* ADisplay) {
+  int opcode = 0;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XQueryExtension(ADisplay, "XInputExtension", &opcode, &eventBase, &errorBase) == 0)
+    return false;
+  // 2.1 delivers raw events during other programs' grabs as well; 2.0 still serves.
+  int major = 2;
+  int minor = 2;
+  if (XIQueryVersion(ADisplay, &major, &minor) != Success || major < 2) return false;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask;
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof(bits);
+  mask.mask = bits;
+  YnkX11::TErrorTrap trap(ADisplay);
+  XISelectEvents(ADisplay, DefaultRootWindow(ADisplay), &mask, 1);
+  if (trap.Failed()) return false;
+  State().XiOpcode = opcode;
+  return true;
+}
+
 void OnEvent(XEvent& AEvent) {
   TKeyState& s = State();
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return;
-  if (AEvent.type == MappingNotify) {
+  if (AEvent.type == GenericEvent && AEvent.xcookie.extension == s.XiOpcode) {
+    OnXiEvent(d, AEvent);
+  } else if (AEvent.type == MappingNotify) {
     XRefreshKeyboardMapping(&AEvent.xmapping);
     if (AEvent.xmapping.request != MappingPointer) KeycodesBuild(d);
   } else if (s.XkbEventBase >= 0 && AEvent.type == s.XkbEventBase) {
@@ -220,6 +314,7 @@ bool Connect() {
       XkbSelectEvents(d, XkbUseCoreKbd, mask, mask);
     }
     s.Handler = YnkX11::EventHandlerAdd(OnEvent);
+    if (!XiSelect(d)) s.XiOpcode = -1;
   }
   KeycodesBuild(d);
   return true;
@@ -244,6 +339,17 @@ void HooksRemove() {
   s.Handler = 0;
   s.Built = false;
   for (auto& v : s.Keycodes) v.clear();
+  if (Display* d = YnkX11::OwnDisplay(); d != nullptr && s.XiOpcode >= 0) {
+    // Nothing more to count: the server stops sending.
+    unsigned char bits[1] = {};
+    XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
+    XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+    XFlush(d);
+  }
+  s.XiOpcode = -1;
+  s.Watched.reset();
+  s.Transitions.fill({});
+  s.CodesDown.reset();
 }
 
 bool KeyPressed(uint16_t AKey) {
@@ -260,6 +366,28 @@ bool KeyPressed(uint16_t AKey) {
   for (uint8_t code : s.Keycodes[AKey])
     if ((static_cast<unsigned char>(keys[code >> 3]) >> (code & 7)) & 1U) return true;
   return false;
+}
+
+std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) {
+  TKeyState& s = State();
+  if (!s.Installed || AKey > 255) return std::nullopt;
+  if (!s.Built && !Connect()) return std::nullopt;
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr || s.XiOpcode < 0) return std::nullopt;
+  if (!s.Watched.test(AKey)) {
+    // Counting starts now, from the server's idea of what is down.
+    XiDrain(d);
+    s.Watched.set(AKey);
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    for (uint8_t code : s.Keycodes[AKey])
+      s.CodesDown.set(code,
+                      ((static_cast<unsigned char>(keys[code >> 3]) >> (code & 7)) & 1U) != 0);
+    s.Transitions[AKey] = {0, 0, AnyCodeDown(s, AKey)};
+    return s.Transitions[AKey];
+  }
+  XiDrain(d);
+  return s.Transitions[AKey];
 }
 
 uint32_t MouseButtons() {

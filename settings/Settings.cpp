@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QSaveFile>
 
 #include "platform/Monitors.h"
@@ -71,6 +72,9 @@ struct TSetupReader {
   void Dash(const QString& S, const QString& K, TStrokeDash& V) {
     V = ValidDash(Ini.ReadInteger(S, K, static_cast<int32_t>(V)));
   }
+  void Shortcut(const QString& S, const QString& K, int32_t& V) {
+    V = ModeShortcutFromText(Ini.ReadString(S, K, ModeShortcutText(V)));
+  }
 };
 
 struct TSetupWriter {
@@ -84,6 +88,11 @@ struct TSetupWriter {
   }
   void Dash(const QString& S, const QString& K, TStrokeDash V) {
     Ini.WriteInteger(S, K, static_cast<int32_t>(V));
+  }
+  void Shortcut(const QString& S, const QString& K, int32_t V) {
+    // A file from before the shortcut existed stays as it was while there is none.
+    if (V == 0 && !Ini.Value(S, K).has_value()) return;
+    Ini.WriteString(S, K, ModeShortcutText(V));
   }
 };
 
@@ -117,6 +126,7 @@ void SetupExchange(TIo& AIo, TValues& ASetup) {
   AIo.Integer(SecDesktop, QStringLiteral("CaptureMonitor"), ASetup.CaptureMonitor);
   AIo.Integer(SecDesktop, QStringLiteral("ModeKey"), ASetup.ModeKey);
   AIo.Bool(SecDesktop, QStringLiteral("RecRect"), ASetup.RecRect);
+  AIo.Shortcut(SecDesktop, QStringLiteral("ModeShortcut"), ASetup.ModeShortcut);
 }
 
 enum class TReadResult { Ok, Missing, Unreadable, TooLarge };
@@ -198,6 +208,44 @@ void LoadSetup(TSetup& ASetup, const QString& AFileName) {
   CheckSetup(ASetup);
 }
 
+bool ModeShortcutValid(int32_t AShortcut) {
+  if (AShortcut == 0) return true;
+  const QKeyCombination c = QKeyCombination::fromCombined(AShortcut);
+  switch (c.key()) {
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return false;
+    default:
+      return c.key() != 0 &&
+             (c.keyboardModifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                        Qt::MetaModifier | Qt::KeypadModifier)) == 0;
+  }
+}
+
+int32_t ModeShortcutFromText(const QString& AText) {
+  const QKeySequence seq = QKeySequence::fromString(AText.trimmed(), QKeySequence::PortableText);
+  if (seq.count() != 1) return 0;
+  const int32_t combined = seq[0].toCombined();
+  return ModeShortcutValid(combined) ? combined : 0;
+}
+
+QString ModeShortcutText(int32_t AShortcut) {
+  if (AShortcut == 0 || !ModeShortcutValid(AShortcut)) return {};
+  return QKeySequence(QKeyCombination::fromCombined(AShortcut))
+      .toString(QKeySequence::PortableText);
+}
+
 void CheckSetup(TSetup& ASetup) {
   if (MonitorRects().empty()) MonitorsEnum();
   CheckSetup(ASetup, MonitorCount());
@@ -223,6 +271,7 @@ void CheckSetup(TSetup& ASetup, int AMonitorCount) {
   ClampFloat(ASetup.EraserThickness, 1.0f, 100.0f);
   AlphaOpaque(ASetup.PointerColor);
   ClampInt(ASetup.ModeKey, 0, ModeKeyCount - 1);
+  if (!ModeShortcutValid(ASetup.ModeShortcut)) ASetup.ModeShortcut = 0;
   if (ASetup.CaptureMonitor < 0 || ASetup.CaptureMonitor > AMonitorCount - 1)
     ASetup.CaptureMonitor = 0;
 }

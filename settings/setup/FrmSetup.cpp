@@ -308,6 +308,18 @@ void TFrmSetup::CreateDetailedPage() {
   for (const char* c : ModeKeyCaptions) CbYnkModeKey->addItem(QString::fromLatin1(c));
   CbYnkModeKey->setMaxVisibleItems(ModeKeyCount);
   CbYnkModeKey->setGeometry(224, rowTop(4), 160, 32);
+  // Beside the list: any key combination, held by this program alone (it takes precedence).
+  EdModeShortcut = Named(new QKeySequenceEdit(page), QStringLiteral("EdModeShortcut"));
+  // One combination: the editor records up to four, the first is the shortcut.
+  connect(EdModeShortcut, &QKeySequenceEdit::keySequenceChanged, this,
+          [this](const QKeySequence& ASequence) {
+            if (ASequence.count() > 1) EdModeShortcut->setKeySequence(QKeySequence(ASequence[0]));
+          });
+  EdModeShortcut->setClearButtonEnabled(true);
+  EdModeShortcut->setToolTip(
+      tr("A shortcut that switches modes from any program; only this program receives it. "
+         "When set, the mode key above is not used."));
+  EdModeShortcut->setGeometry(392, rowTop(4), 176, 32);
 
   CbMenuPos = Named(new QComboBox(page), QStringLiteral("CbMenuPos"));
   CbMenuPos->addItems({QStringLiteral("Left Top"), QStringLiteral("Right Top"),

@@ -68,6 +68,10 @@ void TFrmSetup::LoadPage(int APage, const TSetup& AValues) {
       SwToolbarMargin->setChecked(AValues.ToolbarMargin);
       SetIndex(CbCrMonitor, AValues.CaptureMonitor);
       SetIndex(CbYnkModeKey, AValues.ModeKey);
+      EdModeShortcut->setKeySequence(
+          AValues.ModeShortcut != 0
+              ? QKeySequence(QKeyCombination::fromCombined(AValues.ModeShortcut))
+              : QKeySequence());
       SwRecRect->setChecked(AValues.RecRect);
       break;
     default:
@@ -101,6 +105,9 @@ void TFrmSetup::ApplyControls(TSetup& ASetup) {
   s.ToolbarMargin = SwToolbarMargin->isChecked();
   s.CaptureMonitor = CbCrMonitor->currentIndex();
   s.ModeKey = CbYnkModeKey->currentIndex();
+  // Only the combination of a key with modifiers counts; a modifier alone is no shortcut.
+  const QKeySequence shortcut = EdModeShortcut->keySequence();
+  s.ModeShortcut = shortcut.isEmpty() ? 0 : shortcut[0].toCombined();
   s.RecRect = SwRecRect->isChecked();
 
   CheckSetup(s);

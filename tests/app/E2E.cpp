@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "support/Pixels.h"
 #include "support/Wait.h"
@@ -326,7 +328,7 @@ unsigned long TE2E::FocusWindow() {
 unsigned long TE2E::TestWindowCreate(const QRect& ARect, unsigned long ARgb) {
   XSetWindowAttributes attr{};
   attr.background_pixel = ARgb;
-  attr.event_mask = ButtonPressMask;
+  attr.event_mask = ButtonPressMask | KeyPressMask;
   const Window w =
       XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), ARect.x(), ARect.y(),
                     static_cast<unsigned>(ARect.width()), static_cast<unsigned>(ARect.height()), 0,
@@ -365,6 +367,11 @@ void TE2E::Pump() {
     XNextEvent(FDisplay, &ev);
     if (ev.type == ButtonPress) {
       ++FPresses[ev.xbutton.window];
+    } else if (ev.type == KeyPress) {
+      const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+      const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr;
+      FKeys[ev.xkey.window].push_back(name != nullptr ? QString::fromLatin1(name)
+                                                      : QStringLiteral("?"));
     } else if (ev.type == ClientMessage && ev.xclient.message_type == protocols &&
                static_cast<Atom>(ev.xclient.data.l[0]) == ping &&
                static_cast<unsigned long>(ev.xclient.data.l[2]) == FOverlay) {
@@ -376,6 +383,20 @@ void TE2E::Pump() {
 int TE2E::Presses(unsigned long AWindow) {
   Pump();
   return FPresses[AWindow];
+}
+
+std::vector<QString> TE2E::KeysReceived(unsigned long AWindow) {
+  Pump();
+  return FKeys[AWindow];
+}
+
+bool TE2E::GrabKey(const char* AKeysym, unsigned int AModifiers) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return false;
+  XGrabKey(FDisplay, code, AModifiers, DefaultRootWindow(FDisplay), False, GrabModeAsync,
+           GrabModeAsync);
+  Sync();
+  return true;
 }
 
 bool TE2E::SyncProgram() {
@@ -446,6 +467,42 @@ void TE2E::Drag(const std::vector<QPoint>& APoints) {
   }
   SyncProgram();
   ButtonUp(1);
+}
+
+void TE2E::Stroke(const std::vector<QPoint>& APoints, long AIntervalUs) {
+  if (APoints.empty()) return;
+  XTestFakeMotionEvent(FDisplay, -1, APoints[0].x(), APoints[0].y(), CurrentTime);
+  XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
+  XFlush(FDisplay);
+  FButtonsDown.insert(1);
+  // Paced against absolute deadlines, so a late wake-up does not slow the rate after it.
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  for (size_t i = 1; i < APoints.size(); ++i) {
+    if (AIntervalUs > 0) {
+      deadline.tv_nsec += AIntervalUs * 1000;
+      while (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+      }
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+      }
+    }
+    XTestFakeMotionEvent(FDisplay, -1, APoints[i].x(), APoints[i].y(), CurrentTime);
+    XFlush(FDisplay);
+  }
+  XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
+  Sync();
+  FButtonsDown.erase(1);
+}
+
+void TE2E::KeyTapFor(const char* AKeysym, int AHoldMs) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return;
+  XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+  // The server holds the release back: the tap is exactly AHoldMs long whatever the load here.
+  XTestFakeKeyEvent(FDisplay, code, False, static_cast<unsigned long>(AHoldMs));
+  Sync();
 }
 
 void TE2E::KeyDown(const char* AKeysym) {

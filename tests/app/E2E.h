@@ -84,11 +84,17 @@ class TE2E {
   bool SyncProgram();
 
   // ---- Another program's window (a plain X window of this test) ----
-  // A window managed by the window manager, filled with AColor, counting button presses.
+  // A window managed by the window manager, filled with AColor, counting button presses and
+  // logging the keys it receives, as a terminal would.
   unsigned long TestWindowCreate(const QRect& ARect, unsigned long ARgb);
   void TestWindowRaise(unsigned long AWindow);
   void FocusSet(unsigned long AWindow);
   int Presses(unsigned long AWindow);
+  // The keysym names of the key presses AWindow received so far, in order.
+  std::vector<QString> KeysReceived(unsigned long AWindow);
+  // Grabs AKeysym with AModifiers (X modifier bits) on the root window for this connection,
+  // as another program holding a shortcut would. False when the server refused.
+  bool GrabKey(const char* AKeysym, unsigned int AModifiers);
 
   // ---- Input ----
   // The program reads the global button and key state when it handles a press, so a click
@@ -99,9 +105,14 @@ class TE2E {
   void Click(int AX, int AY);
   // Presses at the first point, moves through the others in small steps, releases.
   void Drag(const std::vector<QPoint>& APoints);
+  // Presses at the first point, sends one motion to each further point, releases; without
+  // waiting for the program. AIntervalUs > 0 paces the motions (1000: 1 kHz); 0 floods.
+  void Stroke(const std::vector<QPoint>& APoints, long AIntervalUs);
   void KeyDown(const char* AKeysym);
   void KeyUp(const char* AKeysym);
   void KeyTap(const char* AKeysym);
+  // Presses the key and releases it AHoldMs later, without waiting for the program.
+  void KeyTapFor(const char* AKeysym, int AHoldMs);
   // Types plain text into the window that has the focus.
   void Type(const QString& AText);
 
@@ -125,6 +136,7 @@ class TE2E {
   std::set<unsigned char> FKeysDown;
   std::vector<unsigned long> FWindows;
   std::map<unsigned long, int> FPresses;
+  std::map<unsigned long, std::vector<QString>> FKeys;
   long FPingSent = 0;
   long FPingAnswered = 0;
 };

@@ -47,7 +47,7 @@ QDBusMessage Call(const QString& AService, const char* AMethod, const QVariantLi
 // An asynchronous call from AFrom, answered while this thread's event loop runs.
 class TPending {
  public:
-  TPending(QDBusConnection AFrom, const QDBusMessage& ACall)
+  TPending(const QDBusConnection& AFrom, const QDBusMessage& ACall)
       : FWatcher(std::make_unique<QDBusPendingCallWatcher>(AFrom.asyncCall(ACall))) {}
   bool Done() const { return FWatcher->isFinished(); }
   bool WaitDone() {
@@ -145,9 +145,9 @@ TEST_F(DesktopBusTest, CallsWaitForTheWindowAndAreAnsweredOnceCarriedOut) {
 
   // Arguments, and failures as error replies with their message; no box opens.
   struct TCase {
-    const char* method;
+    const char* method = nullptr;
     QVariantList args;
-    const char* error;  // "" for success
+    const char* error = "";  // "" for success
   };
   const TCase cases[] = {
       {"Stocked", {2}, ""},

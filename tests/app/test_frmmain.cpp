@@ -509,9 +509,9 @@ TEST_F(FrmMainTest, CommandsWithoutAnActionChangeNothing) {
 TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
   ASSERT_FALSE(KeyPressed(KeyDigit(3)));
   struct TCase {
-    Qt::Key key;
+    Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers mods;
-    int pen;  // the stocked pen after the key; 6 (the pen before) when nothing acts
+    int pen = 0;  // the stocked pen after the key; 6 (the pen before) when nothing acts
   };
   const TCase cases[] = {
       {Qt::Key_3, Qt::NoModifier, 2},
@@ -581,12 +581,12 @@ TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {
   Main->InputStateSet(
       {[&held](uint16_t AKey) { return held.count(AKey) > 0; }, [&buttons] { return buttons; }});
   struct TCase {
-    const char* what;
+    const char* what = nullptr;
     std::set<uint16_t> held;
-    uint32_t buttons;
-    Qt::Key key;
+    uint32_t buttons = 0;
+    Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers mods;
-    int pen;  // the stocked pen after the key; 6 (the pen before) when nothing acts
+    int pen = 0;  // the stocked pen after the key; 6 (the pen before) when nothing acts
   };
   const TCase cases[] = {
       {"1 and 5 held, event 5", {KeyDigit(1), KeyDigit(5)}, 0, Qt::Key_5, {}, 0},

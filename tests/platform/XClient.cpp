@@ -42,7 +42,8 @@ unsigned long TXClient::WindowCreate(const QRect& ARect, QColor AColor, bool AOv
   XSetWindowAttributes attr{};
   attr.background_pixel = c.pixel;
   attr.override_redirect = AOverrideRedirect ? True : False;
-  attr.event_mask = AButtonEvents ? ButtonPressMask : NoEventMask;
+  // Key presses are logged always, as a terminal would show them.
+  attr.event_mask = (AButtonEvents ? ButtonPressMask : NoEventMask) | KeyPressMask;
   const Window w =
       XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), ARect.x(), ARect.y(),
                     static_cast<unsigned>(ARect.width()), static_cast<unsigned>(ARect.height()), 0,
@@ -106,7 +107,35 @@ void TXClient::Pump() {
     XEvent ev;
     XNextEvent(FDisplay, &ev);
     if (ev.type == ButtonPress) ++FPresses[ev.xbutton.window];
+    if (ev.type == KeyPress) {
+      const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+      const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr;
+      FKeys[ev.xkey.window].push_back(name != nullptr ? QString::fromLatin1(name)
+                                                      : QStringLiteral("?"));
+    }
   }
+}
+
+std::vector<QString> TXClient::KeysReceived(unsigned long AWindow) {
+  XSync(FDisplay, False);
+  Pump();
+  return FKeys[AWindow];
+}
+
+bool TXClient::GrabKey(const char* AKeysym, unsigned int AModifiers) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return false;
+  XGrabKey(FDisplay, code, AModifiers, DefaultRootWindow(FDisplay), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(FDisplay, False);
+  return true;
+}
+
+void TXClient::UngrabKey(const char* AKeysym, unsigned int AModifiers) {
+  const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
+  if (code == 0) return;
+  XUngrabKey(FDisplay, code, AModifiers, DefaultRootWindow(FDisplay));
+  XSync(FDisplay, False);
 }
 
 int TXClient::ButtonPresses(unsigned long AWindow) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <map>
 #include <set>
+#include <vector>
 
 struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name for Display
 
@@ -33,6 +34,12 @@ class TXClient {
   bool FocusSet(unsigned long AWindow);
   // Number of button presses AWindow received so far.
   int ButtonPresses(unsigned long AWindow);
+  // The keysym names of the key presses AWindow received so far, in order.
+  std::vector<QString> KeysReceived(unsigned long AWindow);
+  // A passive grab of AKeysym with AModifiers (X modifier bits) on the root window, as another
+  // program holding a shortcut has; false when the key is not on the keyboard.
+  bool GrabKey(const char* AKeysym, unsigned int AModifiers);
+  void UngrabKey(const char* AKeysym, unsigned int AModifiers);
 
   // Keys by keysym name ("Shift_R", "KP_Enter", "a").
   void KeyDown(const char* AKeysym);
@@ -63,4 +70,5 @@ class TXClient {
   std::set<int> FButtonsDown;
   std::set<unsigned long> FWindows;
   std::map<unsigned long, int> FPresses;
+  std::map<unsigned long, std::vector<QString>> FKeys;
 };

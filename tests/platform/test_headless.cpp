@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/Focus.h"
+#include "platform/KeyGrab.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
@@ -24,6 +26,18 @@ TEST(PlatformHeadless, NothingHeldWithoutX11) {
   EXPECT_EQ(MouseButtons(), 0U);
   HooksRemove();
   HooksRemove();  // a second removal is harmless
+}
+
+TEST(PlatformHeadless, NoTransitionsNoFocusNoShortcutWithoutX11) {
+  HooksInstall();
+  EXPECT_FALSE(KeyTransitions(KeyEscape).has_value());
+  HooksRemove();
+  EXPECT_EQ(KeyboardFocusGet(), FocusNone);
+  EXPECT_FALSE(KeyboardFocusSet(FocusPointerRoot));
+  const int ctrlAltM =
+      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_M).toCombined();
+  EXPECT_EQ(ShortcutGrab(ctrlAltM, [] {}), TShortcutGrab::Unavailable);
+  ShortcutRelease();
 }
 
 TEST(PlatformHeadless, MonitorsAndCaptureFromQt) {

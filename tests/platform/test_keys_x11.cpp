@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "XClient.h"
@@ -213,3 +214,42 @@ TEST_F(KeysX11, MouseButtonsBits) {
 }
 
 }  // namespace
+
+// Transitions are counted from the server's events, so taps between two looks all count.
+TEST_F(KeysX11, TransitionsCountEveryTapBetweenTwoLooks) {
+  const std::optional<TKeyTransitions> start = KeyTransitions('1');
+  ASSERT_TRUE(start.has_value()) << "the test server has XInput2";
+  EXPECT_EQ(*start, (TKeyTransitions{0, 0, false}));
+  for (int i = 0; i < 3; ++i) {
+    FClient.KeyDown("1");
+    FClient.KeyUp("1");
+  }
+  ASSERT_TRUE(WaitUntil([] { return KeyTransitions('1')->Releases == 3; }));
+  EXPECT_EQ(*KeyTransitions('1'), (TKeyTransitions{3, 3, false}));
+
+  // Either Shift is Shift; the second key down is a press of its own.
+  const TKeyTransitions shift = *KeyTransitions(KeyShift);
+  FClient.KeyDown("Shift_L");
+  FClient.KeyDown("Shift_R");
+  FClient.KeyUp("Shift_L");
+  ASSERT_TRUE(WaitUntil([] { return KeyTransitions(KeyShift)->Releases == 1; }));
+  EXPECT_TRUE(KeyTransitions(KeyShift)->Down);
+  FClient.KeyUp("Shift_R");
+  ASSERT_TRUE(WaitUntil([] { return KeyTransitions(KeyShift)->Releases == 2; }));
+  EXPECT_EQ(*KeyTransitions(KeyShift), (TKeyTransitions{2, 2, false}));
+  EXPECT_EQ(shift, (TKeyTransitions{0, 0, false}));
+
+  // Held when first asked about: down, nothing counted yet.
+  FClient.KeyDown("2");
+  ASSERT_TRUE(WaitUntil([] { return KeyPressed('2'); }));
+  EXPECT_EQ(*KeyTransitions('2'), (TKeyTransitions{0, 0, true}));
+  FClient.KeyUp("2");
+  ASSERT_TRUE(WaitUntil([] { return KeyTransitions('2')->Releases == 1; }));
+  EXPECT_EQ(*KeyTransitions('2'), (TKeyTransitions{0, 1, false}));
+
+  // Removed, nothing answers; installed again, counting starts afresh.
+  HooksRemove();
+  EXPECT_FALSE(KeyTransitions('1').has_value());
+  HooksInstall();
+  EXPECT_EQ(*KeyTransitions('1'), (TKeyTransitions{0, 0, false}));
+}

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyCombination>
 #include <QStringList>
 #include <csignal>
 #include <functional>
@@ -542,4 +543,41 @@ TEST_F(SettingsTest, OversizedFileIsIgnoredUntilSaved) {
   WriteAll(IniPath(), atLimit);
   LoadSetup(Values, IniPath());
   EXPECT_EQ(Values.PenColors[0], 0xFF00FF00u);
+}
+
+// The global shortcut: portable text in the file, one key with modifiers or nothing; a file
+// without one stays as it was when saved without one.
+TEST_F(SettingsTest, ModeShortcutIsOneCombinationStoredAsPortableText) {
+  const int32_t ctrlAltM =
+      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_M).toCombined();
+  struct Case {
+    const char* text;
+    int32_t value;
+    const char* stored;  // the line SaveSetup writes back
+  };
+  const Case cases[] = {
+      {"Ctrl+Alt+M", ctrlAltM, "ModeShortcut=Ctrl+Alt+M\n"},
+      {"alt+ctrl+m", ctrlAltM, "ModeShortcut=Ctrl+Alt+M\n"},
+      {"F9", QKeyCombination(Qt::Key_F9).toCombined(), "ModeShortcut=F9\n"},
+      {"Meta+Shift+F12",
+       QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_F12).toCombined(),
+       "ModeShortcut=Meta+Shift+F12\n"},
+      {"", 0, "ModeShortcut=\n"},
+      {"Ctrl", 0, "ModeShortcut=\n"},            // a modifier alone
+      {"Ctrl+A, Ctrl+B", 0, "ModeShortcut=\n"},  // two combinations
+      {"no such key", 0, "ModeShortcut=\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteAll(IniPath(), QByteArray("[Desktop]\nModeShortcut=") + c.text + "\n");
+    TSetup loaded = LoadSetup(IniPath());
+    EXPECT_EQ(loaded.ModeShortcut, c.value);
+    SaveSetup(loaded, IniPath());
+    EXPECT_TRUE(ReadAll(IniPath()).contains(c.stored)) << ReadAll(IniPath()).toStdString();
+    EXPECT_EQ(LoadSetup(IniPath()).ModeShortcut, c.value);
+  }
+  // Out of range in memory (a modifier alone) is corrected like every other value.
+  Values.ModeShortcut = QKeyCombination(Qt::ControlModifier, Qt::Key_Control).toCombined();
+  CheckSetup(Values, 1);
+  EXPECT_EQ(Values.ModeShortcut, 0);
 }

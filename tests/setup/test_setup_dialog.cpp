@@ -280,3 +280,39 @@ TEST_F(SetupTest, ColourBoxesKeepOpaqueColoursOnly) {
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(box->Color(), 0xFF654321u);
 }
+
+// The shortcut editor beside the mode-key list: shows the stored combination, keeps one
+// combination of what is typed, and clearing it stores none.
+TEST_F(SetupTest, ModeShortcutEditorLoadsAndStoresOneCombination) {
+  const int32_t ctrlAltM =
+      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_M).toCombined();
+  Values.ModeShortcut = ctrlAltM;
+  auto dlg = NewDialog();
+  OnNextModal([](QWidget* AModal) {
+    auto* d = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(d, nullptr);
+    d->TabSelect(5);
+    EXPECT_EQ(d->EdModeShortcut->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+    d->EdModeShortcut->clear();
+    d->EdModeShortcut->setFocus();
+    // Typed: Shift+F9, then another key that must not make a two-key sequence.
+    QTest::keyClick(d->EdModeShortcut, Qt::Key_F9, Qt::ShiftModifier);
+    QTest::keyClick(d->EdModeShortcut, Qt::Key_A);
+    ClickNamed(d, "ButtonOK");
+  });
+  ASSERT_TRUE(dlg->Execute(Values));
+  EXPECT_EQ(QKeyCombination::fromCombined(Values.ModeShortcut).keyboardModifiers(),
+            Qt::ShiftModifier);
+  EXPECT_EQ(QKeyCombination::fromCombined(Values.ModeShortcut).key(), Qt::Key_F9);
+  EXPECT_EQ(IniValue("Desktop", "ModeShortcut"), "Shift+F9");
+
+  OnNextModal([](QWidget* AModal) {
+    auto* d = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(d, nullptr);
+    d->EdModeShortcut->clear();
+    ClickNamed(d, "ButtonOK");
+  });
+  ASSERT_TRUE(dlg->Execute(Values));
+  EXPECT_EQ(Values.ModeShortcut, 0);
+  EXPECT_EQ(IniValue("Desktop", "ModeShortcut"), "");
+}

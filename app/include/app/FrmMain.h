@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/MainPopup.h"
@@ -98,6 +99,10 @@ class TFrmMain : public QWidget {
   // ---- Modes ----
   void ModeSet(int AMode);
   void ModeToggle();
+  // Grabs the setup's global shortcut (Desktop/ModeShortcut) when it changed; a shortcut that
+  // cannot be held is said in a notice, and the mode key then goes on switching the modes.
+  void ModeShortcutApply();
+  bool ModeShortcutHeld() const { return FShortcutHeld; }
   int YnkModeGet() const { return YnkMode; }
   int PreYnkModeGet() const { return PreYnkMode; }
   // True while ModeSet runs: it lets queued events through, so work that arrives from
@@ -219,6 +224,14 @@ class TFrmMain : public QWidget {
   void NoticeShow(const QStringList& AParts);
   void ToolbarArrange();
   void TimerDtpTimer();
+  // The mode key's taps count from now on (a key down now is not a tap).
+  void ModeKeyResync();
+  // A drawing mode takes the keyboard from whichever program has it (so no key meant for
+  // the overlay reaches the program beneath); cursor mode hands it back.
+  void KeyboardTake();
+  void KeyboardGiveBack();
+  static bool OwnWindow(WId AWindow);
+  void ModeShortcutPressed();
   void StayOnTop();
   QWidget* FrontWindow() const;
   void DesktopNoticesCheck();
@@ -255,4 +268,13 @@ class TFrmMain : public QWidget {
   QPointer<QMessageBox> FNotice;
   TDrawingJournal* FJournal = nullptr;
   TInputState FInput{KeyPressed, MouseButtons};
+  // The mode key's transitions as of the last tick; empty before the first, and without them.
+  std::optional<TKeyTransitions> FModeKeySeen;
+  // The mode key is down from a press made before its taps counted (in a dialog).
+  bool FModeKeyStale = false;
+  // The focus the overlay took the keyboard from; empty while it holds none of another's.
+  std::optional<WId> FFocusBefore;
+  int FShortcutApplied = 0;  // the shortcut last grabbed or tried
+  bool FShortcutHeld = false;
+  QString FShortcutNotice;  // shown with the next desktop notices
 };

@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 
 class QKeyEvent;
 
@@ -88,6 +89,24 @@ bool KeyPressed(uint16_t AKey);
 
 // Bit 0 left, bit 1 right, bit 2 middle; 0 when none is held (and before HooksInstall).
 uint32_t MouseButtons();
+
+// ---- Key transitions ----
+// Presses and releases of a key as the X server sends them to every program (XInput2 raw key
+// events on the root window), so a tap shorter than any polling period is still seen. Only
+// the keys asked for through KeyTransitions are counted, and only as counts.
+
+struct TKeyTransitions {
+  uint32_t Presses = 0;   // since the key was first asked for; wraps
+  uint32_t Releases = 0;  // likewise
+  bool Down = false;      // after the last transition seen
+  friend constexpr bool operator==(const TKeyTransitions&, const TKeyTransitions&) = default;
+};
+
+// AKey's transitions, counting from the first call for that key (which answers zeros and the
+// held state). Reads the transitions the server has sent so far first. std::nullopt when they
+// cannot be seen (no X11, a server without XInput2 2.0, before HooksInstall): callers then
+// poll KeyPressed.
+std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey);
 
 // ---- The key of an event ----
 

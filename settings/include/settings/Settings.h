@@ -94,7 +94,8 @@ struct TSetup {
   float ToolbarMarginH = DefToolbarMarginH;      // Desktop/ToolbarMarginH
   int32_t CaptureMonitor = DefCaptureMonitor;  // Desktop/CaptureMonitor, index into MonitorRects()
   int32_t ModeKey = DefModeKey;                // Desktop/ModeKey, index into ModeKeyCodes
-  bool RecRect = DefRecRect;                   // Desktop/RecRect
+  int32_t ModeShortcut = 0;   // Desktop/ModeShortcut, a global shortcut; 0 none (ModeShortcut*)
+  bool RecRect = DefRecRect;  // Desktop/RecRect
   friend constexpr bool operator==(const TSetup&, const TSetup&) = default;
 };
 
@@ -123,6 +124,18 @@ inline constexpr std::array<uint16_t, ModeKeyCount> ModeKeyCodes{
     KeyFunction(9), KeyFunction(10), KeyFunction(11), KeyFunction(12)};
 inline constexpr std::array<const char*, ModeKeyCount> ModeKeyCaptions{
     "None", "ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+
+// ---- The global shortcut (Desktop/ModeShortcut) ----
+// A Qt key combination (QKeyCombination::toCombined()): one key other than a modifier, with
+// any modifiers; 0 for none. When set it toggles the mode instead of the mode key. Stored as
+// QKeySequence's portable text ("Ctrl+Alt+M"), empty for none.
+
+// The combination of AText; 0 for empty or unusable text, or for more than one combination.
+int32_t ModeShortcutFromText(const QString& AText);
+// The stored text of AShortcut; empty for 0.
+QString ModeShortcutText(int32_t AShortcut);
+// True when AShortcut is 0 or one key other than a modifier, with modifiers.
+bool ModeShortcutValid(int32_t AShortcut);
 
 // ---- The file ----
 

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -105,6 +106,7 @@ class TFrmSetup : public QDialog {
   TColorBox* CbStockPointerColor = nullptr;
   QComboBox* CbCrMonitor = nullptr;
   QComboBox* CbYnkModeKey = nullptr;
+  QKeySequenceEdit* EdModeShortcut = nullptr;
   QComboBox* CbMenuPos = nullptr;
   QCheckBox* SwToolbarMargin = nullptr;
   QCheckBox* SwRecRect = nullptr;
