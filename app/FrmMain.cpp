@@ -276,7 +276,7 @@ void TFrmMain::ModeSet(int AMode) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   RecRectFrame->setVisible(FSetup.RecRect && AMode == ModeDesktopPen);
 
-  // A picture that cannot be decoded leaves the surface on the whiteboard and raises; the
+  // A picture that cannot be shown leaves the surface on the whiteboard and raises; the
   // window still completes the switch (whiteboard history, toolbar back) before reporting.
   std::exception_ptr error;
   try {

@@ -25,9 +25,9 @@
 //   arrow, or the tool's cursor (a held tool key first), applied only when kind or colour
 //   changed or after CursorUpdate. Child widgets (the toolbar) show the arrow unless they have
 //   a cursor of their own.
-// - Open raises EYnkError naming the file when a picture cannot be decoded or is too large
-//   (after falling back to the whiteboard); CaptureFile raises EYnkError naming the file when
-//   it cannot be written and then leaves any existing file of that name untouched.
+// - Open raises EYnkError naming the file and the cause (FileErrors.h) when a picture that was
+//   asked for cannot be shown (after falling back to the whiteboard); CaptureFile raises it
+//   when the file cannot be written and then leaves any existing file of that name untouched.
 // Everything runs on the GUI thread.
 #pragma once
 
@@ -39,15 +39,11 @@
 
 #include "model/YnkModel.h"
 #include "settings/Settings.h"
+#include "surface/PictureFile.h"
 #include "surface/YnkGesture.h"
 #include "surface/YnkView.h"
 
 class QTimer;
-
-// Largest picture Open accepts, in pixels and per side: five image-sized layers of 4 bytes a
-// pixel stay near 320 MB, and coordinates stay far inside the raster engine's range.
-inline constexpr qint64 PictMaxPixels = 4096LL * 4096LL;
-inline constexpr int PictMaxSide = 16384;
 
 class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureClient {
   Q_OBJECT
@@ -104,9 +100,10 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
 
   // ---- Backgrounds, history and files ----
   // Builds the background of AYnkMode (ymWbrd, ymPict, ymDesktop); fn is used for ymPict.
-  // A picture that does not exist or whose extension is not .png .jpeg .jpg .gif .bmp (any
-  // case, last extension) gives the whiteboard. A picture that cannot be decoded or is larger
-  // than PictMaxPixels / PictMaxSide gives the whiteboard and then raises EYnkError.
+  // ymPict with an empty fn gives the whiteboard. A file that is not there, a folder, an empty
+  // or unreadable file, a name whose extension is not .png .jpeg .jpg .gif .bmp (any case,
+  // last extension), a picture that cannot be decoded or one larger than PictMaxPixels /
+  // PictMaxSide: the whiteboard, and then EYnkError naming the file and the cause.
   void Open(TYnkMode AYnkMode, const QString& fn);
   static bool IsPictureFile(const QString& fn);
   // Records an erase-all (always) and redraws.
@@ -186,6 +183,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
 
   // Backgrounds (YnkImageFiles.cpp).
   QImage WbrdBuild() const;
+  // Checks and decodes (on a worker) the picture fn; raises EYnkError naming fn and the cause.
   static QImage PictLoad(const QString& fn);
   QImage DesktopCapture() const;
 
