@@ -319,6 +319,9 @@ void TFrmMain::ModeToggle() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
+  // While a picture decodes the key is read later: a toggle now would rebuild the surface
+  // under the decode, and a release seen after it still toggles.
+  if (YnkImage->IsOpening()) return;
   if (FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
   const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
   if (isImgModeClicked) {

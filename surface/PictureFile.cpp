@@ -76,5 +76,7 @@ TPictDecoded PictDecode(const QString& AFileName) {
   }
   // Formats that do not declare their size are measured once decoded.
   if (!Fits(image.size())) return failed(TFileCause::TooLarge, PictTooLargeDetail(image.size()));
-  return {image.convertToFormat(kFormat), std::nullopt};
+  // In place where the decoder's format has the same depth (32-bit PNG, JPEG, BMP), so the
+  // picture is never held twice.
+  return {std::move(image).convertToFormat(kFormat), std::nullopt};
 }

@@ -1,6 +1,7 @@
 // The three backgrounds, the history operations reached through the surface, and saving the
 // drawing as an image file.
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -8,8 +9,11 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <cerrno>
+#include <thread>
 
 #include "platform/FileErrors.h"
 #include "platform/Monitors.h"
@@ -31,6 +35,10 @@ bool TYnkImage::IsPictureFile(const QString& fn) {
 }
 
 void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn) {
+  // A decode in progress runs the event loop; an Open from there would rebuild the layers
+  // under it.
+  if (FOpening)
+    throw EYnkError(QStringLiteral("A picture is still being opened. Try again once it is shown."));
   // A drag in progress belongs to the old background.
   FGesture.Cancel();
   QString error;
@@ -112,10 +120,37 @@ QImage TYnkImage::PictLoad(const QString& fn) {
     if (format.isEmpty()) throw FileError(TFileAction::Open, fn, TFileCause::NotPicture);
     throw FileError(TFileAction::Open, fn, TFileCause::UnreadableFormat, format);
   }
-  // Process-wide: bounds formats that do not declare their size (8 bytes a pixel allows
-  // 16-bit channels).
+  // Every outcome replaces the background: let the old layers go before the new picture
+  // arrives, so two image-sized sets are never held at once.
+  FView.BackgroundSet(ymWbrd, QImage());
+  // Process-wide; set here, on the GUI thread, before any decode starts. It bounds formats
+  // that do not declare their size (8 bytes a pixel allows 16-bit channels).
   QImageReader::setAllocationLimit(static_cast<int>(PictMaxPixels * 8 / (qint64{1024} * 1024)) + 1);
-  TPictDecoded decoded = PictDecode(fn);
+
+  // Decoding a large picture takes seconds: a worker decodes while the window keeps painting
+  // and its timers run. User input waits until the picture is there, so no command starts
+  // on a half-built surface.
+  TPictDecoded decoded;
+  {
+    const QScopedValueRollback opening(FOpening, true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto cursorBack = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    QEventLoop loop;
+    std::thread worker([&decoded, &loop, fn] {
+      try {
+        decoded = PictDecode(fn);
+      } catch (const std::bad_alloc&) {
+        decoded = {QImage(), TPictFailure{TFileCause::Other,
+                                          QStringLiteral("there is not enough memory for it")}};
+      } catch (const std::exception& e) {
+        decoded = {QImage(), TPictFailure{TFileCause::Other, QString::fromLocal8Bit(e.what())}};
+      }
+      // Queued: a quit before exec() would be lost.
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+  }
   if (decoded.Failure)
     throw FileError(TFileAction::Open, fn, decoded.Failure->Cause, decoded.Failure->Detail);
   return std::move(decoded.Image);

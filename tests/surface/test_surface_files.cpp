@@ -1,10 +1,12 @@
 // Backgrounds and files: the whiteboard's ruling, which pictures open, broken and oversized
 // pictures, and saving the drawing.
 #include <QBuffer>
+#include <QCursor>
 #include <QDataStream>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -452,4 +454,56 @@ TEST(FileErrorsTest, SaveCausesFromTheSystemsErrorNumber) {
     EXPECT_EQ(FileErrorText(TFileAction::Save, path, *cause),
               QStringLiteral("\"%1\" cannot be saved: %2").arg(path, QLatin1String(c.cause)));
   }
+}
+
+// A picture decodes on a worker: the window's timers run meanwhile, under a busy cursor, and
+// an Open from there is refused without disturbing the one in progress.
+TEST_F(SurfaceFiles, LargePictureDecodesWhileTheEventLoopRuns) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // Noise does not compress: decoding takes long enough for the loop to turn many times.
+  QImage noise(1536, 1024, QImage::Format_RGB32);
+  uint32_t seed = 1;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = 0xFF000000u | (seed >> 8);
+    }
+  }
+  const QString path = dir.filePath(QStringLiteral("noise.png"));
+  ASSERT_TRUE(noise.save(path));
+
+  int ticksWhileOpening = 0;
+  bool busyCursor = true;
+  QString nested;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!FImage->IsOpening()) return;
+    ++ticksWhileOpening;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busyCursor = busyCursor && cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+    if (ticksWhileOpening == 1) {
+      try {
+        FImage->Open(ymWbrd, QString());
+      } catch (const EYnkError& e) {
+        nested = e.Message();
+      }
+    }
+  });
+  ticker.start();
+  EXPECT_EQ(OpenError(path), QString());
+  ticker.stop();
+  EXPECT_GT(ticksWhileOpening, 0) << "the event loop stood still while the picture decoded";
+  EXPECT_TRUE(busyCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(FImage->IsOpening());
+  EXPECT_EQ(nested, QStringLiteral("A picture is still being opened. Try again once it is shown."));
+  // The picture, whole, with layers of its size.
+  EXPECT_EQ(FImage->YnkMode(), ymPict);
+  ASSERT_EQ(FImage->SrcBitmapGet().size(), noise.size());
+  EXPECT_EQ(FImage->PenBitmapGet().size(), noise.size());
+  EXPECT_EQ(FImage->SrcBitmapGet().pixel(777, 555), noise.pixel(777, 555));
+  EXPECT_EQ(FImage->SrcBitmapGet().format(), QImage::Format_ARGB32_Premultiplied);
 }

@@ -28,7 +28,9 @@
 // - Open raises EYnkError naming the file and the cause (FileErrors.h) when a picture that was
 //   asked for cannot be shown (after falling back to the whiteboard); CaptureFile raises it
 //   when the file cannot be written and then leaves any existing file of that name untouched.
-// Everything runs on the GUI thread.
+// - A picture is decoded on a worker thread; meanwhile the window paints and timers run
+//   (IsOpening() holds), user input waits, and the cursor shows that the program is busy.
+// Everything else runs on the GUI thread.
 #pragma once
 
 #include <QImage>
@@ -104,7 +106,11 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // or unreadable file, a name whose extension is not .png .jpeg .jpg .gif .bmp (any case,
   // last extension), a picture that cannot be decoded or one larger than PictMaxPixels /
   // PictMaxSide: the whiteboard, and then EYnkError naming the file and the cause.
+  // Called while a picture is being opened (from the event loop it runs), it raises EYnkError
+  // and changes nothing.
   void Open(TYnkMode AYnkMode, const QString& fn);
+  // A picture is being decoded; Open waits for it with the event loop running.
+  bool IsOpening() const { return FOpening; }
   static bool IsPictureFile(const QString& fn);
   // Records an erase-all (always) and redraws.
   void EraseAll();
@@ -184,7 +190,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // Backgrounds (YnkImageFiles.cpp).
   QImage WbrdBuild() const;
   // Checks and decodes (on a worker) the picture fn; raises EYnkError naming fn and the cause.
-  static QImage PictLoad(const QString& fn);
+  QImage PictLoad(const QString& fn);
   QImage DesktopCapture() const;
 
   TYnkView FView;
@@ -192,4 +198,5 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   Qt::MouseButton FDownButton = Qt::NoButton;
   const TSetup* FSetup = &DefSetup;
   QTimer* FIdleTimer = nullptr;
+  bool FOpening = false;
 };
