@@ -255,7 +255,7 @@ BENCHMARK(BM_HoverMove)->Unit(benchmark::kMicrosecond);
 // gradients with fine noise, so it compresses as a real picture does.
 QString PictureFile(int side, const char* format) {
   static QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("p%1.%2").arg(side).arg(format));
+  QString path = dir.filePath(QStringLiteral("p%1.%2").arg(side).arg(format));
   if (QFileInfo::exists(path)) return path;
   QImage image(side, side, QImage::Format_RGB32);
   uint32_t noise = 12345;
