@@ -293,7 +293,7 @@ void TFrmMain::ModeSet(int AMode) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   RecRectFrame->setVisible(FSetup.RecRect && AMode == ModeDesktopPen);
 
-  // A picture that cannot be decoded leaves the surface on the whiteboard and raises; the
+  // A picture that cannot be shown leaves the surface on the whiteboard and raises; the
   // window still completes the switch (whiteboard history, toolbar back) before reporting.
   std::exception_ptr error;
   try {
@@ -412,6 +412,9 @@ void TFrmMain::ModeShortcutPressed() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
+  // While a picture decodes the key is read later: a toggle now would rebuild the surface
+  // under the decode, and a release seen after it still toggles.
+  if (YnkImage->IsOpening()) return;
   // A shortcut held by the program replaces the mode key.
   if (FShortcutHeld || FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
   const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];

@@ -1,26 +1,30 @@
 // The three backgrounds, the history operations reached through the surface, and saving the
 // drawing as an image file.
-#include <QDir>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <cerrno>
+#include <thread>
 
+#include "platform/FileErrors.h"
 #include "platform/Monitors.h"
 #include "platform/YnkError.h"
 #include "settings/Settings.h"
+#include "surface/PictureFile.h"
 #include "surface/YnkImage.h"
 
 namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
-
-QString Shown(const QString& fn) {
-  return QDir::toNativeSeparators(fn);
-}
 
 }  // namespace
 
@@ -31,13 +35,18 @@ bool TYnkImage::IsPictureFile(const QString& fn) {
 }
 
 void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn) {
+  // A decode in progress runs the event loop; an Open from there would rebuild the layers
+  // under it.
+  if (FOpening)
+    throw EYnkError(QStringLiteral("A picture is still being opened. Try again once it is shown."));
   // A drag in progress belongs to the old background.
   FGesture.Cancel();
   QString error;
   switch (AYnkMode) {
     case ymPict: {
       QImage picture;
-      if (QFileInfo(fn).isFile() && IsPictureFile(fn)) {
+      // No name: nothing was asked for, so the whiteboard without a word.
+      if (!fn.isEmpty()) {
         try {
           picture = PictLoad(fn);
         } catch (const EYnkError& e) {
@@ -103,37 +112,48 @@ QImage TYnkImage::WbrdBuild() const {
 }
 
 QImage TYnkImage::PictLoad(const QString& fn) {
-  const auto tooLarge = [&fn](QSize size) {
-    return EYnkError(
-        QStringLiteral("The picture \"%1\" is too large to open (%2 x %3 pixels). Pictures of up "
-                       "to %4 pixels (for example 4096 x 4096) and at most %5 pixels on a side "
-                       "can be opened.")
-            .arg(Shown(fn))
-            .arg(size.width())
-            .arg(size.height())
-            .arg(PictMaxPixels)
-            .arg(PictMaxSide));
-  };
-  const auto fits = [](QSize size) {
-    return size.width() <= PictMaxSide && size.height() <= PictMaxSide &&
-           static_cast<qint64>(size.width()) * size.height() <= PictMaxPixels;
-  };
+  if (const auto problem = FileOpenProblem(fn)) throw FileError(TFileAction::Open, fn, *problem);
+  if (!IsPictureFile(fn)) {
+    QFile file(fn);
+    const QString format =
+        file.open(QIODevice::ReadOnly) ? UnreadablePictureFormat(file.read(64)) : QString();
+    if (format.isEmpty()) throw FileError(TFileAction::Open, fn, TFileCause::NotPicture);
+    throw FileError(TFileAction::Open, fn, TFileCause::UnreadableFormat, format);
+  }
+  // Every outcome replaces the background: let the old layers go before the new picture
+  // arrives, so two image-sized sets are never held at once.
+  FView.BackgroundSet(ymWbrd, QImage());
+  // Process-wide; set here, on the GUI thread, before any decode starts. It bounds formats
+  // that do not declare their size (8 bytes a pixel allows 16-bit channels).
+  QImageReader::setAllocationLimit(static_cast<int>(PictMaxPixels * 8 / (qint64{1024} * 1024)) + 1);
 
-  QImageReader reader(fn);
-  // Photos carry their orientation; show them upright.
-  reader.setAutoTransform(true);
-  // Check the size from the header before anything is decoded.
-  const QSize declared = reader.size();
-  if (declared.isValid() && !fits(declared)) throw tooLarge(declared);
-  // Also bounds the decoder for formats that do not declare their size (8 bytes a pixel
-  // allows 16-bit channels).
-  reader.setAllocationLimit(static_cast<int>(PictMaxPixels * 8 / (qint64{1024} * 1024)) + 1);
-  QImage image = reader.read();
-  if (image.isNull())
-    throw EYnkError(QStringLiteral("The picture \"%1\" cannot be opened: %2.")
-                        .arg(Shown(fn), reader.errorString()));
-  if (!fits(image.size())) throw tooLarge(image.size());
-  return image.convertToFormat(kFormat);
+  // Decoding a large picture takes seconds: a worker decodes while the window keeps painting
+  // and its timers run. User input waits until the picture is there, so no command starts
+  // on a half-built surface.
+  TPictDecoded decoded;
+  {
+    const QScopedValueRollback opening(FOpening, true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto cursorBack = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    QEventLoop loop;
+    std::thread worker([&decoded, &loop, fn] {
+      try {
+        decoded = PictDecode(fn);
+      } catch (const std::bad_alloc&) {
+        decoded = {QImage(), TPictFailure{TFileCause::Other,
+                                          QStringLiteral("there is not enough memory for it")}};
+      } catch (const std::exception& e) {
+        decoded = {QImage(), TPictFailure{TFileCause::Other, QString::fromLocal8Bit(e.what())}};
+      }
+      // Queued: a quit before exec() would be lost.
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+  }
+  if (decoded.Failure)
+    throw FileError(TFileAction::Open, fn, decoded.Failure->Cause, decoded.Failure->Detail);
+  return std::move(decoded.Image);
 }
 
 QImage TYnkImage::DesktopCapture() const {
@@ -174,29 +194,44 @@ bool TYnkImage::CanRedo() const {
 }
 
 void TYnkImage::CaptureFile(const QString& fn) const {
+  const auto failed = [&fn](TFileCause ACause, const QString& ADetail = {}) {
+    return FileError(TFileAction::Save, fn, ACause, ADetail);
+  };
+  // The errno kept at the failing call says more than Qt's text ("Unknown error").
+  const auto diskFailed = [&fn, &failed](int AErrno, const QString& AQtText) {
+    if (const auto cause = FileSaveProblem(fn, AErrno)) return failed(*cause);
+    return failed(TFileCause::Other, AQtText);
+  };
   const QImage image = FView.ImageCompose();
   if (image.isNull())
-    throw EYnkError(
-        QStringLiteral("\"%1\" cannot be saved: there is no drawing to save yet.").arg(Shown(fn)));
+    throw failed(TFileCause::Other, QStringLiteral("there is no drawing to save yet"));
   const QByteArray format = QFileInfo(fn).suffix().toLower().toLatin1();
   if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-    throw EYnkError(QStringLiteral("\"%1\" cannot be saved: there is no image encoder for the "
-                                   "extension \"%2\". Use .png, .jpg or .bmp.")
-                        .arg(Shown(fn), format.isEmpty() ? QStringLiteral("(none)")
-                                                         : QStringLiteral(".") + format));
+    throw failed(TFileCause::NoEncoder,
+                 format.isEmpty() ? QString() : QStringLiteral(".") + QString::fromLatin1(format));
+  if (QFileInfo(fn).isDir()) throw failed(TFileCause::Folder);
 
-  // Written beside the target and renamed over it only when complete.
-  QSaveFile file(fn);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EYnkError(
-        QStringLiteral("\"%1\" cannot be saved: %2.").arg(Shown(fn), file.errorString()));
-  QImageWriter writer(&file, format);
-  if (!writer.write(image)) {
-    const QString reason = writer.errorString();
-    file.cancelWriting();
-    throw EYnkError(QStringLiteral("\"%1\" cannot be saved: %2.").arg(Shown(fn), reason));
+  // Encoded in memory first: the encoder's faults and the disk's then come apart.
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) throw failed(TFileCause::Other, writer.errorString());
   }
-  if (!file.commit())
-    throw EYnkError(
-        QStringLiteral("\"%1\" cannot be saved: %2.").arg(Shown(fn), file.errorString()));
+  // Written beside the target and renamed over it only when complete. Unbuffered, so the
+  // write that fails is the one checked here, with its errno.
+  QSaveFile file(fn);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    throw diskFailed(errno, file.errorString());
+  errno = 0;
+  if (file.write(bytes) != bytes.size()) {
+    const int error = errno;
+    const QString text = file.errorString();
+    file.cancelWriting();
+    throw diskFailed(error, text);
+  }
+  errno = 0;
+  if (!file.commit()) throw diskFailed(errno, file.errorString());
 }

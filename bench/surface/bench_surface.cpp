@@ -1,14 +1,20 @@
 // The surface's hot paths: one pointer move and one idle drawing during a long stroke, the
 // redraw after a commit against the number of strokes in the history, the drag of a large
-// selection and a hover move over one.
+// selection and a hover move over one; decoding and opening a large picture.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "surface/PictureFile.h"
 #include "surface/YnkImage.h"
 
 namespace {
@@ -244,6 +250,67 @@ void BM_HoverMove(benchmark::State& state) {
   for (auto _ : state) s.Send(QEvent::MouseMove, QPointF(1000 + (++i % 400), 700), Qt::NoButton);
 }
 BENCHMARK(BM_HoverMove)->Unit(benchmark::kMicrosecond);
+
+// A photo-like picture of side x side pixels in the format, written once per run: smooth
+// gradients with fine noise, so it compresses as a real picture does.
+QString PictureFile(int side, const char* format) {
+  static QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("p%1.%2").arg(side).arg(format));
+  if (QFileInfo::exists(path)) return path;
+  QImage image(side, side, QImage::Format_RGB32);
+  uint32_t noise = 12345;
+  for (int y = 0; y < side; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < side; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int n = static_cast<int>(noise >> 29);
+      line[x] = qRgb((x * 255 / side + n) & 255, (y * 255 / side + n) & 255, ((x + y) / 32) & 255);
+    }
+  }
+  image.save(path, format);
+  return path;
+}
+
+// Decoding a picture file into the layers' format (worker-thread part of opening a picture).
+void BM_PictDecode(benchmark::State& state, const char* format) {
+  const QString path = PictureFile(static_cast<int>(state.range(0)), format);
+  for (auto _ : state) {
+    TPictDecoded decoded = PictDecode(path);
+    if (decoded.Image.isNull()) state.SkipWithError("not decoded");
+    benchmark::DoNotOptimize(decoded.Image.constBits());
+  }
+}
+BENCHMARK_CAPTURE(BM_PictDecode, png, "png")->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PictDecode, jpg, "jpg")->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The whole picture open of the surface: checks, decode, layers, first composition. The
+// counter stall_ms is the longest time the event loop did not turn during the open (a timer
+// that fires whenever the loop is free measures it): what the user feels as a frozen window.
+void BM_PictOpen(benchmark::State& state) {
+  const QString path = PictureFile(static_cast<int>(state.range(0)), "png");
+  Surface s(QSize(1920, 1080));
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 stall = 0;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    stall = std::max(stall, now - last);
+    last = now;
+  });
+  for (auto _ : state) {
+    ticker.start();
+    clock.start();
+    last = 0;
+    s.image->Open(ymPict, path);
+    stall = std::max(stall, clock.nsecsElapsed() - last);
+    ticker.stop();
+  }
+  if (s.image->YnkMode() != ymPict) state.SkipWithError("not opened");
+  state.counters["stall_ms"] = static_cast<double>(stall) / 1e6;
+}
+BENCHMARK(BM_PictOpen)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

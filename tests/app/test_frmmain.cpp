@@ -17,8 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <memory>
 #include <set>
+
+#include <sys/resource.h>
 
 #include "app/ErrorBox.h"
 #include "app/FrmAbout.h"
@@ -297,6 +300,74 @@ TEST_F(FrmMainTest, FailedSaveIsReportedAndTheStepsAfterTheDialogStillRun) {
   EXPECT_TRUE(Main->TimerDtp->isActive());
   ShadowGone();
   EXPECT_FALSE(QFile::exists(Path("drawing.nocodec")));
+}
+
+// What the user reads after choosing a file in the open dialog that cannot be shown: the file
+// and the cause, over the whiteboard.
+TEST_F(FrmMainTest, OpenDialogChoicesThatAreNoPictureSayWhy) {
+  ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("x.png")));
+  {
+    QFile notes(Path("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("milk, eggs, bread\n");
+    QFile empty(Path("empty.png"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  }
+  WritePicture(Path("vanishing.png"), Qt::green);
+  struct Case {
+    const char* name;
+    bool vanish;  // deleted between the dialog and the read
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"notes.txt", false,
+       "it is not a picture file. Pictures are PNG, JPEG, GIF or BMP files named .png, .jpg, "
+       ".jpeg, .gif or .bmp."},
+      {"x.png", false, "it is a folder, not a picture file."},
+      {"empty.png", false, "the file is empty (0 bytes)."},
+      {"vanishing.png", true, "there is no such file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Errors.clear();
+    const QString path = Path(c.name);
+    OnNextModal([&](QWidget* AModal) {
+      Choose(qobject_cast<QFileDialog*>(AModal), path);
+      if (c.vanish) QFile::remove(path);
+    });
+    Main->CommandExecute(fcOpen);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], QStringLiteral("\"%1\" cannot be opened: %2")
+                             .arg(QDir::toNativeSeparators(path), QLatin1String(c.cause)));
+    ExpectState(ModeWhiteboard, 1, "after the error");
+    EXPECT_TRUE(Main->TimerDtp->isActive());
+    ShadowGone();
+  }
+}
+
+// A write refused by the system names its cause, not "Unknown error": a file-size limit on this
+// process makes the real write fail.
+TEST_F(FrmMainTest, SaveRefusedByTheSystemSaysWhy) {
+  Main->CommandExecute(fcWBrd);
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  const QString path = Path("board.bmp");
+  OnNextModal([&](QWidget* AModal) { Choose(qobject_cast<QFileDialog*>(AModal), path); });
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Main->CommandExecute(fcSave);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_EQ(Errors[0],
+            QStringLiteral("\"%1\" cannot be saved: the file would be larger than the system "
+                           "allows.")
+                .arg(QDir::toNativeSeparators(path)));
+  EXPECT_FALSE(QFile::exists(path));
+  ShadowGone();
 }
 
 TEST_F(FrmMainTest, SaveWritesTheDrawing) {

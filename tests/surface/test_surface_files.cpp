@@ -1,12 +1,21 @@
 // Backgrounds and files: the whiteboard's ruling, which pictures open, broken and oversized
 // pictures, and saving the drawing.
 #include <QBuffer>
+#include <QCursor>
 #include <QDataStream>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "SurfaceFixture.h"
+#include "platform/FileErrors.h"
 #include "platform/YnkError.h"
 
 namespace {
@@ -60,7 +69,26 @@ QByteArray Encoded(QSize size, const char* format) {
 
 }  // namespace
 
-using SurfaceFiles = SurfaceFixture;
+class SurfaceFiles : public SurfaceFixture {
+ protected:
+  // Opens fn as the picture; the message it raised, empty when none.
+  QString OpenError(const QString& fn) {
+    try {
+      FImage->Open(ymPict, fn);
+    } catch (const EYnkError& e) {
+      return e.Message();
+    }
+    return {};
+  }
+  QString SaveError(const QString& fn) {
+    try {
+      FImage->CaptureFile(fn);
+    } catch (const EYnkError& e) {
+      return e.Message();
+    }
+    return {};
+  }
+};
 
 TEST_F(SurfaceFiles, WhiteboardRuling) {
   struct Case {
@@ -142,12 +170,16 @@ TEST_F(SurfaceFiles, WhichPicturesOpen) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QString::fromLatin1(c.name));
     WriteBytes(path, c.content);
-    FImage->Open(ymPict, path);
+    // A name that is not a picture's falls back to the whiteboard and says so.
+    EXPECT_EQ(OpenError(path).isEmpty(), c.mode == ymPict);
     EXPECT_EQ(FImage->YnkMode(), c.mode);
     EXPECT_EQ(FImage->SrcBitmapGet().size(), c.size);
     EXPECT_EQ(FImage->PenBitmapGet().size(), c.size);
   }
-  FImage->Open(ymPict, dir.filePath(QStringLiteral("missing.png")));
+  EXPECT_FALSE(OpenError(dir.filePath(QStringLiteral("missing.png"))).isEmpty());
+  EXPECT_EQ(FImage->YnkMode(), ymWbrd);
+  // Nothing asked for: the whiteboard, without a word.
+  EXPECT_EQ(OpenError(QString()), QString());
   EXPECT_EQ(FImage->YnkMode(), ymWbrd);
   EXPECT_TRUE(TYnkImage::IsPictureFile(QStringLiteral("x.PnG")));
   EXPECT_FALSE(TYnkImage::IsPictureFile(QStringLiteral("x.png.bak")));
@@ -279,4 +311,199 @@ TEST_F(SurfaceFiles, CaptureFileFailuresNameTheFileAndLeaveNothingBehind) {
   EXPECT_TRUE(QFileInfo(folder).isDir());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             before);
+}
+
+// Every failed open names the file and the cause; the surface is left on a whole whiteboard.
+TEST_F(SurfaceFiles, FailedOpenSaysWhatHappened) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString d = dir.path();
+  ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("x.png")));
+  ASSERT_TRUE(QFile::link(d + QStringLiteral("/nowhere.png"), d + QStringLiteral("/gone.png")));
+  const QString notPicture = QStringLiteral(
+      "it is not a picture file. Pictures are PNG, JPEG, GIF or BMP files named .png, .jpg, "
+      ".jpeg, .gif or .bmp.");
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> content;  // none: the test set the name up above
+    QString cause;
+  };
+  const Case cases[] = {
+      {"notes.txt", QByteArray("milk, eggs, bread\n"), notPicture},
+      {"broken.png", QByteArray("this is not a picture at all"), notPicture},
+      {"x.png", std::nullopt, QStringLiteral("it is a folder, not a picture file.")},
+      {"missing.png", std::nullopt, QStringLiteral("there is no such file.")},
+      // A link whose file is gone, as a file that vanished before it was read.
+      {"gone.png", std::nullopt, QStringLiteral("there is no such file.")},
+      {"empty.png", QByteArray(), QStringLiteral("the file is empty (0 bytes).")},
+      {"truncated.png", Encoded(QSize(50, 50), "png").left(60),
+       QStringLiteral("the picture is damaged or incomplete.")},
+      {"scan.png", QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\0'),
+       QStringLiteral("it is a TIFF picture, which cannot be opened. Pictures are PNG, JPEG, GIF "
+                      "or BMP files.")},
+      {"photo.webp", QByteArray("RIFF\x20\0\0\0WEBPVP8 ", 16) + QByteArray(32, '\0'),
+       QStringLiteral("it is a WebP picture, which cannot be opened. Pictures are PNG, JPEG, GIF "
+                      "or BMP files.")},
+      {"wide.bmp", BmpHeader(20000, 10),
+       QStringLiteral("the picture is too large: 20000 x 10 pixels, where at most 16777216 pixels "
+                      "(such as 4096 x 4096) and 16384 on a side can be opened.")},
+      {"many.bmp", BmpHeader(5000, 4000),
+       QStringLiteral("the picture is too large: 5000 x 4000 pixels, where at most 16777216 "
+                      "pixels (such as 4096 x 4096) and 16384 on a side can be opened.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    if (c.content) WriteBytes(path, *c.content);
+    EXPECT_EQ(
+        OpenError(path),
+        QStringLiteral("\"%1\" cannot be opened: %2").arg(QDir::toNativeSeparators(path), c.cause));
+    EXPECT_EQ(FImage->YnkMode(), ymWbrd);
+    EXPECT_EQ(FImage->SrcBitmapGet().size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(FImage->PenBitmapGet().size(), QSize(kWidth, kHeight));
+  }
+  // Permission bits do not stop the superuser.
+  if (geteuid() != 0) {
+    const QString locked = dir.filePath(QStringLiteral("locked.png"));
+    WriteBytes(locked, Encoded(QSize(8, 8), "png"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    EXPECT_EQ(OpenError(locked),
+              QStringLiteral("\"%1\" cannot be opened: permission denied (you may not read this "
+                             "file).")
+                  .arg(locked));
+  }
+}
+
+TEST_F(SurfaceFiles, FailedSaveSaysWhatHappened) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+  struct Case {
+    const char* name;
+    QString cause;
+  };
+  const Case cases[] = {
+      {"keep.xyz", QStringLiteral("drawings are saved as .png, .jpg or .bmp files, not as .xyz.")},
+      {"anim.gif", QStringLiteral("drawings are saved as .png, .jpg or .bmp files, not as .gif.")},
+      {"noextension", QStringLiteral("drawings are saved as .png, .jpg or .bmp files, not as "
+                                     "files without an extension.")},
+      {"missing/out.png",
+       QStringLiteral("the folder \"%1\" does not exist.").arg(dir.filePath("missing"))},
+      {"folder.png", QStringLiteral("a folder of that name is in the way.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    EXPECT_EQ(SaveError(path), QStringLiteral("\"%1\" cannot be saved: %2").arg(path, c.cause));
+  }
+}
+
+// The write that fails is the one whose errno is reported: a file-size limit on this process
+// makes the real write fail with EFBIG.
+TEST_F(SurfaceFiles, FailedWriteReportsTheSystemsCause) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("drawing.bmp"));  // ~480 kB
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const QString error = SaveError(path);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(error, QStringLiteral("\"%1\" cannot be saved: the file would be larger than the "
+                                  "system allows.")
+                       .arg(path));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList())
+      << "a partial file was left";
+}
+
+// Run by the test test_surface_full_disk, which mounts a tiny file system at
+// YNK_FULL_DISK_DIR in a private mount namespace; skipped elsewhere.
+TEST_F(SurfaceFiles, SaveToAFullDiskSaysTheDiskIsFull) {
+  const QString full = qEnvironmentVariable("YNK_FULL_DISK_DIR");
+  if (full.isEmpty()) GTEST_SKIP() << "needs the small file system of test_surface_full_disk";
+  FImage->YnkHeadSet(YnkPen, 0xFF000000, 6, TStrokeDash::Solid);
+  Drag({QPointF(50, 50), QPointF(150, 50)});
+  const QString path = full + QStringLiteral("/drawing.bmp");  // ~480 kB on 64 kB
+  EXPECT_EQ(SaveError(path), QStringLiteral("\"%1\" cannot be saved: the disk is full.").arg(path));
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+// The words for causes that a test cannot bring about on this machine.
+TEST(FileErrorsTest, SaveCausesFromTheSystemsErrorNumber) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("drawing.png"));
+  struct Case {
+    int error;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {ENOSPC, "the disk is full."},
+      {EDQUOT, "your disk quota is used up."},
+      {EROFS, "the disk is read-only."},
+      {EACCES, "permission denied (you may not write this file or into its folder)."},
+  };
+  for (const Case& c : cases) {
+    const auto cause = FileSaveProblem(path, c.error);
+    ASSERT_TRUE(cause.has_value()) << c.cause;
+    EXPECT_EQ(FileErrorText(TFileAction::Save, path, *cause),
+              QStringLiteral("\"%1\" cannot be saved: %2").arg(path, QLatin1String(c.cause)));
+  }
+}
+
+// A picture decodes on a worker: the window's timers run meanwhile, under a busy cursor, and
+// an Open from there is refused without disturbing the one in progress.
+TEST_F(SurfaceFiles, LargePictureDecodesWhileTheEventLoopRuns) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // Noise does not compress: decoding takes long enough for the loop to turn many times.
+  QImage noise(1536, 1024, QImage::Format_RGB32);
+  uint32_t seed = 1;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = 0xFF000000u | (seed >> 8);
+    }
+  }
+  const QString path = dir.filePath(QStringLiteral("noise.png"));
+  ASSERT_TRUE(noise.save(path));
+
+  int ticksWhileOpening = 0;
+  bool busyCursor = true;
+  QString nested;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!FImage->IsOpening()) return;
+    ++ticksWhileOpening;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busyCursor = busyCursor && cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+    if (ticksWhileOpening == 1) {
+      try {
+        FImage->Open(ymWbrd, QString());
+      } catch (const EYnkError& e) {
+        nested = e.Message();
+      }
+    }
+  });
+  ticker.start();
+  EXPECT_EQ(OpenError(path), QString());
+  ticker.stop();
+  EXPECT_GT(ticksWhileOpening, 0) << "the event loop stood still while the picture decoded";
+  EXPECT_TRUE(busyCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(FImage->IsOpening());
+  EXPECT_EQ(nested, QStringLiteral("A picture is still being opened. Try again once it is shown."));
+  // The picture, whole, with layers of its size.
+  EXPECT_EQ(FImage->YnkMode(), ymPict);
+  ASSERT_EQ(FImage->SrcBitmapGet().size(), noise.size());
+  EXPECT_EQ(FImage->PenBitmapGet().size(), noise.size());
+  EXPECT_EQ(FImage->SrcBitmapGet().pixel(777, 555), noise.pixel(777, 555));
+  EXPECT_EQ(FImage->SrcBitmapGet().format(), QImage::Format_ARGB32_Premultiplied);
 }

@@ -25,10 +25,12 @@
 //   arrow, or the tool's cursor (a held tool key first), applied only when kind or colour
 //   changed or after CursorUpdate. Child widgets (the toolbar) show the arrow unless they have
 //   a cursor of their own.
-// - Open raises EYnkError naming the file when a picture cannot be decoded or is too large
-//   (after falling back to the whiteboard); CaptureFile raises EYnkError naming the file when
-//   it cannot be written and then leaves any existing file of that name untouched.
-// Everything runs on the GUI thread.
+// - Open raises EYnkError naming the file and the cause (FileErrors.h) when a picture that was
+//   asked for cannot be shown (after falling back to the whiteboard); CaptureFile raises it
+//   when the file cannot be written and then leaves any existing file of that name untouched.
+// - A picture is decoded on a worker thread; meanwhile the window paints and timers run
+//   (IsOpening() holds), user input waits, and the cursor shows that the program is busy.
+// Everything else runs on the GUI thread.
 #pragma once
 
 #include <QImage>
@@ -39,15 +41,11 @@
 
 #include "model/YnkModel.h"
 #include "settings/Settings.h"
+#include "surface/PictureFile.h"
 #include "surface/YnkGesture.h"
 #include "surface/YnkView.h"
 
 class QTimer;
-
-// Largest picture Open accepts, in pixels and per side: five image-sized layers of 4 bytes a
-// pixel stay near 320 MB, and coordinates stay far inside the raster engine's range.
-inline constexpr qint64 PictMaxPixels = 4096LL * 4096LL;
-inline constexpr int PictMaxSide = 16384;
 
 class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureClient {
   Q_OBJECT
@@ -104,10 +102,15 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
 
   // ---- Backgrounds, history and files ----
   // Builds the background of AYnkMode (ymWbrd, ymPict, ymDesktop); fn is used for ymPict.
-  // A picture that does not exist or whose extension is not .png .jpeg .jpg .gif .bmp (any
-  // case, last extension) gives the whiteboard. A picture that cannot be decoded or is larger
-  // than PictMaxPixels / PictMaxSide gives the whiteboard and then raises EYnkError.
+  // ymPict with an empty fn gives the whiteboard. A file that is not there, a folder, an empty
+  // or unreadable file, a name whose extension is not .png .jpeg .jpg .gif .bmp (any case,
+  // last extension), a picture that cannot be decoded or one larger than PictMaxPixels /
+  // PictMaxSide: the whiteboard, and then EYnkError naming the file and the cause.
+  // Called while a picture is being opened (from the event loop it runs), it raises EYnkError
+  // and changes nothing.
   void Open(TYnkMode AYnkMode, const QString& fn);
+  // A picture is being decoded; Open waits for it with the event loop running.
+  bool IsOpening() const { return FOpening; }
   static bool IsPictureFile(const QString& fn);
   // Records an erase-all (always) and redraws.
   void EraseAll();
@@ -186,7 +189,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
 
   // Backgrounds (YnkImageFiles.cpp).
   QImage WbrdBuild() const;
-  static QImage PictLoad(const QString& fn);
+  // Checks and decodes (on a worker) the picture fn; raises EYnkError naming fn and the cause.
+  QImage PictLoad(const QString& fn);
   QImage DesktopCapture() const;
 
   TYnkView FView;
@@ -194,4 +198,5 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   Qt::MouseButton FDownButton = Qt::NoButton;
   const TSetup* FSetup = &DefSetup;
   QTimer* FIdleTimer = nullptr;
+  bool FOpening = false;
 };

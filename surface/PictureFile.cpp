@@ -1,0 +1,82 @@
+#include "surface/PictureFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+
+bool Fits(QSize ASize) {
+  return ASize.width() <= PictMaxSide && ASize.height() <= PictMaxSide &&
+         static_cast<qint64>(ASize.width()) * ASize.height() <= PictMaxPixels;
+}
+
+TPictFailure NotReadable(QIODevice* ADevice) {
+  const QString format =
+      ADevice != nullptr ? UnreadablePictureFormat(ADevice->peek(64)) : QString();
+  if (format.isEmpty()) return {TFileCause::NotPicture, {}};
+  return {TFileCause::UnreadableFormat, format};
+}
+
+}  // namespace
+
+QString PictTooLargeDetail(QSize ASize) {
+  return QStringLiteral(
+             "%1 x %2 pixels, where at most %3 pixels (such as 4096 x 4096) and %4 on a side can "
+             "be opened")
+      .arg(ASize.width())
+      .arg(ASize.height())
+      .arg(PictMaxPixels)
+      .arg(PictMaxSide);
+}
+
+std::optional<TPictFailure> PictHeaderCheck(QImageReader& AReader) {
+  if (!AReader.canRead()) return NotReadable(AReader.device());
+  const QSize declared = AReader.size();
+  if (declared.isValid() && !Fits(declared))
+    return TPictFailure{TFileCause::TooLarge, PictTooLargeDetail(declared)};
+  return std::nullopt;
+}
+
+TPictDecoded PictDecode(const QString& AFileName) {
+  const auto failed = [](TFileCause ACause, QString ADetail = {}) {
+    return TPictDecoded{QImage(), TPictFailure{ACause, std::move(ADetail)}};
+  };
+  if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
+  QFile file(AFileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    // Gone or changed since the look above.
+    if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
+    return failed(TFileCause::Other, file.errorString());
+  }
+  QImageReader reader(&file, QFileInfo(AFileName).suffix().toLower().toLatin1());
+  // Photos carry their orientation; show them upright.
+  reader.setAutoTransform(true);
+  if (auto failure = PictHeaderCheck(reader)) return {QImage(), std::move(failure)};
+
+  QImage image = reader.read();
+  if (image.isNull()) {
+    switch (reader.error()) {
+      case QImageReader::UnsupportedFormatError:
+        return {QImage(), NotReadable(&file)};
+      case QImageReader::InvalidDataError:
+        return failed(TFileCause::Damaged);
+      case QImageReader::DeviceError:
+        if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
+        return failed(TFileCause::Other, reader.errorString());
+      default:
+        break;
+    }
+    // An allocation refused by the decoder's limit reads as an unknown error.
+    if (reader.size().isValid() && !Fits(reader.size()))
+      return failed(TFileCause::TooLarge, PictTooLargeDetail(reader.size()));
+    return failed(TFileCause::Damaged);
+  }
+  // Formats that do not declare their size are measured once decoded.
+  if (!Fits(image.size())) return failed(TFileCause::TooLarge, PictTooLargeDetail(image.size()));
+  // In place where the decoder's format has the same depth (32-bit PNG, JPEG, BMP), so the
+  // picture is never held twice.
+  return {std::move(image).convertToFormat(kFormat), std::nullopt};
+}
