@@ -21,14 +21,18 @@ cmake -S "$root" -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" --target ynk_fuzzers --parallel "$(nproc)"
 
 status=0
-while read -r exe corpus; do
-  [[ -n "$exe" ]] || continue
+# One fuzzer a line: executable, seed corpus, the options it always runs with.
+while read -r -a line; do
+  ((${#line[@]} >= 2)) || continue
+  exe=${line[0]}
+  corpus=${line[1]}
+  options=("${line[@]:2}")
   name=$(basename "$exe")
   work="$dir/corpus/$name"
   mkdir -p "$work"
   echo "== $name: ${seconds}s over $corpus"
   # The first folder takes the new inputs; the seeds are only read.
-  if ! (cd "$dir" && "$exe" -max_total_time="$seconds" -print_final_stats=1 "$@" "$work" "$corpus"); then
+  if ! (cd "$dir" && "$exe" -max_total_time="$seconds" -print_final_stats=1 "${options[@]}" "$@" "$work" "$corpus"); then
     echo "$name failed" >&2
     status=1
   fi

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -170,7 +171,14 @@ void TIniFile::WriteString(const QString& ASection, const QString& AKey, const Q
   value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   const QByteArray sectionName = NameBytes(ASection);
   const QByteArray keyName = NameBytes(AKey);
-  const QByteArray valueBytes = value.toUtf8();
+  // Stored as it will be read: blanks around a value are trimmed by the reader, and an edited
+  // object must read as a fresh parse of its text does.
+  QByteArray valueBytes = value.toUtf8();
+  qsizetype vs = 0;
+  qsizetype ve = valueBytes.size();
+  while (vs < ve && IsBlank(valueBytes[vs])) ++vs;
+  while (ve > vs && IsBlank(valueBytes[ve - 1])) --ve;
+  valueBytes = valueBytes.mid(vs, ve - vs);
   // Offsets behind an edit are shifted rather than parsed again: a save writes every key,
   // and a large file would otherwise be parsed once per key.
   if (const qsizetype secIndex = FindSection(sectionName); secIndex >= 0) {
@@ -268,9 +276,12 @@ std::optional<float> TIniFile::ParseFloat(const QString& AText) {
   locale.setNumberOptions(QLocale::RejectGroupSeparator);
   bool ok = false;
   const double v = locale.toDouble(AText, &ok);
-  // Infinity, NaN and values beyond float's range would escape every later clamp.
-  if (!ok || !std::isfinite(v) || std::fabs(v) > double{FLT_MAX}) return std::nullopt;
-  return static_cast<float>(v);
+  // Infinity, NaN and values beyond float's range would escape every later clamp. FLT_MAX
+  // written with 15 digits reads back a little above it: what rounds to FLT_MAX (up to half a
+  // unit in the last place beyond it) is FLT_MAX.
+  constexpr double kFloatLimit = double{FLT_MAX} + 0x1p103;
+  if (!ok || !std::isfinite(v) || std::fabs(v) >= kFloatLimit) return std::nullopt;
+  return static_cast<float>(std::clamp(v, -double{FLT_MAX}, double{FLT_MAX}));
 }
 
 QString TIniFile::FormatFloat(float AValue) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <cfloat>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <random>
@@ -144,6 +146,38 @@ TEST(IniFile, EditsOfSpecialShapes) {
   TIniFile ini;
   ini.WriteString("Pen", "Color0", "A\nB\r\n[Evil]");
   EXPECT_EQ(ini.Data().toStdString(), "[Pen]\nColor0=A B  [Evil]\n");
+}
+
+// Found by the INI fuzzer: a value written with blanks around it read back with them from the
+// edited object but without them from its text.
+TEST(IniFile, ValuesWrittenWithBlanksReadAsTheirText) {
+  for (const char* text : {"", "[S]\nk=1\n", "[S]\nk=1\nnext=2\n"}) {
+    TIniFile ini{QByteArray(text)};
+    ini.WriteString("S", "k", " \t 1 1 \v");
+    ini.WriteString("S", "new", "  ");
+    const TIniFile fresh(ini.Data());
+    EXPECT_EQ(ini.Value("S", "k"), "1 1") << text;
+    EXPECT_EQ(fresh.Value("S", "k"), "1 1") << text;
+    EXPECT_EQ(ini.Value("S", "new"), "") << text;
+    EXPECT_EQ(fresh.Value("S", "new"), "") << text;
+    EXPECT_EQ(ini.Value("S", "next"), fresh.Value("S", "next")) << text;
+  }
+}
+
+// Found with the INI fuzzer's edge values: the largest floats, written with 15 digits, read
+// back as the default.
+TEST(IniFile, FloatsAtTheEndsOfTheRangeReadBack) {
+  for (const char* localeName : {"en_US", "de_DE"}) {
+    const TDefaultLocale scoped{QLocale(QString::fromLatin1(localeName))};
+    for (float f : {FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, std::nextafter(FLT_MAX, 0.0f)}) {
+      TIniFile ini;
+      ini.WriteFloat("S", "k", f);
+      EXPECT_EQ(ini.ReadFloat("S", "k", 1.0f), f) << localeName << " " << f;
+    }
+    // Beyond what rounds to FLT_MAX stays out of range.
+    const QChar point = QLocale().decimalPoint().at(0);
+    EXPECT_EQ(TIniFile::ParseFloat(QStringLiteral("3") + point + "40282357e38"), std::nullopt);
+  }
 }
 
 TEST(IniFile, ParseInteger) {

@@ -40,7 +40,8 @@ class TIniFile {
   bool ReadBool(const QString& ASection, const QString& AKey, bool ADefault) const;
   float ReadFloat(const QString& ASection, const QString& AKey, float ADefault) const;
 
-  // Line breaks in AValue are replaced by blanks so that a value cannot add lines.
+  // Line breaks in AValue are replaced by blanks so that a value cannot add lines; blanks at
+  // either end are left out, as a read would drop them.
   void WriteString(const QString& ASection, const QString& AKey, const QString& AValue);
   void WriteInteger(const QString& ASection, const QString& AKey, int32_t AValue);
   void WriteBool(const QString& ASection, const QString& AKey, bool AValue);
