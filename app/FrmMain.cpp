@@ -192,6 +192,7 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
 
 TFrmMain::~TFrmMain() {
   StackingWatchSet({});
+  MonitorsWatch({});
   TimerDtp->stop();
   CaptureExcludeRemove(this);
   ManagersFree();
@@ -202,7 +203,9 @@ void TFrmMain::FormCreate() {
   PictFileName.clear();
   // Before the first mode shows a drawing.
   JournalRestore();
-  FSetup = LoadSetup();
+  const QString setupFile = SetupFileName();
+  FSetup = TSetup{};
+  FSetupNotice = LoadSetup(FSetup, setupFile).Message(setupFile);
   // Without a known monitor the window keeps its design size.
   const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
   if (!monitor.isEmpty()) resize(monitor.size());
@@ -242,6 +245,7 @@ void TFrmMain::FormCreate() {
   isFirst = true;
 
   StackingWatchSet([this] { StayOnTop(); });
+  MonitorsFollow();
 }
 
 void TFrmMain::FormShow() {
@@ -319,6 +323,7 @@ void TFrmMain::ModeToggle() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
+  MonitorsApply();
   if (FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
   const bool held = KeyPressed(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
   if (isImgModeClicked) {
@@ -479,6 +484,7 @@ void TFrmMain::showEvent(QShowEvent* AEvent) {
     ErrorGuard([this] {
       DesktopNoticesCheck();
       JournalNoticesCheck();
+      if (!FSetupNotice.isEmpty()) NoticeShow({std::exchange(FSetupNotice, QString())});
     });
   });
 }
