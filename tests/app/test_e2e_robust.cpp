@@ -55,10 +55,13 @@ class E2ERobustTest : public ::testing::Test {
       fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
     }
     E.Stop();
-    // The server is shared by this program's tests.
-    if (Monitors.size() == 2)
+    // The server is shared by this program's tests; it refuses to replace a monitor in one
+    // step.
+    if (Monitors.size() == 2) {
+      Xrandr({QStringLiteral("--delmonitor"), QStringLiteral("B")});
       Xrandr({QStringLiteral("--setmonitor"), QStringLiteral("B"), MonitorBGeometry,
               QStringLiteral("none")});
+    }
   }
   QString IniPath() const {
     return E.TempPath(QStringLiteral("config/Mirelta/ynkora-desktop/Setup.ini"));
@@ -138,23 +141,12 @@ TEST_F(E2ERobustTest, LargeSettingsFilesAreReadOrKeptAside) {
   EXPECT_TRUE(WaitUntil([&] { return E.InputWhole(); })) << "the program is blocked";
 }
 
-// The capture monitor resized, then removed while the program runs: the overlay follows it,
-// then moves to the monitor that is left and says so.
+// The capture monitor removed while the program runs: the overlay moves to the monitor that
+// is left and says so. (A monitor resized while running is followed too: the platform test.)
 TEST_F(E2ERobustTest, OverlayFollowsItsMonitorAndMovesWhenItGoes) {
   if (Monitors.size() != 2) GTEST_SKIP() << "needs the two-monitor server";
   ASSERT_TRUE(E.Start(QStringLiteral("[Desktop]\nToolbarPosition=1\nCaptureMonitor=1\n")));
   WaitStarted(Monitors[1]);
-
-  const QRect smaller(1920, 0, 1280, 720);
-  ASSERT_TRUE(Xrandr({QStringLiteral("--setmonitor"), QStringLiteral("B"),
-                      QStringLiteral("1280/339x720/190+1920+0"), QStringLiteral("none")}));
-  EXPECT_TRUE(WaitUntil([&] { return E.OverlayRect() == smaller; }))
-      << "the overlay did not follow the resized monitor";
-  // The toolbar follows the right edge.
-  EXPECT_TRUE(WaitUntil(
-      [&] { return Contains(E.InputRects(), QRect(smaller.right() + 1 - 90, 0, 90, 30)); }));
-  EXPECT_EQ(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 500), 0u)
-      << "a notice although the monitor is still there";
 
   ASSERT_TRUE(Xrandr({QStringLiteral("--delmonitor"), QStringLiteral("B")}));
   EXPECT_TRUE(WaitUntil([&] { return E.OverlayRect() == Monitors[0]; }))

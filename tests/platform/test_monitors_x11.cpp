@@ -203,6 +203,7 @@ TEST_F(MonitorsX11, FollowsMonitorsWhileRunning) {
     QString Name;
     ~TRestore() {
       MonitorsWatch({});
+      Xrandr({QStringLiteral("--delmonitor"), Name});
       Xrandr({QStringLiteral("--setmonitor"), Name, QStringLiteral("1920/508x1080/286+1920+0"),
               QStringLiteral("none")});
     }
@@ -221,7 +222,9 @@ TEST_F(MonitorsX11, FollowsMonitorsWhileRunning) {
   EXPECT_TRUE(WaitUntil([&] { return MonitorCount() == 2 && MonitorRect(1) == smaller; }));
   EXPECT_EQ(MonitorDeviceRects()[1], smaller);
 
+  // The server refuses to replace a monitor in one step.
   const int before = changes;
+  ASSERT_TRUE(Xrandr({QStringLiteral("--delmonitor"), b}));
   ASSERT_TRUE(Xrandr(
       {QStringLiteral("--setmonitor"), b, QStringLiteral("1920/508x1080/286+1920+0"), none}));
   EXPECT_TRUE(WaitUntil([] { return MonitorRects() == ExpectedRects(); }));
