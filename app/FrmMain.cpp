@@ -199,6 +199,7 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
 TFrmMain::~TFrmMain() {
   ShortcutRelease();
   StackingWatchSet({});
+  MonitorsWatch({});
   TimerDtp->stop();
   CaptureExcludeRemove(this);
   ManagersFree();
@@ -209,7 +210,9 @@ void TFrmMain::FormCreate() {
   PictFileName.clear();
   // Before the first mode shows a drawing.
   JournalRestore();
-  FSetup = LoadSetup();
+  const QString setupFile = SetupFileName();
+  FSetup = TSetup{};
+  FSetupNotice = LoadSetup(FSetup, setupFile).Message(setupFile);
   // Without a known monitor the window keeps its design size.
   const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
   if (!monitor.isEmpty()) resize(monitor.size());
@@ -252,6 +255,7 @@ void TFrmMain::FormCreate() {
   ModeShortcutApply();
   // Taps of the mode key count from the start, not from the first tick.
   ModeKeyResync();
+  MonitorsFollow();
 }
 
 void TFrmMain::FormShow() {
@@ -412,6 +416,7 @@ void TFrmMain::ModeShortcutPressed() {
 void TFrmMain::TimerDtpTimer() {
   StayOnTop();
   DesktopNoticesCheck();
+  MonitorsApply();
   // While a picture decodes the key is read later: a toggle now would rebuild the surface
   // under the decode, and a release seen after it still toggles.
   if (YnkImage->IsOpening()) return;
@@ -606,6 +611,7 @@ void TFrmMain::showEvent(QShowEvent* AEvent) {
     ErrorGuard([this] {
       DesktopNoticesCheck();
       JournalNoticesCheck();
+      if (!FSetupNotice.isEmpty()) NoticeShow({std::exchange(FSetupNotice, QString())});
     });
   });
 }

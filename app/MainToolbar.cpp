@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "controls/FlatBtnBuilders.h"
 #include "controls/FlatBtnMng.h"
@@ -73,7 +74,13 @@ void TMainToolbar::ToolbarArrange(QSize ALayoutSize) {
   FImgSwitch->UpdateStart();
 
   const int position = FSetup->ToolbarPosition;
-  const int m = FSetup->ToolbarMargin ? qRound(FSetup->ToolbarMarginH) : 0;
+  // The margin keeps the row inside the surface (the monitor), whatever was stored; NaN and
+  // values beyond int never reach the rounding.
+  const int room = std::max(0, ALayoutSize.height() - ToolbarCellSize);
+  const float marginH = FSetup->ToolbarMarginH;
+  const int m = FSetup->ToolbarMargin && std::isfinite(marginH)
+                    ? qRound(std::clamp(marginH, 0.0f, static_cast<float>(room)))
+                    : 0;
   int y = this->y();
   if (position == 0 || position == 1) y = m;
   if (position == 2 || position == 3) y = ALayoutSize.height() - ToolbarCellSize - m;

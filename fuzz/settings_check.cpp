@@ -60,6 +60,8 @@ void CheckRanges(const TSetup& S, int AMonitorCount) {
   Opaque(S.PointerColor, "pointer colour opaque");
   InRange(S.ModeKey, 0, ModeKeyCount - 1, "mode key index");
   InRange(S.CaptureMonitor, 0, AMonitorCount - 1, "capture monitor index");
+  InRange(S.ToolbarPosition, 0, ToolbarPositionCount - 1, "toolbar position 0..3");
+  InRange(S.ToolbarMarginH, 0.0f, ToolbarMarginHMax, "toolbar margin within its range");
 }
 
 QByteArray ReadAll(const QString& AFileName) {
@@ -121,7 +123,6 @@ void CheckRawValues(const uint8_t* AData, size_t ASize) {
   // CheckSetup leaves the margin to the window, which clamps it where it places the toolbar;
   // every source of settings (the file, the setup dialog) gives a finite number.
   s.ToolbarMarginH = anyFloat();
-  if (!std::isfinite(s.ToolbarMarginH)) s.ToolbarMarginH = DefToolbarMarginH;
   s.CaptureMonitor = in.ConsumeIntegral<int32_t>();
   s.ModeKey = in.ConsumeIntegral<int32_t>();
   s.RecRect = in.ConsumeBool();

@@ -2,7 +2,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "X11Connection.h"
 
@@ -38,8 +40,13 @@ bool EnumRandr() {
     // take its geometry so that windows placed with it land on this monitor.
     QRect logical = device;
     if (char* name = XGetAtomName(d, m.name)) {
-      for (QScreen* s : screens)
-        if (s->name() == QLatin1String(name)) logical = s->geometry();
+      for (QScreen* s : screens) {
+        // Qt learns of a monitor defined or changed with "xrandr --setmonitor" only at the
+        // next screen change event: a screen that no longer matches is not taken.
+        const QRect g = s->geometry();
+        const QSize size = (QSizeF(g.size()) * s->devicePixelRatio()).toSize();
+        if (s->name() == QLatin1String(name) && QRect(g.topLeft(), size) == device) logical = g;
+      }
       XFree(name);
     }
     gMonitorRects.push_back(logical);
@@ -68,6 +75,93 @@ void MonitorsEnum() {
   gMonitorRects.clear();
   gDeviceRects.clear();
   EnumQt();
+}
+
+namespace {
+
+struct TMonitorWatch {
+  std::function<void()> Changed;
+  QPointer<QTimer> Poll;
+  std::vector<QMetaObject::Connection> Connections;
+  int Handler = 0;
+  int EventBase = 0;
+};
+
+TMonitorWatch& Watch() {
+  static TMonitorWatch w;
+  return w;
+}
+
+void MonitorsRefresh() {
+  const std::vector<QRect> rects = gMonitorRects;
+  const std::vector<QRect> device = gDeviceRects;
+  MonitorsEnum();
+  if (rects == gMonitorRects && device == gDeviceRects) return;
+  // A copy: the callback may replace itself.
+  if (const std::function<void()> changed = Watch().Changed) changed();
+}
+
+void ScreenConnect(QScreen* AScreen) {
+  Watch().Connections.push_back(
+      QObject::connect(AScreen, &QScreen::geometryChanged, [] { MonitorsRefresh(); }));
+}
+
+void WatchStop() {
+  TMonitorWatch& w = Watch();
+  for (const QMetaObject::Connection& c : w.Connections) QObject::disconnect(c);
+  w.Connections.clear();
+  delete w.Poll.data();
+  if (w.Handler != 0) {
+    if (Display* d = YnkX11::OwnDisplay()) {
+      XRRSelectInput(d, DefaultRootWindow(d), 0);
+      XFlush(d);
+    }
+    YnkX11::EventHandlerRemove(w.Handler);
+    w.Handler = 0;
+  }
+}
+
+void WatchStart() {
+  TMonitorWatch& w = Watch();
+  QGuiApplication* const app = qGuiApp;
+  w.Poll = new QTimer(app);
+  w.Poll->setInterval(MonitorsPollMs);
+  QObject::connect(w.Poll, &QTimer::timeout, [] { MonitorsRefresh(); });
+  w.Poll->start();
+  const auto added = [](QScreen* AScreen) {
+    ScreenConnect(AScreen);
+    MonitorsRefresh();
+  };
+  w.Connections.push_back(QObject::connect(app, &QGuiApplication::screenAdded, added));
+  w.Connections.push_back(
+      QObject::connect(app, &QGuiApplication::screenRemoved, [](QScreen*) { MonitorsRefresh(); }));
+  for (QScreen* s : QGuiApplication::screens()) ScreenConnect(s);
+
+  Display* d = YnkX11::OwnDisplay();
+  int errorBase = 0;
+  if (d == nullptr || !XRRQueryExtension(d, &w.EventBase, &errorBase)) return;
+  XRRSelectInput(d, DefaultRootWindow(d),
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  XFlush(d);
+  w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
+    const int base = Watch().EventBase;
+    if (AEvent.type == base + RRScreenChangeNotify) {
+      XRRUpdateConfiguration(&AEvent);
+      MonitorsRefresh();
+    } else if (AEvent.type == base + RRNotify) {
+      MonitorsRefresh();
+    }
+  });
+}
+
+}  // namespace
+
+void MonitorsWatch(std::function<void()> AChanged) {
+  TMonitorWatch& w = Watch();
+  const bool running = static_cast<bool>(w.Changed);
+  w.Changed = std::move(AChanged);
+  if (running && !w.Changed) WatchStop();
+  if (!running && w.Changed && QGuiApplication::instance() != nullptr) WatchStart();
 }
 
 const std::vector<QRect>& MonitorRects() {

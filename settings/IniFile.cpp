@@ -275,7 +275,14 @@ std::optional<float> TIniFile::ParseFloat(const QString& AText) {
   QLocale locale;
   locale.setNumberOptions(QLocale::RejectGroupSeparator);
   bool ok = false;
-  const double v = locale.toDouble(AText, &ok);
+  double v = locale.toDouble(AText, &ok);
+  // A file written under another region: the values never carry group separators, so a
+  // comma or a point can only be the decimal separator.
+  if (!ok) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    v = c.toDouble(QString(AText).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+  }
   // Infinity, NaN and values beyond float's range would escape every later clamp. FLT_MAX
   // written with 15 digits reads back a little above it: what rounds to FLT_MAX (up to half a
   // unit in the last place beyond it) is FLT_MAX.

@@ -1,11 +1,15 @@
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Monitors.h"
 #include "platform/Services.h"
@@ -133,23 +137,55 @@ enum class TReadResult { Ok, Missing, Unreadable, TooLarge };
 
 // Reads at most SetupFileMaxSize bytes; anything that is not a regular file (a folder, a
 // pipe, a device) is never opened, so a read can neither block nor run without end.
-TReadResult ReadSetupFile(const QString& AFileName, QByteArray& AData) {
+TReadResult ReadSetupFile(const QString& AFileName, QByteArray& AData, QString* ACause = nullptr) {
   AData.clear();
   const QFileInfo info(AFileName);
+  const auto fail = [ACause](const QString& ACauseText) {
+    if (ACause != nullptr) *ACause = ACauseText;
+    return TReadResult::Unreadable;
+  };
   if (!info.exists()) return TReadResult::Missing;
-  if (!info.isFile()) return TReadResult::Unreadable;
+  if (info.isDir()) return fail(QStringLiteral("it is a folder"));
+  if (!info.isFile()) return fail(QStringLiteral("it is not a regular file"));
   QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) return TReadResult::Unreadable;
+  if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
   AData = file.read(SetupFileMaxSize + 1);
   if (file.error() != QFileDevice::NoError) {
     AData.clear();
-    return TReadResult::Unreadable;
+    return fail(file.errorString());
   }
   if (AData.size() > SetupFileMaxSize) {
     AData.clear();
     return TReadResult::TooLarge;
   }
   return TReadResult::Ok;
+}
+
+QString MiB(qint64 ABytes) {
+  return QStringLiteral("%1 MiB").arg(ABytes / (1024 * 1024));
+}
+
+std::filesystem::path FsPath(const QString& AFileName) {
+  return std::filesystem::path(QFile::encodeName(AFileName).toStdString());
+}
+
+// Renames AFileName to AFileName + "." + ATag + "-<local time>" (with "-2", "-3" ... when
+// that exists). The entry itself moves, whatever it is: a folder, a pipe, a link. Empty when
+// the rename fails.
+QString MoveAside(const QString& AFileName, const QString& ATag) {
+  const QString base = AFileName + QLatin1Char('.') + ATag + QLatin1Char('-') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int n = 1; n < 100; ++n) {
+    const QString target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+    std::error_code ec;
+    // rename() replaces an existing target: never over a file already kept aside.
+    if (std::filesystem::symlink_status(FsPath(target), ec).type() !=
+        std::filesystem::file_type::not_found)
+      continue;
+    std::filesystem::rename(FsPath(AFileName), FsPath(target), ec);
+    return ec ? QString() : target;
+  }
+  return {};
 }
 
 QString ShownName(const QString& AFileName) {
@@ -196,16 +232,74 @@ TSetup LoadSetup(const QString& AFileName) {
   return setup;
 }
 
-void LoadSetup(TSetup& ASetup, const QString& AFileName) {
+TSetupLoadReport LoadSetup(TSetup& ASetup, const QString& AFileName) {
+  TSetupLoadReport report;
   // A folder that cannot be made only means there is nothing to read yet.
   QDir().mkpath(QFileInfo(AFileName).absolutePath());
+  report.TemporariesRemoved = SetupTemporariesRemove(AFileName);
   QByteArray data;
-  if (ReadSetupFile(AFileName, data) == TReadResult::Ok) {
-    const TIniFile ini(std::move(data));
-    TSetupReader reader{ini};
-    SetupExchange(reader, ASetup);
+  switch (ReadSetupFile(AFileName, data, &report.Cause)) {
+    case TReadResult::Ok: {
+      report.File = TSetupLoadReport::TFile::Read;
+      const TIniFile ini(std::move(data));
+      TSetupReader reader{ini};
+      SetupExchange(reader, ASetup);
+      break;
+    }
+    case TReadResult::Missing:
+      report.File = TSetupLoadReport::TFile::Missing;
+      break;
+    // Out of the way of the next save, which would otherwise replace it unseen.
+    case TReadResult::TooLarge:
+      report.File = TSetupLoadReport::TFile::TooLarge;
+      report.KeptAs = MoveAside(AFileName, QStringLiteral("too-large"));
+      break;
+    case TReadResult::Unreadable:
+      report.File = TSetupLoadReport::TFile::Unreadable;
+      report.KeptAs = MoveAside(AFileName, QStringLiteral("unreadable"));
+      break;
   }
   CheckSetup(ASetup);
+  return report;
+}
+
+int SetupTemporariesRemove(const QString& AFileName) {
+  const QFileInfo target(AFileName);
+  const QDir folder = target.absoluteDir();
+  static const QString pattern = QStringLiteral("^%1\\.[A-Za-z0-9]{6}$");
+  const QRegularExpression temporary(pattern.arg(QRegularExpression::escape(target.fileName())));
+  const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+  int removed = 0;
+  for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (f.isSymLink() || !f.isFile() || !temporary.match(f.fileName()).hasMatch()) continue;
+    if (f.lastModified().toUTC() > before) continue;
+    if (QFile::remove(f.absoluteFilePath())) ++removed;
+  }
+  return removed;
+}
+
+QString TSetupLoadReport::Message(const QString& AFileName) const {
+  const QString shown = ShownName(AFileName);
+  QString what;
+  if (File == TFile::TooLarge)
+    what = QStringLiteral(
+               "The settings file \"%1\" is larger than %2, the most a settings "
+               "file may hold, so it was not read.")
+               .arg(shown, MiB(SetupFileMaxSize));
+  else if (File == TFile::Unreadable)
+    what = QStringLiteral("The settings file \"%1\" cannot be read: %2.").arg(shown, Cause);
+  else
+    return {};
+  if (!KeptAs.isEmpty())
+    return what + QStringLiteral(
+                      " It was kept as \"%1\", and Ynkora Desktop starts with its "
+                      "built-in settings; confirming the setup dialog writes a new "
+                      "settings file.")
+                      .arg(ShownName(KeptAs));
+  return what + QStringLiteral(
+                    " It could not be moved aside either, so it stays as it is and "
+                    "is not replaced; Ynkora Desktop starts with its built-in "
+                    "settings.");
 }
 
 bool ModeShortcutValid(int32_t AShortcut) {
@@ -274,6 +368,10 @@ void CheckSetup(TSetup& ASetup, int AMonitorCount) {
   if (!ModeShortcutValid(ASetup.ModeShortcut)) ASetup.ModeShortcut = 0;
   if (ASetup.CaptureMonitor < 0 || ASetup.CaptureMonitor > AMonitorCount - 1)
     ASetup.CaptureMonitor = 0;
+  // A toolbar in no corner, or pushed off the window, leaves only kill to end the program
+  // (with ModeKey None as well).
+  ClampInt(ASetup.ToolbarPosition, 0, ToolbarPositionCount - 1);
+  ClampFloat(ASetup.ToolbarMarginH, 0.0f, ToolbarMarginHMax);
 }
 
 void SaveSetup(const TSetup& ASetup) {
@@ -288,16 +386,30 @@ void SaveSetup(const TSetup& ASetup, const QString& AFileName) {
             .arg(shown));
 
   // Keys of the existing file that are not ours, and its comments, are kept. A file that
-  // exists but cannot be read is not replaced, as that would lose them unseen; one over the
-  // size limit was never read and is replaced.
+  // exists but cannot be read is not replaced, as that would lose them unseen.
   QByteArray data;
-  if (ReadSetupFile(AFileName, data) == TReadResult::Unreadable)
-    throw EYnkError(QStringLiteral("The settings file \"%1\" cannot be read, so it is not "
-                                   "replaced.")
-                        .arg(shown));
+  switch (ReadSetupFile(AFileName, data)) {
+    case TReadResult::Unreadable:
+      throw EYnkError(QStringLiteral("The settings file \"%1\" cannot be read, so it is not "
+                                     "replaced.")
+                          .arg(shown));
+    case TReadResult::TooLarge:
+      throw EYnkError(QStringLiteral("The settings file \"%1\" is larger than %2 and cannot be "
+                                     "read, so it is not replaced.")
+                          .arg(shown, MiB(SetupFileMaxSize)));
+    default:
+      break;
+  }
   TIniFile ini(std::move(data));
   TSetupWriter writer{ini};
   SetupExchange(writer, ASetup);
+  // A file the next start would refuse to read is never written.
+  if (ini.Data().size() > SetupFileMaxSize)
+    throw EYnkError(QStringLiteral("The settings file \"%1\" was not saved: with the new values "
+                                   "it would be larger than %2, which the program cannot read "
+                                   "back. The file stays as it was; remove what is not needed "
+                                   "from it.")
+                        .arg(shown, MiB(SetupFileMaxSize)));
 
   // Unbuffered, so that a short write (disk full, file size limit) shows in the count:
   // a buffered flush reports success after writing only part of the text.

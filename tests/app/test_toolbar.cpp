@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,31 @@ TEST_F(ToolbarTest, UnknownPositionLeavesTheToolbarEmpty) {
   EXPECT_TRUE(toolbar->ShownButtons().empty());
   EXPECT_TRUE(Order().empty());
   EXPECT_EQ(toolbar->width(), 0);
+}
+
+// Whatever margin is stored, the row stays inside the surface: a margin of 5000 or below
+// zero, or one beyond int, would put it off the monitor.
+TEST_F(ToolbarTest, MarginKeepsTheRowOnTheSurface) {
+  struct Case {
+    float marginH;
+    int top;     // positions 0 and 1
+    int bottom;  // positions 2 and 3
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {Case{21, 21, 720 - 30 - 21}, Case{690, 690, 0}, Case{5000, 690, 0},
+                        Case{-5000, 0, 690}, Case{1e30f, 690, 0}, Case{-1e30f, 0, 690},
+                        Case{inf, 0, 690}, Case{std::nanf(""), 0, 690}}) {
+    for (int position = 0; position < 4; ++position) {
+      SCOPED_TRACE(testing::Message() << "margin " << c.marginH << " position " << position);
+      Values.ToolbarPosition = position;
+      Values.ToolbarMargin = true;
+      Values.ToolbarMarginH = c.marginH;
+      toolbar->ToolbarArrange(surface->size(), false);
+      EXPECT_EQ(toolbar->y(), position < 2 ? c.top : c.bottom);
+      EXPECT_TRUE(surface->rect().contains(toolbar->geometry())) << toolbar->y();
+      EXPECT_EQ(Order().size(), 3u);
+    }
+  }
 }
 
 TEST_F(ToolbarTest, ModeButtonShowsTheOtherMode) {

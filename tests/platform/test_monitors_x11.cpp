@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStringList>
 #include <QWidget>
 #include <QWindow>
 #include <vector>
@@ -183,6 +185,57 @@ TEST_F(MonitorsX11, DestroyedWindowDropsOut) {
   QImage img;
   MonitorCapture(0, img);
   EXPECT_EQ(img.size(), QSize(1920, 1080));
+}
+
+// Runs xrandr on the test server; true when it succeeded.
+bool Xrandr(const QStringList& AArgs) {
+  return QProcess::execute(QStringLiteral("xrandr"), AArgs) == 0;
+}
+
+// Monitors removed, defined and resized while the program runs are followed. RandR sends no
+// event for "--setmonitor"/"--delmonitor": this is what the poll is for.
+TEST_F(MonitorsX11, FollowsMonitorsWhileRunning) {
+  if (ExpectedMonitors() != 2) GTEST_SKIP() << "needs the two-monitor server";
+  const QString b = QStringLiteral("B");
+  const QString none = QStringLiteral("none");
+  // The server is shared by the tests of this program: monitor B comes back whatever happens.
+  struct TRestore {
+    QString Name;
+    ~TRestore() {
+      MonitorsWatch({});
+      Xrandr({QStringLiteral("--delmonitor"), Name});
+      Xrandr({QStringLiteral("--setmonitor"), Name, QStringLiteral("1920/508x1080/286+1920+0"),
+              QStringLiteral("none")});
+    }
+  } restore{b};
+  int changes = 0;
+  MonitorsWatch([&] { ++changes; });
+
+  ASSERT_TRUE(Xrandr({QStringLiteral("--delmonitor"), b}));
+  EXPECT_TRUE(WaitUntil([] { return MonitorCount() == 1; }));
+  EXPECT_EQ(MonitorRects(), std::vector<QRect>{QRect(0, 0, 1920, 1080)});
+  EXPECT_GE(changes, 1);
+
+  const QRect smaller(1920, 0, 1280, 720);
+  ASSERT_TRUE(
+      Xrandr({QStringLiteral("--setmonitor"), b, QStringLiteral("1280/339x720/190+1920+0"), none}));
+  EXPECT_TRUE(WaitUntil([&] { return MonitorCount() == 2 && MonitorRect(1) == smaller; }));
+  EXPECT_EQ(MonitorDeviceRects()[1], smaller);
+
+  // The server refuses to replace a monitor in one step.
+  const int before = changes;
+  ASSERT_TRUE(Xrandr({QStringLiteral("--delmonitor"), b}));
+  ASSERT_TRUE(Xrandr(
+      {QStringLiteral("--setmonitor"), b, QStringLiteral("1920/508x1080/286+1920+0"), none}));
+  EXPECT_TRUE(WaitUntil([] { return MonitorRects() == ExpectedRects(); }));
+  EXPECT_GT(changes, before);
+
+  // Stopped: the list stays as it was read last.
+  MonitorsWatch({});
+  const int stopped = changes;
+  ASSERT_TRUE(Xrandr({QStringLiteral("--delmonitor"), b}));
+  EXPECT_FALSE(WaitUntil([] { return MonitorCount() == 1; }, 2 * MonitorsPollMs + 500));
+  EXPECT_EQ(changes, stopped);
 }
 
 }  // namespace

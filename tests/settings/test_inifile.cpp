@@ -236,9 +236,12 @@ TEST(IniFile, FloatsUseTheRegionalSeparator) {
     EXPECT_EQ(TIniFile::ParseFloat(withPoint("12.3450002670288")), 12.345f);
     EXPECT_EQ(TIniFile::ParseFloat("40"), 40.0f);
     EXPECT_EQ(TIniFile::ParseFloat("1e3"), 1000.0f);
-    EXPECT_EQ(TIniFile::ParseFloat(QStringLiteral("22") + other + "5"), std::nullopt);
-    EXPECT_EQ(TIniFile::ParseFloat(QStringLiteral("22") + other + "500"), std::nullopt);
-    for (const char* bad : {"", " ", "abc", "inf", "-inf", "nan", "1e39", "-1e39", "3x"})
+    // The other region's separator reads too; group separators never do.
+    EXPECT_EQ(TIniFile::ParseFloat(QStringLiteral("22") + other + "5"), 22.5f);
+    EXPECT_EQ(TIniFile::ParseFloat(QStringLiteral("22") + other + "500"), 22.5f);
+    EXPECT_EQ(TIniFile::ParseFloat(QStringLiteral("-0") + other + "25e1"), -2.5f);
+    for (const char* bad : {"", " ", "abc", "inf", "-inf", "nan", "1e39", "-1e39", "3x", "1,234.5",
+                            "1.234,5", "1.2.3", "1,2,3", ",", "."})
       EXPECT_EQ(TIniFile::ParseFloat(QString::fromLatin1(bad)), std::nullopt) << bad;
   }
 }

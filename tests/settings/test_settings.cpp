@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyCombination>
 #include <QStringList>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "SettingsTestUtil.h"
@@ -161,10 +165,17 @@ TEST_F(SettingsTest, FileValuesAndTheirCorrection) {
        }},
       {"pointer colour made opaque", "[Pointer]\nColor=00FF0000\n",
        [this] { EXPECT_EQ(Values.PointerColor, 0xFFFF0000u); }},
-      {"toolbar values are kept as read", "[Desktop]\nToolbarPosition=7\nToolbarMarginH=-5\n",
+      {"toolbar values that would hide the toolbar are clamped",
+       "[Desktop]\nToolbarPosition=7\nToolbarMarginH=-5\n",
        [this] {
-         EXPECT_EQ(Values.ToolbarPosition, 7);
-         EXPECT_EQ(Values.ToolbarMarginH, -5.0f);
+         EXPECT_EQ(Values.ToolbarPosition, 3);
+         EXPECT_EQ(Values.ToolbarMarginH, 0.0f);
+       }},
+      {"a huge margin stays exact as an int",
+       "[Desktop]\nToolbarPosition=-1\nToolbarMarginH=1e30\n",
+       [this] {
+         EXPECT_EQ(Values.ToolbarPosition, 0);
+         EXPECT_EQ(Values.ToolbarMarginH, ToolbarMarginHMax);
        }},
       {"names without regard to case, blanks and quotes",
        "[pEN]\n  COLOR1 = \"FF0A0B0C\"  \n[desktop]\nmodekey='5'\n",
@@ -248,8 +259,18 @@ TEST_F(SettingsTest, CheckSetupCorrectsInOrder) {
   EXPECT_EQ(Values.PointerColor, 0xFF000000u);
   EXPECT_EQ(Values.ModeKey, 0);
   EXPECT_EQ(Values.CaptureMonitor, 1);
-  EXPECT_EQ(Values.ToolbarPosition, -2);
+  EXPECT_EQ(Values.ToolbarPosition, 0);
   EXPECT_EQ(Values.ToolbarMarginH, 1000.0f);
+  for (const float margin : {-1.0f, std::nanf(""), -std::numeric_limits<float>::infinity()}) {
+    Values.ToolbarMarginH = margin;
+    CheckSetup(Values, 2);
+    EXPECT_EQ(Values.ToolbarMarginH, 0.0f) << margin;
+  }
+  Values.ToolbarMarginH = std::numeric_limits<float>::infinity();
+  Values.ToolbarPosition = 4;
+  CheckSetup(Values, 2);
+  EXPECT_EQ(Values.ToolbarMarginH, ToolbarMarginHMax);
+  EXPECT_EQ(Values.ToolbarPosition, 3);
 
   struct MonitorCase {
     int32_t monitor;
@@ -407,14 +428,18 @@ TEST_F(SettingsTest, DecimalSeparatorOfTheRegion) {
     EXPECT_TRUE(ReadAll(IniPath()).contains(QByteArray("\n") + c.written))
         << ReadAll(IniPath()).toStdString();
 
-    const bool comma = c.locale.decimalPoint() == QStringLiteral(",");
-    WriteAll(IniPath(), "[Pen]\nWidth1=22.5\nWidth2=22,5\nWidth3=12.500\nWidth4=12,500\n");
+    // Read with either separator, whatever the region: a file written under another region
+    // keeps its values. Group separators are never read: 12.500 is twelve and a half.
+    WriteAll(IniPath(),
+             "[Pen]\nWidth1=22.5\nWidth2=22,5\nWidth3=12.500\nWidth4=12,500\n"
+             "Width5=1,234.5\nWidth6=1.234,5\n");
     Values = LoadSetup(IniPath());
-    EXPECT_EQ(Values.PenWidths[1], comma ? DefPenWidths[1] : 22.5f);
-    EXPECT_EQ(Values.PenWidths[2], comma ? 22.5f : DefPenWidths[2]);
-    // Group separators are not numbers here: 12.500 is never twelve thousand five hundred.
-    EXPECT_EQ(Values.PenWidths[3], comma ? DefPenWidths[3] : 12.5f);
-    EXPECT_EQ(Values.PenWidths[4], comma ? 12.5f : DefPenWidths[4]);
+    EXPECT_EQ(Values.PenWidths[1], 22.5f);
+    EXPECT_EQ(Values.PenWidths[2], 22.5f);
+    EXPECT_EQ(Values.PenWidths[3], 12.5f);
+    EXPECT_EQ(Values.PenWidths[4], 12.5f);
+    EXPECT_EQ(Values.PenWidths[5], DefPenWidths[5]);
+    EXPECT_EQ(Values.PenWidths[6], DefPenWidths[6]);
   }
 }
 
@@ -526,23 +551,173 @@ TEST_F(SettingsTest, BrokenFilesLoadWithoutHarm) {
   EXPECT_EQ(Values.PenColors[0], 0xFF00FF00u);
 }
 
-TEST_F(SettingsTest, OversizedFileIsIgnoredUntilSaved) {
-  const QByteArray head = "[Pen]\nColor0=FF00FF00\n";
-  WriteAll(IniPath(), head + QByteArray(static_cast<int>(SetupFileMaxSize), ';') + "\n");
-  LoadSetup(Values, IniPath());
-  EXPECT_EQ(Values.PenColors[0], DefPenColors[0]);
-  EXPECT_GT(QFileInfo(IniPath()).size(), SetupFileMaxSize);  // loading wrote nothing
+// What the folder of the settings file holds, sorted.
+QStringList FolderEntries(const QString& AFileName) {
+  return QDir(QFileInfo(AFileName).absolutePath())
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 
+// Settings files of a few MB with a user's comments are read, and a save keeps them; a save
+// that would make the file too large to read back is refused and leaves it as it was.
+TEST_F(SettingsTest, LargeFilesSurviveASave) {
+  const QByteArray head = "; my notes\n[Pen]\nColor0=FF00FF00\n";
+  const QByteArray tail = "[Mine]\nKept=1\n";
+  const auto fileOf = [&](qint64 ASize) {
+    const qint64 filler = ASize - head.size() - tail.size() - 1;
+    return head + QByteArray(static_cast<int>(filler), ';') + "\n" + tail;
+  };
+  const QByteArray twoMB = fileOf(2 * 1000 * 1000);
+  WriteAll(IniPath(), twoMB);
+  TSetupLoadReport report = LoadSetup(Values, IniPath());
+  EXPECT_EQ(report.File, TSetupLoadReport::TFile::Read);
+  EXPECT_TRUE(report.Message(IniPath()).isEmpty());
+  EXPECT_EQ(Values.PenColors[0], 0xFF00FF00u);
+  Values.PenColors[1] = 0xFF0000AA;
   SaveSetup(Values, IniPath());
-  EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
+  QByteArray saved = ReadAll(IniPath());
+  EXPECT_TRUE(saved.startsWith(head)) << "comments and values before the filler stay";
+  EXPECT_TRUE(saved.contains(twoMB.mid(head.size(), twoMB.size() - head.size() - tail.size())));
+  EXPECT_TRUE(saved.contains("[Mine]\nKept=1\n"));
+  EXPECT_TRUE(saved.contains("\nColor1=FF0000AA\n"));
+  EXPECT_EQ(LoadSetup(IniPath()).PenColors[1], 0xFF0000AAu);
 
-  // At the limit the file is still read.
-  QByteArray atLimit = head;
-  atLimit += QByteArray(static_cast<int>(SetupFileMaxSize - head.size() - 1), ';') + "\n";
+  // Just below the limit: every key it lacks would push it past, so the save is refused and
+  // the file stays readable, byte for byte.
+  const QByteArray nearLimit = fileOf(SetupFileMaxSize - 10);
+  WriteAll(IniPath(), nearLimit);
+  EXPECT_EQ(LoadSetup(Values, IniPath()).File, TSetupLoadReport::TFile::Read);
+  try {
+    SaveSetup(Values, IniPath());
+    ADD_FAILURE() << "no error";
+  } catch (const EYnkError& e) {
+    EXPECT_TRUE(e.Message().contains(IniPath())) << e.what();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("16 MiB"))) << e.what();
+  }
+  EXPECT_EQ(ReadAll(IniPath()), nearLimit);
+  EXPECT_EQ(FolderEntries(IniPath()), QStringList{QStringLiteral("Setup.ini")});
+  EXPECT_EQ(LoadSetup(IniPath()).PenColors[0], 0xFF00FF00u);
+
+  // Exactly at the limit the file is still read.
+  const QByteArray atLimit = fileOf(SetupFileMaxSize);
   ASSERT_EQ(atLimit.size(), SetupFileMaxSize);
   WriteAll(IniPath(), atLimit);
-  LoadSetup(Values, IniPath());
+  EXPECT_EQ(LoadSetup(IniPath()).PenColors[0], 0xFF00FF00u);
+}
+
+// A file that cannot be read is moved aside under a name that says why, and the report says
+// where; the next save writes a new file and never touches the kept one.
+TEST_F(SettingsTest, FileThatCannotBeReadIsKeptAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+    TSetupLoadReport::TFile file;
+    const char* tag;
+    const char* cause;
+  };
+  const QByteArray oversized =
+      "[Pen]\nColor0=FF00FF00\n" + QByteArray(static_cast<int>(SetupFileMaxSize), ';') + "\n";
+  const Case cases[] = {
+      {"over the limit", [&](const QString& f) { WriteAll(f, oversized); },
+       TSetupLoadReport::TFile::TooLarge, ".too-large-", "larger than 16 MiB"},
+      {"a folder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f + "/inner")); },
+       TSetupLoadReport::TFile::Unreadable, ".unreadable-", "it is a folder"},
+      {"a pipe",
+       [](const QString& f) {
+         QDir().mkpath(QFileInfo(f).absolutePath());
+         ASSERT_EQ(mkfifo(QFile::encodeName(f).constData(), 0600), 0);
+       },
+       TSetupLoadReport::TFile::Unreadable, ".unreadable-", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(QFileInfo(IniPath()).absolutePath()).removeRecursively();
+    c.make(IniPath());
+    Values = TSetup{};
+    const TSetupLoadReport report = LoadSetup(Values, IniPath());
+    EXPECT_TRUE(Values == DefSetup);
+    EXPECT_EQ(report.File, c.file);
+    ASSERT_FALSE(report.KeptAs.isEmpty());
+    EXPECT_TRUE(QFileInfo(report.KeptAs)
+                    .fileName()
+                    .startsWith(QStringLiteral("Setup.ini") + QLatin1String(c.tag)))
+        << report.KeptAs.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(IniPath()));
+    const QString message = report.Message(IniPath());
+    EXPECT_TRUE(message.contains(IniPath())) << message.toStdString();
+    EXPECT_TRUE(message.contains(report.KeptAs)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String(c.cause))) << message.toStdString();
+    if (c.file == TSetupLoadReport::TFile::TooLarge) {
+      EXPECT_EQ(ReadAll(report.KeptAs), oversized);
+    }
+
+    // The next load has nothing to say; the save writes a fresh file beside the kept one.
+    EXPECT_EQ(LoadSetup(Values, IniPath()).File, TSetupLoadReport::TFile::Missing);
+    SaveSetup(Values, IniPath());
+    EXPECT_EQ(ReadAll(IniPath()).toStdString(), DefaultFile);
+    EXPECT_EQ(FolderEntries(IniPath()),
+              (QStringList{QStringLiteral("Setup.ini"), QFileInfo(report.KeptAs).fileName()}));
+  }
+
+  // Two in the same second keep both.
+  WriteAll(IniPath(), oversized);
+  const QString first = LoadSetup(Values, IniPath()).KeptAs;
+  WriteAll(IniPath(), oversized);
+  const QString second = LoadSetup(Values, IniPath()).KeptAs;
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_FALSE(second.isEmpty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(QFileInfo(first).size(), oversized.size());
+}
+
+// An oversized file that could not be moved aside is never replaced by a save.
+TEST_F(SettingsTest, SaveNeverReplacesAFileItCannotRead) {
+  const QByteArray oversized =
+      "[Pen]\nColor0=FF00FF00\n" + QByteArray(static_cast<int>(SetupFileMaxSize), ';') + "\n";
+  WriteAll(IniPath(), oversized);
+  try {
+    SaveSetup(Values, IniPath());
+    ADD_FAILURE() << "no error";
+  } catch (const EYnkError& e) {
+    EXPECT_TRUE(e.Message().contains(IniPath())) << e.what();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("16 MiB"))) << e.what();
+  }
+  EXPECT_EQ(QFileInfo(IniPath()).size(), oversized.size());
+  EXPECT_EQ(FolderEntries(IniPath()), QStringList{QStringLiteral("Setup.ini")});
+}
+
+// Temporaries that a save cut short (killed between write and rename) are removed at the
+// next load; nothing else in the folder is, nor a temporary a running save may still use.
+TEST_F(SettingsTest, LeftoverTemporariesAreRemoved) {
+  const QString folder = QFileInfo(IniPath()).absolutePath();
+  WriteAll(IniPath(), "[Pen]\nColor0=FF00FF00\n");
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+  // An atomic save links its text under such a name just before the rename; a kill in
+  // between leaves it.
+  const QStringList stale{QStringLiteral("Setup.ini.qWeRtY"), QStringLiteral("Setup.ini.AbC123")};
+  const QStringList kept{QStringLiteral("Other.ini.AbC123"),
+                         QStringLiteral("Setup.ini.AbC12"),
+                         QStringLiteral("Setup.ini.AbC1234"),
+                         QStringLiteral("Setup.ini.bak"),
+                         QStringLiteral("Setup.ini.too-large-20261214-100000"),
+                         QStringLiteral("xSetup.ini.AbC123")};
+  for (const QString& name : stale + kept) {
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path)) WriteAll(path, "x");
+    std::filesystem::last_write_time(QFile::encodeName(path).toStdString(), old);
+  }
+  // Fresh: a save in progress.
+  WriteAll(folder + QStringLiteral("/Setup.ini.XyZ789"), "x");
+  // Not a regular file.
+  QDir().mkpath(folder + QStringLiteral("/Setup.ini.Dir123"));
+
+  const TSetupLoadReport report = LoadSetup(Values, IniPath());
+  EXPECT_EQ(report.TemporariesRemoved, 2);
   EXPECT_EQ(Values.PenColors[0], 0xFF00FF00u);
+  QStringList expected = kept;
+  expected << QStringLiteral("Setup.ini") << QStringLiteral("Setup.ini.Dir123")
+           << QStringLiteral("Setup.ini.XyZ789");
+  expected.sort();
+  EXPECT_EQ(FolderEntries(IniPath()), expected);
 }
 
 // The global shortcut: portable text in the file, one key with modifiers or nothing; a file

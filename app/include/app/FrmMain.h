@@ -220,6 +220,9 @@ class TFrmMain : public QWidget {
   void JournalRestore();
   void JournalPictureOpened();
   void JournalNoticesCheck();
+  // Following the monitors while the program runs (app/FrmMainMonitors.cpp).
+  void MonitorsFollow();
+  void MonitorsApply();
   // The non-modal notice box, or more text in the one already shown.
   void NoticeShow(const QStringList& AParts);
   void ToolbarArrange();
@@ -266,6 +269,10 @@ class TFrmMain : public QWidget {
   bool FCompositorNoticeShown = false;
   bool FWaylandNoticeShown = false;
   QPointer<QMessageBox> FNotice;
+  // What the settings load has to tell the user, shown once at the first show.
+  QString FSetupNotice;
+  // The monitors changed and the window has not followed yet.
+  bool FMonitorsPending = false;
   TDrawingJournal* FJournal = nullptr;
   TInputState FInput{KeyPressed, MouseButtons};
   // The mode key's transitions as of the last tick; empty before the first, and without them.

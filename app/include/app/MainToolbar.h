@@ -10,9 +10,10 @@
 // The toolbar is a child of the drawing surface; ToolbarArrange places it from the layout
 // size and the settings it is given (read as their owner holds them now; they must outlive
 // the toolbar): ToolbarPosition (0 left top, 1 right top, 2 left bottom, 3 right
-// bottom), ToolbarMargin and ToolbarMarginH. A ToolbarPosition outside 0..3 leaves the
-// toolbar empty (no button shown). After the first arrangement the toolbar follows resizes
-// of its parent by itself.
+// bottom), ToolbarMargin and ToolbarMarginH. The margin is held to 0 .. the layout height
+// less the row's, so the row never leaves the surface. A ToolbarPosition outside 0..3 (which
+// CheckSetup never lets through) leaves the toolbar empty (no button shown). After the
+// first arrangement the toolbar follows resizes of its parent by itself.
 //
 // Clicks are reported by signals; the toolbar never changes the pen or the mode itself.
 // A missing toolbar picture raises EYnkError out of ToolbarSetup, ToolbarArrange and

@@ -8,14 +8,22 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <functional>
 #include <vector>
 
 class QWidget;
 
 // Reads the monitors in the server's order (RandR monitors; the primary one need not be
 // first). Without X11 or RandR: Qt's screens. Run once at start; the list is not refreshed
-// until the next call.
+// until the next call (or MonitorsWatch's).
 void MonitorsEnum();
+// Follows the monitors while the program runs: reads them again on the server's RandR
+// screen, CRTC and output changes and Qt's screen signals, and, since defining or removing a
+// monitor ("xrandr --setmonitor/--delmonitor") sends no event, every MonitorsPollMs; when
+// the list differs from the one before, AChanged runs on the GUI thread. A second call
+// replaces the callback; an empty one stops following.
+inline constexpr int MonitorsPollMs = 1000;
+void MonitorsWatch(std::function<void()> AChanged);
 const std::vector<QRect>& MonitorRects();
 // The same monitors in device pixels, index for index.
 const std::vector<QRect>& MonitorDeviceRects();

@@ -13,7 +13,9 @@
 //
 // Typed values: integers are decimal, or hexadecimal after "$" or (text longer than two
 // characters) "0x"; Booleans are integers, non-zero meaning true, written as "1"/"0"; floats
-// use the default QLocale's decimal separator without group separators and must be finite.
+// are written with the default QLocale's decimal separator and no group separators, and read
+// with that separator or with '.' or ',' (a file written under another region); they must be
+// finite.
 // Every typed read returns ADefault for a missing or unparseable value.
 #pragma once
 

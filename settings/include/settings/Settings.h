@@ -6,11 +6,15 @@
 //   window's) and hands it by const reference to what reads it; nothing here is global.
 // - LoadSetup reads every stored key with the value's current content as its default, so a
 //   missing file, a missing key or an unparseable value keeps what is there; it then runs
-//   CheckSetup. Loading never raises and never writes: an unreadable, oversized or garbled
-//   file simply yields no values.
+//   CheckSetup. Loading never raises and never changes the file's text. A file it cannot read
+//   (over SetupFileMaxSize, not a regular file, refused by the system) is renamed aside
+//   ("Setup.ini.too-large-<time>", "Setup.ini.unreadable-<time>") so that no later save
+//   replaces it; the load's report says so, for the caller to tell the user. It also removes
+//   the temporaries a save cut short left beside the file ("Setup.ini.XXXXXX").
 // - CheckSetup brings every value into its valid range (never raises).
 // - SaveSetup writes every stored key, keeping the rest of an existing file (comments,
-//   unknown keys, order) as it was. The write is atomic; when the system refuses it,
+//   unknown keys, order) as it was. The write is atomic; when the system refuses it, when the
+//   existing file cannot be read, or when the new text would be too large to be read again,
 //   EYnkError is raised naming the file and the previous file stays intact.
 // Everything runs on the GUI thread; nothing here is thread-safe.
 #pragma once
@@ -68,6 +72,10 @@ inline constexpr TAlphaColor DefPointerColor = 0xFFFF2D11;
 inline constexpr int32_t DefToolbarPosition = 1;  // right top
 inline constexpr bool DefToolbarMargin = false;
 inline constexpr float DefToolbarMarginH = 21.0f;
+// The largest ToolbarMarginH kept: beyond any monitor's height (the window keeps the row on
+// its monitor), and exact as an int.
+inline constexpr float ToolbarMarginHMax = 16384.0f;
+inline constexpr int32_t ToolbarPositionCount = 4;
 inline constexpr int32_t DefCaptureMonitor = 0;
 inline constexpr int32_t DefModeKey = 1;  // ESC
 inline constexpr bool DefRecRect = false;
@@ -145,18 +153,40 @@ QString SetupFolder();
 // SetupFolder() + "Setup.ini".
 QString SetupFileName();
 
-// Files larger than this are treated as broken: nothing is read from them, and the next
-// save replaces them with a new file.
-inline constexpr qint64 SetupFileMaxSize = qint64{1024} * 1024;
+// Files larger than this are not read: a real settings file is a few kB. Far above any such
+// file, and small enough that reading one costs nothing noticeable.
+inline constexpr qint64 SetupFileMaxSize = qint64{16} * 1024 * 1024;
+
+// What a load found, for the user: only a file that could not be read has anything to say.
+struct TSetupLoadReport {
+  enum class TFile { Missing, Read, TooLarge, Unreadable };
+  TFile File = TFile::Missing;
+  // Why an unreadable file could not be read ("it is a folder", the system's words).
+  QString Cause;
+  // Where a file that could not be read was moved; empty when it could not be moved (it
+  // then stays where it is, and SaveSetup refuses to replace it).
+  QString KeptAs;
+  // Leftover temporaries of cut-short saves that were removed.
+  int TemporariesRemoved = 0;
+  // A plain message naming the file, what was wrong and where it is now; empty after a
+  // normal load.
+  QString Message(const QString& AFileName) const;
+};
 
 // Reads SetupFileName() (or AFileName) over the built-in defaults, then CheckSetup. Never
 // raises. EraserPen is not touched: the caller copies EraserThickness into EraserPen.YnkWidth.
 [[nodiscard]] TSetup LoadSetup();
 [[nodiscard]] TSetup LoadSetup(const QString& AFileName);
 // The same over the values ASetup holds: a missing key or an unparseable value keeps them.
-void LoadSetup(TSetup& ASetup, const QString& AFileName);
+TSetupLoadReport LoadSetup(TSetup& ASetup, const QString& AFileName);
+// Removes files named AFileName + "." + six letters or digits (what an atomic save writes
+// first) in AFileName's folder: regular files only, and only those untouched for a minute,
+// so that a save in progress elsewhere keeps its file. Returns how many went.
+int SetupTemporariesRemove(const QString& AFileName);
 // Validates every value; the capture monitor against MonitorCount() (enumerated first when
-// the list is empty) or against AMonitorCount.
+// the list is empty) or against AMonitorCount. Beyond the values' own ranges, so that no
+// file can leave the toolbar out of reach: ToolbarPosition is clamped to 0..3, and
+// ToolbarMarginH to 0..ToolbarMarginHMax (NaN to 0).
 void CheckSetup(TSetup& ASetup);
 void CheckSetup(TSetup& ASetup, int AMonitorCount);
 // Writes every stored key to SetupFileName() (or AFileName). Raises EYnkError naming the
