@@ -12,8 +12,10 @@
 #include <QVariantAnimation>
 #include <QWindow>
 #include <cmath>
+#include <utility>
 
 #include "app/ErrorBox.h"
+#include "app/KeyTable.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
@@ -70,30 +72,6 @@ TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
   }
   return out;
 }
-
-// The keyboard commands in the order they are tested: a row selects a stocked pen or runs a
-// handler.
-struct TKeyCommand {
-  uint16_t Key;
-  int StockIndex;               // >= 0: StockPenSelect with it
-  void (TFrmMain::*Execute)();  // otherwise this handler
-};
-constexpr std::array<TKeyCommand, 14> KeyCommands{{
-    {KeyDigit(1), 0, nullptr},
-    {KeyDigit(2), 1, nullptr},
-    {KeyDigit(3), 2, nullptr},
-    {KeyDigit(4), 3, nullptr},
-    {KeyDigit(5), 4, nullptr},
-    {KeyDigit(6), 5, nullptr},
-    {KeyDigit(7), 6, nullptr},
-    {KeyDigit(8), 7, nullptr},
-    {KeyDigit(9), 8, nullptr},
-    {KeyDigit(0), 9, nullptr},
-    {KeyNumAdd, -1, &TFrmMain::AcZoom0Execute},
-    {KeyNumSubtract, -1, &TFrmMain::AcZoom1Execute},
-    {KeyNumMultiply, -1, &TFrmMain::AcCenterExecute},
-    {KeyNumDivide, -1, &TFrmMain::AcEraseAllExecute},
-}};
 
 bool OnX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -496,9 +474,19 @@ void TFrmMain::paintEvent(QPaintEvent* AEvent) {
 
 void TFrmMain::keyPressEvent(QKeyEvent* AEvent) {
   AEvent->accept();
-  const TVirtualKeys keys = KeyEventKeys(*AEvent);
+  const TKeyStroke stroke = KeyEventStroke(*AEvent);
   const uint32_t buttons = KeyEventButtons(*AEvent);
-  ErrorGuard([this, &keys, buttons] { FormKeyDown(keys, buttons); });
+  // A repeat of a held key is no new tap, nor the end of one.
+  if (AEvent->isAutoRepeat() && FTapRow != nullptr) return;
+  ErrorGuard([this, &stroke, buttons] { FormKeyDown(stroke, buttons); });
+}
+
+void TFrmMain::keyReleaseEvent(QKeyEvent* AEvent) {
+  AEvent->accept();
+  if (AEvent->isAutoRepeat()) return;
+  const TKeyStroke stroke = KeyEventStroke(*AEvent);
+  const uint32_t buttons = KeyEventButtons(*AEvent);
+  ErrorGuard([this, &stroke, buttons] { FormKeyUp(stroke, buttons); });
 }
 
 bool TFrmMain::event(QEvent* AEvent) {
@@ -526,6 +514,8 @@ void TFrmMain::resizeEvent(QResizeEvent* AEvent) {
 }
 
 void TFrmMain::SurfacePressed() {
+  // A letter held for this stroke's tool is no tap.
+  FTapSpoiled = true;
   if (YnkMode == ModeCursor) return;
   // Override-redirect windows are never focused by the window manager: take the keyboard
   // so that the digit and keypad keys reach FormKeyDown.
@@ -533,16 +523,40 @@ void TFrmMain::SurfacePressed() {
   setFocus(Qt::MouseFocusReason);
 }
 
-void TFrmMain::FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons) {
+void TFrmMain::FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons) {
+  FTapRow = nullptr;
   // No key command acts during a stroke. The event's own key and buttons count as held: by the
   // time a busy loop gets to the event, its key and the stroke's button may be up again.
   if ((FInput.Buttons() | AEventButtons) != 0) return;
-  for (const TKeyCommand& row : KeyCommands) {
-    if (!AEventKeys.test(row.Key) && !FInput.Held(row.Key)) continue;
-    if (row.StockIndex >= 0)
-      StockPenSelect(row.StockIndex);
-    else
-      (this->*row.Execute)();
+  const TKeyRow* row = KeyRowMatch(AStroke, FInput.Held);
+  if (row == nullptr) return;
+  if (row->Tap) {
+    FTapRow = row;
+    FTapSpoiled = false;
     return;
+  }
+  KeyRowRun(*row);
+}
+
+void TFrmMain::FormKeyUp(const TKeyStroke& AStroke, uint32_t AEventButtons) {
+  const TKeyRow* row = std::exchange(FTapRow, nullptr);
+  if (row == nullptr || !AStroke.Keys.test(row->Key)) return;
+  if (FTapSpoiled || (FInput.Buttons() | AEventButtons) != 0) return;
+  KeyRowRun(*row);
+}
+
+void TFrmMain::KeyRowRun(const TKeyRow& ARow) {
+  switch (ARow.Action) {
+    case TKeyAction::Command:
+      CommandRun(ARow.Command);
+      break;
+    case TKeyAction::Stock:
+      StockPenSelect(ARow.StockIndex);
+      break;
+    case TKeyAction::Copy:
+      CopyToClipboard();
+      break;
+    case TKeyAction::Sheet:
+      break;
   }
 }
