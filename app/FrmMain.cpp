@@ -100,6 +100,8 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   setWindowTitle(QStringLiteral("Ynkora Desktop"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
+  // Override-redirect: never the active window in cursor mode, yet its buttons have tooltips.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   // An override-redirect window never takes the keyboard by itself; SurfacePressed gives it.
   setFocusPolicy(Qt::StrongFocus);
   resize(1280, 720);
