@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/ErrorBox.h"
+#include "app/KeySheet.h"
 #include "app/KeyTable.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
@@ -199,6 +200,9 @@ void TFrmMain::FormCreate() {
   RecRectFrame->setGeometry(LayoutImage->rect());
   RecRectFrame->hide();
   RecRectFrame->raise();
+  KeySheet = new TKeySheet(this);
+  // A mode change (the mode key, from another program) takes the sheet away with the keyboard.
+  connect(this, &TFrmMain::ModeChanged, KeySheet, &TKeySheet::SheetClose);
   RectModalShadow->raise();
   LayoutImage->installEventFilter(this);
   YnkImage->installEventFilter(this);
@@ -559,6 +563,7 @@ void TFrmMain::KeyRowRun(const TKeyRow& ARow) {
       CopyToClipboard();
       break;
     case TKeyAction::Sheet:
+      KeySheet->SheetShow(FSetup);
       break;
   }
 }

@@ -71,7 +71,7 @@ QString ActionName(const TKeyRow& ARow) {
     case TKeyAction::Copy:
       return QStringLiteral("Copy the image with its ink to the clipboard");
     case TKeyAction::Sheet:
-      return QStringLiteral("Show this list of keys");
+      return QStringLiteral("This list of keys (any key or click closes it)");
   }
   return {};
 }

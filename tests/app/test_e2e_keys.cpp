@@ -192,3 +192,24 @@ TEST_F(KeysE2E, TappedAndHeldToolLetters) {
   EXPECT_TRUE(Near(E.Pixel(blank.x(), blank.y()), Background, 8)) << "a held W changed the mode";
   EXPECT_FALSE(Near(E.Pixel(At(800, 800).x(), At(800, 800).y()), Red, Tolerance));
 }
+
+// '?' (Shift and the slash key here) lays the key sheet over the drawing; a key or a click
+// closes it without acting.
+TEST_F(KeysE2E, QuestionMarkShowsTheKeySheet) {
+  Stroke(400);
+  ASSERT_TRUE(WaitColor(At(800, 400), Red));
+  WaitKeyboard();
+  const QPoint corner = At(40, 1040);  // the dimmed desktop, outside the list's panel
+  Chord({"Shift_L", "slash"});
+  ASSERT_TRUE(E.WaitPixel(corner.x(), corner.y(), [&](QRgb c) { return !Near(c, Background, 20); }))
+      << "no key sheet";
+  Chord({"1"});
+  EXPECT_TRUE(WaitColor(corner, Background)) << "a key did not close the sheet";
+  Chord({"Shift_L", "slash"});
+  ASSERT_TRUE(
+      E.WaitPixel(corner.x(), corner.y(), [&](QRgb c) { return !Near(c, Background, 20); }));
+  E.Click(At(600, 900).x(), At(600, 900).y());
+  EXPECT_TRUE(WaitColor(corner, Background)) << "a click did not close the sheet";
+  // The closing click drew nothing.
+  EXPECT_TRUE(Near(E.Pixel(At(600, 900).x(), At(600, 900).y()), Background, Tolerance));
+}

@@ -26,6 +26,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
+#include "app/KeySheet.h"
 #include "app/KeyTable.h"
 #include "controls/FlatBtnMng.h"
 #include "journal/DrawingJournal.h"
@@ -36,6 +37,7 @@
 #include "settings/FrmSetup.h"
 #include "support/Modal.h"
 #include "support/Wait.h"
+#include "surface/YnkGesture.h"
 
 namespace {
 
@@ -790,6 +792,66 @@ TEST_F(FrmMainTest, TapKeysActAtReleaseUnlessAPressUsedThem) {
   Main->StockPenSelect(0);
   QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(img->YnkType(), pen);
+}
+
+// '?' shows the sheet; any key or click closes it and does nothing else.
+TEST_F(FrmMainTest, QuestionMarkShowsTheKeySheetAndAnyKeyOrClickClosesIt) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  Main->ModeSet(ModeDesktopPen);
+  Main->StockPenSelect(6);
+  TKeySheet* sheet = Main->KeySheet;
+  QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->geometry(), Main->rect());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[6]) << "the closing key acted";
+  QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(sheet->isVisible());
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(300, 300));
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(Main->YnkImage->CanUndo()) << "the closing click drew";
+  // A mode change takes it away.
+  QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(sheet->isVisible());
+  Main->ModeSet(ModeCursor);
+  EXPECT_FALSE(sheet->isVisible());
+}
+
+// The sheet, the README and the key table say the same.
+TEST(KeySheetTest, SheetAndReadmeListEveryKey) {
+  TSetup setup;
+  const std::vector<TKeySheetSection> sections = KeySheetSections(setup);
+  QStringList shown;
+  for (const TKeySheetSection& s : sections)
+    for (const TKeySheetLine& l : s.Lines) shown << l.Keys.split(QStringLiteral(", "));
+  for (const TKeyRow& row : KeyTable) {
+    const QString label = QString::fromLatin1(row.Label);
+    EXPECT_TRUE(shown.contains(label) || shown.contains(label + QStringLiteral(" (tap)")))
+        << row.Label;
+  }
+  for (const TKeyTool& t : KeyToolTable) {
+    const QString name = t.Key == KeySpace   ? QStringLiteral("Space")
+                         : t.Key == KeyShift ? QStringLiteral("Shift")
+                                             : QString(QChar(t.Key));
+    EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+  }
+  EXPECT_TRUE(shown.contains(QStringLiteral("ESC")));  // the default mode key
+
+  QFile readme(QStringLiteral(YNK_SOURCE_README));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const QString begin = QStringLiteral("<!-- key table begin -->\n");
+  const QString end = QStringLiteral("<!-- key table end -->");
+  const qsizetype from = text.indexOf(begin);
+  const qsizetype to = text.indexOf(end);
+  ASSERT_GE(from, 0);
+  ASSERT_GT(to, from);
+  const QString table = text.mid(from + begin.size(), to - from - begin.size());
+  EXPECT_EQ(table, QStringLiteral("\n") + KeySheetMarkdown(setup))
+      << "README.md's key table should read:\n"
+      << KeySheetMarkdown(setup).toStdString();
 }
 
 TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {

@@ -48,6 +48,7 @@ class QVariantAnimation;
 class TDrawingJournal;
 class TFrmSetup;
 class TFrmAbout;
+class TKeySheet;
 struct TKeyRow;
 struct TKeyStroke;
 
@@ -188,6 +189,7 @@ class TFrmMain : public QWidget {
   QFileDialog* SaveDialog1 = nullptr;
   TFrmSetup* FrmSetup = nullptr;  // children of the window
   TFrmAbout* FrmAbout = nullptr;
+  TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
   std::array<std::unique_ptr<TYnkManager>, 3> YnkMngs;
   QString PictFileName;
   TStockPen RvErase;

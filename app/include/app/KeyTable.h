@@ -75,7 +75,7 @@ inline constexpr int QtKeyQuestion = 0x3f;
 // Ctrl combinations come first: Ctrl+0 is the fit, not stocked pen 10. The digits and keypad
 // keys follow in their own order and keep counting while held; Ctrl with another digit still
 // selects its pen. '=' is the key that carries '+' on layouts where '+' needs Shift.
-inline constexpr std::array<TKeyRow, 26> KeyTable{{
+inline constexpr std::array<TKeyRow, 27> KeyTable{{
     keyrow::Chord(KeyLetter('Z'), TKeyMod::Held, fcREDO, "Ctrl+Shift+Z"),
     keyrow::Chord(KeyLetter('Z'), TKeyMod::Up, fcUNDO, "Ctrl+Z"),
     keyrow::Chord(KeyLetter('Y'), TKeyMod::Any, fcREDO, "Ctrl+Y"),
@@ -102,6 +102,7 @@ inline constexpr std::array<TKeyRow, 26> KeyTable{{
     keyrow::Typed(QtKeyPlus, fcZoom0, "+"),
     keyrow::Typed(QtKeyEqual, fcZoom0, "="),
     keyrow::Typed(QtKeyMinus, fcZoom1, "-"),
+    {0, QtKeyQuestion, TKeyMod::Up, TKeyMod::Any, false, false, TKeyAction::Sheet, fcNone, -1, "?"},
     keyrow::Tap('E', fcErase, "E"),
     keyrow::Tap('W', fcWBrd, "W"),
 }};
