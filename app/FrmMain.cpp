@@ -545,8 +545,9 @@ void TFrmMain::FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons) {
 }
 
 void TFrmMain::FormKeyUp(const TKeyStroke& AStroke, uint32_t AEventButtons) {
+  // The release of another key (a modifier let go first) leaves the tap waiting.
+  if (FTapRow == nullptr || !AStroke.Keys.test(FTapRow->Key)) return;
   const TKeyRow* row = std::exchange(FTapRow, nullptr);
-  if (row == nullptr || !AStroke.Keys.test(row->Key)) return;
   if (FTapSpoiled || (FInput.Buttons() | AEventButtons) != 0) return;
   KeyRowRun(*row);
 }

@@ -792,6 +792,12 @@ TEST_F(FrmMainTest, TapKeysActAtReleaseUnlessAPressUsedThem) {
   Main->StockPenSelect(0);
   QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(img->YnkType(), pen);
+  // Shift let go before the letter: still a tap.
+  QTest::keyPress(w, Qt::Key_Shift);
+  QTest::keyPress(w, Qt::Key_E, Qt::ShiftModifier);
+  QTest::keyRelease(w, Qt::Key_Shift);
+  QTest::keyRelease(w, Qt::Key_E);
+  EXPECT_EQ(img->YnkType(), YnkEraser);
 }
 
 // '?' shows the sheet; any key or click closes it and does nothing else.
