@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "app/ErrorBox.h"
+#include "app/KeySheet.h"
+#include "app/KeyTable.h"
 #include "platform/Focus.h"
 #include "platform/KeyGrab.h"
 #include "platform/Keys.h"
@@ -77,30 +79,6 @@ TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
   return out;
 }
 
-// The keyboard commands in the order they are tested: a row selects a stocked pen or runs a
-// handler.
-struct TKeyCommand {
-  uint16_t Key;
-  int StockIndex;               // >= 0: StockPenSelect with it
-  void (TFrmMain::*Execute)();  // otherwise this handler
-};
-constexpr std::array<TKeyCommand, 14> KeyCommands{{
-    {KeyDigit(1), 0, nullptr},
-    {KeyDigit(2), 1, nullptr},
-    {KeyDigit(3), 2, nullptr},
-    {KeyDigit(4), 3, nullptr},
-    {KeyDigit(5), 4, nullptr},
-    {KeyDigit(6), 5, nullptr},
-    {KeyDigit(7), 6, nullptr},
-    {KeyDigit(8), 7, nullptr},
-    {KeyDigit(9), 8, nullptr},
-    {KeyDigit(0), 9, nullptr},
-    {KeyNumAdd, -1, &TFrmMain::AcZoom0Execute},
-    {KeyNumSubtract, -1, &TFrmMain::AcZoom1Execute},
-    {KeyNumMultiply, -1, &TFrmMain::AcCenterExecute},
-    {KeyNumDivide, -1, &TFrmMain::AcEraseAllExecute},
-}};
-
 bool OnX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -128,6 +106,8 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   setWindowTitle(QStringLiteral("Ynkora Desktop"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
+  // Override-redirect: never the active window in cursor mode, yet its buttons have tooltips.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   // An override-redirect window never takes the keyboard by itself; SurfacePressed gives it.
   setFocusPolicy(Qt::StrongFocus);
   resize(1280, 720);
@@ -229,6 +209,9 @@ void TFrmMain::FormCreate() {
   RecRectFrame->setGeometry(LayoutImage->rect());
   RecRectFrame->hide();
   RecRectFrame->raise();
+  KeySheet = new TKeySheet(this);
+  // A mode change (the mode key, from another program) takes the sheet away with the keyboard.
+  connect(this, &TFrmMain::ModeChanged, KeySheet, &TKeySheet::SheetClose);
   RectModalShadow->raise();
   LayoutImage->installEventFilter(this);
   YnkImage->installEventFilter(this);
@@ -624,9 +607,19 @@ void TFrmMain::paintEvent(QPaintEvent* AEvent) {
 
 void TFrmMain::keyPressEvent(QKeyEvent* AEvent) {
   AEvent->accept();
-  const TVirtualKeys keys = KeyEventKeys(*AEvent);
+  const TKeyStroke stroke = KeyEventStroke(*AEvent);
   const uint32_t buttons = KeyEventButtons(*AEvent);
-  ErrorGuard([this, &keys, buttons] { FormKeyDown(keys, buttons); });
+  // A repeat of a held key is no new tap, nor the end of one.
+  if (AEvent->isAutoRepeat() && FTapRow != nullptr) return;
+  ErrorGuard([this, &stroke, buttons] { FormKeyDown(stroke, buttons); });
+}
+
+void TFrmMain::keyReleaseEvent(QKeyEvent* AEvent) {
+  AEvent->accept();
+  if (AEvent->isAutoRepeat()) return;
+  const TKeyStroke stroke = KeyEventStroke(*AEvent);
+  const uint32_t buttons = KeyEventButtons(*AEvent);
+  ErrorGuard([this, &stroke, buttons] { FormKeyUp(stroke, buttons); });
 }
 
 bool TFrmMain::event(QEvent* AEvent) {
@@ -654,6 +647,8 @@ void TFrmMain::resizeEvent(QResizeEvent* AEvent) {
 }
 
 void TFrmMain::SurfacePressed() {
+  // A letter held for this stroke's tool is no tap.
+  FTapSpoiled = true;
   if (YnkMode == ModeCursor) return;
   // Override-redirect windows are never focused by the window manager: take the keyboard
   // so that the digit and keypad keys reach FormKeyDown.
@@ -661,16 +656,42 @@ void TFrmMain::SurfacePressed() {
   setFocus(Qt::MouseFocusReason);
 }
 
-void TFrmMain::FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons) {
+void TFrmMain::FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons) {
+  FTapRow = nullptr;
   // No key command acts during a stroke. The event's own key and buttons count as held: by the
   // time a busy loop gets to the event, its key and the stroke's button may be up again.
   if ((FInput.Buttons() | AEventButtons) != 0) return;
-  for (const TKeyCommand& row : KeyCommands) {
-    if (!AEventKeys.test(row.Key) && !FInput.Held(row.Key)) continue;
-    if (row.StockIndex >= 0)
-      StockPenSelect(row.StockIndex);
-    else
-      (this->*row.Execute)();
+  const TKeyRow* row = KeyRowMatch(AStroke, FInput.Held);
+  if (row == nullptr) return;
+  if (row->Tap) {
+    FTapRow = row;
+    FTapSpoiled = false;
     return;
+  }
+  KeyRowRun(*row);
+}
+
+void TFrmMain::FormKeyUp(const TKeyStroke& AStroke, uint32_t AEventButtons) {
+  // The release of another key (a modifier let go first) leaves the tap waiting.
+  if (FTapRow == nullptr || !AStroke.Keys.test(FTapRow->Key)) return;
+  const TKeyRow* row = std::exchange(FTapRow, nullptr);
+  if (FTapSpoiled || (FInput.Buttons() | AEventButtons) != 0) return;
+  KeyRowRun(*row);
+}
+
+void TFrmMain::KeyRowRun(const TKeyRow& ARow) {
+  switch (ARow.Action) {
+    case TKeyAction::Command:
+      CommandRun(ARow.Command);
+      break;
+    case TKeyAction::Stock:
+      StockPenSelect(ARow.StockIndex);
+      break;
+    case TKeyAction::Copy:
+      CopyToClipboard();
+      break;
+    case TKeyAction::Sheet:
+      KeySheet->SheetShow(FSetup);
+      break;
   }
 }

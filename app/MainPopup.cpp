@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "app/KeyTable.h"
 #include "app/PenRules.h"
 #include "app/PopupPlace.h"
 #include "controls/FlatBtnBuilders.h"
@@ -75,6 +76,55 @@ class TPopupPanel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
 };
 
+QString KindName(TYnkType AKind) {
+  switch (AKind) {
+    case YnkPen:
+      return QStringLiteral("Pen");
+    case YnkSArPen:
+      return QStringLiteral("Single-arrow pen");
+    case YnkBArPen:
+      return QStringLiteral("Double-arrow pen");
+    case YnkLinePen:
+      return QStringLiteral("Line");
+    case YnkRectPen:
+      return QStringLiteral("Rectangle");
+    case YnkOvalPen:
+      return QStringLiteral("Oval");
+    case YnkBrushPen:
+      return QStringLiteral("Brush pen");
+    case YnkOrderPen:
+      return QStringLiteral("Numbered pen");
+    case YnkRbPen:
+      return QStringLiteral("Rainbow pen");
+    case YnkMarker:
+      return QStringLiteral("Marker");
+    case YnkSArMarker:
+      return QStringLiteral("Single-arrow marker");
+    case YnkBArMarker:
+      return QStringLiteral("Double-arrow marker");
+    case YnkLineMarker:
+      return QStringLiteral("Line marker");
+    case YnkRectMarker:
+      return QStringLiteral("Rectangle marker");
+    case YnkOvalMarker:
+      return QStringLiteral("Oval marker");
+    case YnkBrushMarker:
+      return QStringLiteral("Brush marker");
+    case YnkOrderMarker:
+      return QStringLiteral("Numbered marker");
+    case YnkRbMarker:
+      return QStringLiteral("Rainbow marker");
+    case YnkPointer0:
+      return QStringLiteral("Laser pointer 1");
+    case YnkPointer1:
+      return QStringLiteral("Laser pointer 2");
+    default:
+      return QStringLiteral("Kind %1").arg(static_cast<int>(AKind));
+  }
+}
+
+const char* const DashNames[] = {"Solid", "Dash", "Dot", "Dash dot", "Dash dot dot"};
+
 }  // namespace
 
 TMainPopup::TMainPopup(const TSetup& ASetup, QWidget* AParent)
@@ -104,6 +154,8 @@ TMainPopup::TMainPopup(const TSetup& ASetup, QWidget* AParent)
   }
   // The popup lies over the desktop like the overlay: keep it out of monitor captures.
   CaptureExcludeAdd(this);
+  // Never the active window: its cells still show their tooltips.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   RectShadow->setGeometry(rect());
   PanelPlace();
 }
@@ -170,6 +222,8 @@ void TMainPopup::ColorPopupFill(const TStockPen& ACur) {
     TFlatBtn* b = FCells[static_cast<size_t>(i)];
     const TAlphaColor c = FSetup->PenColors[static_cast<size_t>(i)];
     SetColorButton(b, c, c == current);
+    b->setToolTip(c == RainbowColor ? QStringLiteral("Rainbow")
+                                    : QStringLiteral("Colour %1").arg(QColor::fromRgba(c).name()));
     b->SetOnExecute([this](TFlatBtn* s) { ColorChosenClick(s); });
   }
 }
@@ -181,6 +235,7 @@ void TMainPopup::WidthPopupFill(const TStockPen& ACur) {
     const float w = FSetup->PenWidths[static_cast<size_t>(i)];
     b->SetColor(FlatBtnBlue);
     SetWidthButton(b, w, w == ACur.YnkWidth);
+    b->setToolTip(QStringLiteral("Width %1").arg(static_cast<double>(w)));
     b->SetOnExecute([this](TFlatBtn* s) { WidthChosenClick(s); });
   }
 }
@@ -193,6 +248,7 @@ void TMainPopup::DashPopupFill(const TStockPen& ACur) {
     const auto d = static_cast<TStrokeDash>(i);
     b->SetColor(FlatBtnBlue);
     SetDashButton(b, d, d == ACur.YnkDash);
+    b->setToolTip(QString::fromLatin1(DashNames[i]));
     b->SetOnExecute([this](TFlatBtn* s) { DashChosenClick(s); });
   }
 }
@@ -217,6 +273,7 @@ void TMainPopup::KindPopupFill(const TStockPen& ACur) {
         face = FlatBtnGreen;
       b->SetColor(face);
       SetKindButton(b, kind, kind == ACur.YnkType);
+      b->setToolTip(KindName(kind));
       // A rainbow pen can only become the rainbow marker or stay a rainbow pen.
       if (rainbow) b->setEnabled(PlainKinds.Contains(kind));
       b->SetOnExecute([this](TFlatBtn* s) { KindChosenClick(s); });
@@ -234,6 +291,7 @@ void TMainPopup::StockPopupFill(const TStockPen& ACur) {
     if (FStockShown[static_cast<size_t>(i)] != pen) b->SetStamp(std::monostate{});
     SetStockButton(b, i, pen, pen == ACur, FSetup->StockedPens[0].YnkColor);
     FStockShown[static_cast<size_t>(i)] = pen;
+    b->setToolTip(KeyTooltip(QStringLiteral("Stocked pen %1").arg(i + 1), StockKey(i)));
     b->SetOnExecute([this](TFlatBtn* s) { StockChosenClick(s); });
   }
 }
@@ -244,6 +302,8 @@ void TMainPopup::MenuPopupFill(const TStockPen& ACur, bool APictAvailable) {
     SetCommandButton(
         FCells[static_cast<size_t>(i)], MenuPopupCommands[static_cast<size_t>(i)], ACur,
         FlatBtnBlue, [this](TFlatBtn* s) { MenuChosenClick(s); }, nullptr);
+    FCells[static_cast<size_t>(i)]->setToolTip(
+        CommandTooltip(MenuPopupCommands[static_cast<size_t>(i)]));
   }
   FCells[MenuPictCell]->setEnabled(APictAvailable);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/KeyTable.h"
 #include "controls/FlatBtnBuilders.h"
 #include "controls/FlatBtnMng.h"
 
@@ -54,6 +55,7 @@ void TMainToolbar::ToolbarSetup(const TStockPen& ACur, TFlatBtnMng& ARegistry) {
     SetCommandWebButton(
         FImgItems[static_cast<size_t>(i)], cmd, ACur,
         [this, cmd](TYnk3WebBtn*) { Q_EMIT CommandClicked(cmd); }, ARegistry);
+    FImgItems[static_cast<size_t>(i)]->setToolTip(CommandTooltip(cmd));
   }
   // ParamSet shows every button; until the first arrangement none of them belongs anywhere.
   if (FArranged) {
@@ -123,6 +125,7 @@ void TMainToolbar::ToolbarArrange(QSize ALayoutSize) {
     b->show();
   }
   FImgSwitch->UpdateEnd();
+  FImgSwitch->setToolTip(CommandName(FMenuMax ? fcPref : fcNext));
 }
 
 void TMainToolbar::MenuSwitch() {
@@ -135,6 +138,11 @@ void TMainToolbar::ModeButtonUpdate(int AYnkMode) {
   FImgMode->UpdateStart();
   FImgMode->SetResname(AYnkMode == 0 ? PictMode0 : PictMode1);
   FImgMode->UpdateEnd();
+  const int key = FSetup->ModeKey;
+  FImgMode->setToolTip(KeyTooltip(
+      AYnkMode == 0 ? QStringLiteral("Desktop pen mode") : QStringLiteral("Cursor mode"),
+      key > 0 && key < ModeKeyCount ? QString::fromLatin1(ModeKeyCaptions[static_cast<size_t>(key)])
+                                    : QString()));
 }
 
 bool TMainToolbar::eventFilter(QObject* AWatched, QEvent* AEvent) {

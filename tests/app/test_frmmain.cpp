@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,8 @@
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
+#include "app/KeySheet.h"
+#include "app/KeyTable.h"
 #include "controls/FlatBtnMng.h"
 #include "journal/DrawingJournal.h"
 #include "platform/Keys.h"
@@ -36,6 +40,7 @@
 #include "settings/FrmSetup.h"
 #include "support/Modal.h"
 #include "support/Wait.h"
+#include "surface/YnkGesture.h"
 
 namespace {
 
@@ -608,7 +613,6 @@ TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
   const float in = img->YnkZoomGet();
   EXPECT_GT(in, fit);
-  QTest::keyClick(Main.get(), Qt::Key_Plus);
   QTest::keyClick(Main.get(), Qt::Key_Asterisk);
   EXPECT_EQ(img->YnkZoomGet(), in);
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
@@ -688,6 +692,243 @@ TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {
   const float zoom = Main->YnkImage->YnkZoomGet();
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
   EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
+}
+
+// Each row, typed with its own key and the modifiers it asks for, is found: no earlier row
+// hides it.
+TEST(KeyTableTest, EveryRowIsReachedByItsOwnKey) {
+  for (const TKeyRow& row : KeyTable) {
+    SCOPED_TRACE(row.Label);
+    TKeyStroke s;
+    if (row.Key != 0) s.Keys.set(row.Key);
+    s.QtKey = row.QtKey;
+    s.Ctrl = row.Ctrl == TKeyMod::Held;
+    s.Shift = row.Shift == TKeyMod::Held;
+    EXPECT_EQ(KeyRowMatch(s, {}), &row);
+  }
+  // Ctrl+0 fits the view; the Parts' digit 0 without Ctrl keeps its pen, also with 0 held.
+  TKeyStroke zero;
+  zero.Keys.set(KeyDigit(0));
+  zero.Ctrl = true;
+  ASSERT_NE(KeyRowMatch(zero, {}), nullptr);
+  EXPECT_EQ(KeyRowMatch(zero, {})->Command, fcCenter);
+  // A letter held for a tool does not turn a later Ctrl press into its combination.
+  TKeyStroke ctrl;
+  ctrl.Keys.set(KeyCtrl);
+  ctrl.Ctrl = true;
+  EXPECT_EQ(KeyRowMatch(ctrl, [](uint16_t AKey) { return AKey == KeyLetter('Z'); }), nullptr);
+  // Keypad + is the keypad's row, not the typed '+'.
+  TKeyStroke kp;
+  kp.Keys.set(KeyNumAdd);
+  kp.QtKey = QtKeyPlus;
+  kp.Keypad = true;
+  ASSERT_NE(KeyRowMatch(kp, {}), nullptr);
+  EXPECT_EQ(KeyRowMatch(kp, {})->Key, KeyNumAdd);
+}
+
+TEST(KeyTableTest, TooltipsNameTheCommandAndItsKeys) {
+  EXPECT_EQ(CommandTooltip(fcUNDO), QStringLiteral("Undo (Ctrl+Z)"));
+  EXPECT_EQ(CommandTooltip(fcREDO), QStringLiteral("Redo (Ctrl+Shift+Z, Ctrl+Y)"));
+  EXPECT_EQ(CommandTooltip(fcErAll), QStringLiteral("Erase all (Keypad /, Delete)"));
+  EXPECT_EQ(CommandTooltip(fcErase), QStringLiteral("Eraser on/off (E (tap))"));
+  EXPECT_EQ(CommandTooltip(fcMenu), QStringLiteral("Menu"));
+  EXPECT_EQ(StockKey(0), QStringLiteral("1"));
+  EXPECT_EQ(StockKey(9), QStringLiteral("0"));
+}
+
+// The keys of the key table through the window, as typed (offscreen nothing is held, so the
+// event's own key and modifiers decide).
+TEST_F(FrmMainTest, EditingViewAndFileKeysRunTheirCommands) {
+  TYnkImage* img = Main->YnkImage;
+  Main->CommandExecute(fcWBrd);
+  // The board at the stroke's middle, before and after.
+  const QRgb board = img->DisplayedBitmap().pixel(100, 65);
+  Draw(QPoint(50, 50), QPoint(150, 80));
+  const auto key = [this](Qt::Key AKey, Qt::KeyboardModifiers AMods = {}) {
+    QTest::keyClick(Main.get(), AKey, AMods);
+  };
+  const auto history = [img](bool AUndo, bool ARedo, const char* AWhere) {
+    SCOPED_TRACE(AWhere);
+    EXPECT_EQ(img->CanUndo(), AUndo);
+    EXPECT_EQ(img->CanRedo(), ARedo);
+  };
+  key(Qt::Key_Z, Qt::ControlModifier);
+  history(false, true, "Ctrl+Z");
+  key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  history(true, false, "Ctrl+Shift+Z");
+  key(Qt::Key_Z, Qt::ControlModifier);
+  key(Qt::Key_Y, Qt::ControlModifier);
+  history(true, false, "Ctrl+Y");
+  // Z alone is a held tool key, no undo.
+  key(Qt::Key_Z);
+  history(true, false, "Z");
+  const auto inked = [img, board] { return img->DisplayedBitmap().pixel(100, 65) != board; };
+  ASSERT_TRUE(inked());
+  key(Qt::Key_Delete);
+  EXPECT_TRUE(WaitUntil([&] { return !inked(); })) << "Delete did not erase all";
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(WaitUntil(inked));
+
+  // Zoom: '+' (also '=' and Ctrl with either), '-', and Ctrl+0 back to the fit.
+  const float fit = img->YnkZoomGet();
+  struct TZoomCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int steps;  // +1 one step in, -1 one out, 0 the fit
+  };
+  const TZoomCase zooms[] = {
+      {Qt::Key_Plus, Qt::ShiftModifier, 1},
+      {Qt::Key_Equal, {}, 1},
+      {Qt::Key_Plus, {}, 1},
+      {Qt::Key_Minus, {}, -1},
+      {Qt::Key_Equal, Qt::ControlModifier, 1},
+      {Qt::Key_0, Qt::ControlModifier, 0},
+  };
+  for (const TZoomCase& z : zooms) {
+    SCOPED_TRACE(QKeySequence(z.key | z.mods).toString().toStdString());
+    const float before = img->YnkZoomGet();
+    key(z.key, z.mods);
+    if (z.steps > 0) {
+      EXPECT_GT(img->YnkZoomGet(), before);
+    } else if (z.steps < 0) {
+      EXPECT_LT(img->YnkZoomGet(), before);
+    } else {
+      EXPECT_FLOAT_EQ(img->YnkZoomGet(), fit);
+    }
+  }
+  // Ctrl+0 did not select stocked pen 10; Ctrl with another digit still selects its pen.
+  EXPECT_NE(Main->CurrentPen(), Main->Setup().StockedPens[9]);
+  key(Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[1]);
+
+  // Ctrl+C: the save command's image, as PNG.
+  QGuiApplication::clipboard()->clear();
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  const QImage copied = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+  EXPECT_EQ(copied.size(), img->SrcBitmapGet().size());
+
+  // Ctrl+S: the save dialog, and the file.
+  OnNextModal(
+      [this](QWidget* AModal) { Choose(qobject_cast<QFileDialog*>(AModal), Path("keys.png")); });
+  key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+  const QImage saved(Path("keys.png"));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_ARGB32),
+            copied.convertToFormat(QImage::Format_ARGB32));
+  // S alone is a held tool key: no dialog.
+  key(Qt::Key_S);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// E and W: a tap toggles the eraser and the whiteboard at its release; a key held while the
+// pointer was pressed chose that stroke's tool and toggles nothing.
+TEST_F(FrmMainTest, TapKeysActAtReleaseUnlessAPressUsedThem) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  Main->ModeSet(ModeDesktopPen);
+  Main->StockPenSelect(0);
+  const TYnkType pen = Main->Setup().StockedPens[0].YnkType;
+  TYnkImage* img = Main->YnkImage;
+  QWidget* w = Main.get();
+
+  QTest::keyPress(w, Qt::Key_E);
+  EXPECT_EQ(img->YnkType(), pen) << "the tap acted before its release";
+  QTest::keyRelease(w, Qt::Key_E);
+  EXPECT_EQ(img->YnkType(), YnkEraser);
+  QTest::keyClick(w, Qt::Key_E);
+  EXPECT_EQ(img->YnkType(), pen);
+
+  QTest::keyClick(w, Qt::Key_W);
+  EXPECT_EQ(Main->YnkModeGet(), ModeWhiteboard);
+  QTest::keyClick(w, Qt::Key_W);
+  EXPECT_EQ(Main->YnkModeGet(), ModeDesktopPen);
+
+  // Held through a stroke: no toggle at the release.
+  for (Qt::Key k : {Qt::Key_E, Qt::Key_W}) {
+    SCOPED_TRACE(QKeySequence(k).toString().toStdString());
+    QTest::keyPress(w, k);
+    Draw(QPoint(300, 300), QPoint(400, 320));
+    QTest::keyRelease(w, k);
+    EXPECT_EQ(img->YnkType(), pen);
+    EXPECT_EQ(Main->YnkModeGet(), ModeDesktopPen);
+  }
+  // Another key in between ends the tap; so does Ctrl.
+  QTest::keyPress(w, Qt::Key_E);
+  QTest::keyClick(w, Qt::Key_3);
+  QTest::keyRelease(w, Qt::Key_E);
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[2]);
+  Main->StockPenSelect(0);
+  QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(img->YnkType(), pen);
+  // Shift let go before the letter: still a tap.
+  QTest::keyPress(w, Qt::Key_Shift);
+  QTest::keyPress(w, Qt::Key_E, Qt::ShiftModifier);
+  QTest::keyRelease(w, Qt::Key_Shift);
+  QTest::keyRelease(w, Qt::Key_E);
+  EXPECT_EQ(img->YnkType(), YnkEraser);
+}
+
+// '?' shows the sheet; any key or click closes it and does nothing else.
+TEST_F(FrmMainTest, QuestionMarkShowsTheKeySheetAndAnyKeyOrClickClosesIt) {
+  Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+  Main->ModeSet(ModeDesktopPen);
+  Main->StockPenSelect(6);
+  TKeySheet* sheet = Main->KeySheet;
+  QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->geometry(), Main->rect());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[6]) << "the closing key acted";
+  QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(sheet->isVisible());
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(300, 300));
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(Main->YnkImage->CanUndo()) << "the closing click drew";
+  // A mode change takes it away.
+  QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(sheet->isVisible());
+  Main->ModeSet(ModeCursor);
+  EXPECT_FALSE(sheet->isVisible());
+}
+
+// The sheet, the README and the key table say the same.
+TEST(KeySheetTest, SheetAndReadmeListEveryKey) {
+  TSetup setup;
+  const std::vector<TKeySheetSection> sections = KeySheetSections(setup);
+  QStringList shown;
+  for (const TKeySheetSection& s : sections)
+    for (const TKeySheetLine& l : s.Lines) shown << l.Keys.split(QStringLiteral(", "));
+  for (const TKeyRow& row : KeyTable) {
+    const QString label = QString::fromLatin1(row.Label);
+    EXPECT_TRUE(shown.contains(label) || shown.contains(label + QStringLiteral(" (tap)")))
+        << row.Label;
+  }
+  for (const TKeyTool& t : KeyToolTable) {
+    const QString name = t.Key == KeySpace   ? QStringLiteral("Space")
+                         : t.Key == KeyShift ? QStringLiteral("Shift")
+                                             : QString(QChar(t.Key));
+    EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+  }
+  EXPECT_TRUE(shown.contains(QStringLiteral("ESC")));  // the default mode key
+
+  QFile readme(QStringLiteral(YNK_SOURCE_README));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const QString begin = QStringLiteral("<!-- key table begin -->\n");
+  const QString end = QStringLiteral("<!-- key table end -->");
+  const qsizetype from = text.indexOf(begin);
+  const qsizetype to = text.indexOf(end);
+  ASSERT_GE(from, 0);
+  ASSERT_GT(to, from);
+  const QString table = text.mid(from + begin.size(), to - from - begin.size());
+  EXPECT_EQ(table, QStringLiteral("\n") + KeySheetMarkdown(setup))
+      << "README.md's key table should read:\n"
+      << KeySheetMarkdown(setup).toStdString();
 }
 
 TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {

@@ -1,6 +1,7 @@
 // The pen and menu popup: fillings, panel sizes, the cells' states, choices and cancelling.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -185,6 +186,37 @@ TEST_F(PopupTest, MenuCellsAndPictureCell) {
   EXPECT_TRUE(DownCells().empty());
   popup->MenuPopupFill(pen, true);
   EXPECT_TRUE(popup->Cell(MenuPictCell)->isEnabled());
+}
+
+// Every filled cell has a tooltip; the menu's name their command and key, the stocked pens
+// their digit.
+TEST_F(PopupTest, EveryCellHasATooltip) {
+  using TFill = void (*)(TMainPopup&, const TStockPen&);
+  const TFill fills[] = {
+      [](TMainPopup& P, const TStockPen& C) { P.ColorPopupFill(C); },
+      [](TMainPopup& P, const TStockPen& C) { P.WidthPopupFill(C); },
+      [](TMainPopup& P, const TStockPen& C) { P.DashPopupFill(C); },
+      [](TMainPopup& P, const TStockPen& C) { P.KindPopupFill(C); },
+      [](TMainPopup& P, const TStockPen& C) { P.StockPopupFill(C); },
+      [](TMainPopup& P, const TStockPen& C) { P.MenuPopupFill(C, true); },
+  };
+  for (size_t f = 0; f < std::size(fills); ++f) {
+    fills[f](*popup, pen);
+    QSet<QString> tips;
+    for (int i = 0; i < popup->FilledCount(); ++i) {
+      EXPECT_FALSE(popup->Cell(i)->toolTip().isEmpty()) << "filling " << f << " cell " << i;
+      tips.insert(popup->Cell(i)->toolTip());
+    }
+    // Cells of one filling differ (the colour and width lists hold distinct values).
+    EXPECT_EQ(tips.size(), popup->FilledCount()) << "filling " << f;
+  }
+  popup->MenuPopupFill(pen, true);
+  EXPECT_EQ(popup->Cell(0)->toolTip(), QStringLiteral("Undo (Ctrl+Z)"));
+  EXPECT_EQ(popup->Cell(8)->toolTip(), QStringLiteral("Fit the view (Ctrl+0, Keypad *)"));
+  EXPECT_EQ(popup->Cell(10)->toolTip(), QStringLiteral("Save image (Ctrl+S)"));
+  popup->StockPopupFill(pen);
+  EXPECT_EQ(popup->Cell(0)->toolTip(), QStringLiteral("Stocked pen 1 (1)"));
+  EXPECT_EQ(popup->Cell(9)->toolTip(), QStringLiteral("Stocked pen 10 (0)"));
 }
 
 TEST_F(PopupTest, ShadowClickClosesAndChoosesNothing) {

@@ -210,3 +210,31 @@ TEST_F(ToolbarTest, FollowsTheSurfaceSize) {
 }
 
 }  // namespace
+
+// Every button says what it is and, when it has one, its key.
+TEST_F(ToolbarTest, EveryButtonHasItsNameAndKeyAsTooltip) {
+  toolbar->ToolbarArrange(surface->size(), true);
+  const std::vector<std::pair<int, const char*>> items{
+      {0, "Colour"},
+      {5, "Eraser on/off (E (tap))"},
+      {6, "Erase all (Keypad /, Delete)"},
+      {7, "Whiteboard on/off (W (tap))"},
+      {8, "Undo (Ctrl+Z)"},
+      {9, "Redo (Ctrl+Shift+Z, Ctrl+Y)"},
+      {10, "Menu"},
+  };
+  for (const auto& [i, tip] : items)
+    EXPECT_EQ(toolbar->ImgItem(i)->toolTip(), QString::fromLatin1(tip)) << i;
+  for (int i = 0; i < ToolbarItemCount; ++i)
+    EXPECT_FALSE(toolbar->ImgItem(i)->toolTip().isEmpty()) << i;
+  EXPECT_EQ(toolbar->ImgSwitch()->toolTip(), QStringLiteral("Collapse toolbar"));
+  toolbar->MenuSwitch();
+  EXPECT_EQ(toolbar->ImgSwitch()->toolTip(), QStringLiteral("Expand toolbar"));
+  // The mode button names the mode a click goes to, and the mode key as set.
+  Values.ModeKey = 3;
+  toolbar->ModeButtonUpdate(0);
+  EXPECT_EQ(toolbar->ImgMode()->toolTip(), QStringLiteral("Desktop pen mode (F2)"));
+  Values.ModeKey = 0;
+  toolbar->ModeButtonUpdate(1);
+  EXPECT_EQ(toolbar->ImgMode()->toolTip(), QStringLiteral("Cursor mode"));
+}

@@ -1,7 +1,8 @@
 // The commands of the main window as data: one row per TTagCommand, in ordinal order.
 // TFrmMain::CommandExecute looks a command up here and runs the row's handler; a command
 // whose row has no handler does nothing (the cursor is still updated). Rows may grow new
-// columns (what a command is called, its key) without touching the dispatcher.
+// columns without touching the dispatcher. A command's keys are rows of KeyTable
+// (app/KeyTable.h).
 #pragma once
 
 #include <array>
@@ -13,42 +14,43 @@
 struct TCommandRow {
   TTagCommand Command;
   void (TFrmMain::*Execute)();  // null: the command has no action
+  const char* Name;             // what tooltips and the key sheet call it; "" for none
 };
 
 inline constexpr std::array<TCommandRow, TagCommandCount> CommandTable{{
-    {fcStock, &TFrmMain::AcPenStockExecute},
-    {fcPref, nullptr},
-    {fcNext, nullptr},
-    {fcColor, &TFrmMain::AcColorExecute},
-    {fcWidth, &TFrmMain::AcWidthExecute},
-    {fcDash, &TFrmMain::AcDashExecute},
-    {fcKind, &TFrmMain::AcKindExecute},
-    {fcOpen, &TFrmMain::AcOpenExecute},
-    {fcSave, &TFrmMain::AcSaveExecute},
-    {fcUNDO, &TFrmMain::AcUNDOExecute},
-    {fcREDO, &TFrmMain::AcREDOExecute},
-    {fcErase, &TFrmMain::AcEraseExecute},
-    {fcZoom0, &TFrmMain::AcZoom0Execute},
-    {fcZoom1, &TFrmMain::AcZoom1Execute},
-    {fcMove, &TFrmMain::AcMoveExecute},
-    {fcWBrd, &TFrmMain::AcWBrdExecute},
-    {fcSel0, &TFrmMain::AcSelectExecute},
-    {fcSel1, &TFrmMain::AcLassoExecute},
-    {fcMView, &TFrmMain::Ac2ndExecute},
-    {fcRot0, nullptr},
-    {fcRot1, nullptr},
-    {fcAbout, &TFrmMain::AcAboutExecute},
-    {fcSetup, &TFrmMain::AcSetupExecute},
-    {fcPlay0, nullptr},
-    {fcPlay1, nullptr},
-    {fcMenu, &TFrmMain::AcMenuExecute},
-    {fcClose, &TFrmMain::AcCloseExecute},
-    {fcErAll, &TFrmMain::AcEraseAllExecute},
-    {fcCenter, &TFrmMain::AcCenterExecute},
-    {fcPoint0, &TFrmMain::AcPointer0Execute},
-    {fcPoint1, &TFrmMain::AcPointer1Execute},
-    {fcPICT, &TFrmMain::AcPictExecute},
-    {fcNone, nullptr},
+    {fcStock, &TFrmMain::AcPenStockExecute, "Stocked pens"},
+    {fcPref, nullptr, "Collapse toolbar"},
+    {fcNext, nullptr, "Expand toolbar"},
+    {fcColor, &TFrmMain::AcColorExecute, "Colour"},
+    {fcWidth, &TFrmMain::AcWidthExecute, "Width"},
+    {fcDash, &TFrmMain::AcDashExecute, "Dash style"},
+    {fcKind, &TFrmMain::AcKindExecute, "Pen kind"},
+    {fcOpen, &TFrmMain::AcOpenExecute, "Open picture"},
+    {fcSave, &TFrmMain::AcSaveExecute, "Save image"},
+    {fcUNDO, &TFrmMain::AcUNDOExecute, "Undo"},
+    {fcREDO, &TFrmMain::AcREDOExecute, "Redo"},
+    {fcErase, &TFrmMain::AcEraseExecute, "Eraser on/off"},
+    {fcZoom0, &TFrmMain::AcZoom0Execute, "Zoom in"},
+    {fcZoom1, &TFrmMain::AcZoom1Execute, "Zoom out"},
+    {fcMove, &TFrmMain::AcMoveExecute, "Move the view"},
+    {fcWBrd, &TFrmMain::AcWBrdExecute, "Whiteboard on/off"},
+    {fcSel0, &TFrmMain::AcSelectExecute, "Select rectangle"},
+    {fcSel1, &TFrmMain::AcLassoExecute, "Select lasso"},
+    {fcMView, &TFrmMain::Ac2ndExecute, "Sub view"},
+    {fcRot0, nullptr, "Rotate right"},
+    {fcRot1, nullptr, "Rotate left"},
+    {fcAbout, &TFrmMain::AcAboutExecute, "About"},
+    {fcSetup, &TFrmMain::AcSetupExecute, "Setup"},
+    {fcPlay0, nullptr, "Play"},
+    {fcPlay1, nullptr, ""},
+    {fcMenu, &TFrmMain::AcMenuExecute, "Menu"},
+    {fcClose, &TFrmMain::AcCloseExecute, "Close the program"},
+    {fcErAll, &TFrmMain::AcEraseAllExecute, "Erase all"},
+    {fcCenter, &TFrmMain::AcCenterExecute, "Fit the view"},
+    {fcPoint0, &TFrmMain::AcPointer0Execute, "Laser pointer 1"},
+    {fcPoint1, &TFrmMain::AcPointer1Execute, "Laser pointer 2"},
+    {fcPICT, &TFrmMain::AcPictExecute, "Picture on/off"},
+    {fcNone, nullptr, ""},
 }};
 
 // The table is indexed by ordinal: a row out of place is a build error.

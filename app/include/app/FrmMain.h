@@ -49,6 +49,9 @@ class QVariantAnimation;
 class TDrawingJournal;
 class TFrmSetup;
 class TFrmAbout;
+class TKeySheet;
+struct TKeyRow;
+struct TKeyStroke;
 
 // The modes of the window.
 inline constexpr int ModeCursor = 0;
@@ -118,12 +121,16 @@ class TFrmMain : public QWidget {
   void CommandRun(TTagCommand ACmd);
   void StockPenSelect(int AIndex);
   void PenButtonsUpdate();
-  // The keyboard table: digits 1..9, 0 of the main keyboard select stocked pens 0..9; keypad
-  // + zooms in, - out, * centres, / erases all. Tested in that order; a key counts when it is
-  // held now or is the event's own key (AEventKeys), so with several held the table's order
-  // decides, and a tap released before the event is handled still acts. Nothing while a
-  // mouse button is held now or was held when the key came (AEventButtons).
-  void FormKeyDown(const TVirtualKeys& AEventKeys, uint32_t AEventButtons);
+  // The keyboard: the first row of KeyTable (app/KeyTable.h) that the key event matches acts
+  // (Ctrl combinations first, then digits 1..9, 0 of the main keyboard for stocked pens 0..9
+  // and keypad + - * / as zoom in, out, fit, erase all, then the rest). The digit and keypad
+  // rows count a key held now as well as the event's own, so with several held the table's
+  // order decides, and a tap released before the event is handled still acts. Nothing while
+  // a mouse button is held now or was held when the key came (AEventButtons). A tap row (E,
+  // W) only remembers the key here; FormKeyUp runs it at the key's release unless another
+  // key or a pointer press came in between.
+  void FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons);
+  void FormKeyUp(const TKeyStroke& AStroke, uint32_t AEventButtons);
 
   void AcPenStockExecute();
   void AcColorExecute();
@@ -187,6 +194,7 @@ class TFrmMain : public QWidget {
   QFileDialog* SaveDialog1 = nullptr;
   TFrmSetup* FrmSetup = nullptr;  // children of the window
   TFrmAbout* FrmAbout = nullptr;
+  TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
   std::array<std::unique_ptr<TYnkManager>, 3> YnkMngs;
   QString PictFileName;
   TStockPen RvErase;
@@ -207,6 +215,7 @@ class TFrmMain : public QWidget {
   void showEvent(QShowEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
   void keyPressEvent(QKeyEvent* AEvent) override;
+  void keyReleaseEvent(QKeyEvent* AEvent) override;
   void resizeEvent(QResizeEvent* AEvent) override;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
   bool event(QEvent* AEvent) override;
@@ -241,6 +250,7 @@ class TFrmMain : public QWidget {
   void RectModalShadowAnimationFinish();
   void InputShapeSchedule();
   void SurfacePressed();
+  void KeyRowRun(const TKeyRow& ARow);
   void PenApply(const TStockPen& APen);
   // The pen becomes the surface's head; the pen buttons are left as they are.
   void PenHeadSet(const TStockPen& APen);
@@ -284,4 +294,7 @@ class TFrmMain : public QWidget {
   int FShortcutApplied = 0;  // the shortcut last grabbed or tried
   bool FShortcutHeld = false;
   QString FShortcutNotice;  // shown with the next desktop notices
+  // The tap key waiting for its release, and whether a pointer press came meanwhile.
+  const TKeyRow* FTapRow = nullptr;
+  bool FTapSpoiled = false;
 };
