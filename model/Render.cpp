@@ -402,7 +402,9 @@ QRect TruncRect(const TRectF& area) {
 }  // namespace
 
 void LayersReset(TYnkLayers& ALayers, QSize ASize) {
-  for (QImage* layer : {&ALayers.Pen, &ALayers.Marker, &ALayers.Mask}) {
+  // The mask waits for the first eraser.
+  ALayers.Mask = QImage();
+  for (QImage* layer : {&ALayers.Pen, &ALayers.Marker}) {
     if (layer->size() != ASize || layer->format() != QImage::Format_ARGB32_Premultiplied)
       *layer = QImage(ASize, QImage::Format_ARGB32_Premultiplied);
   }
@@ -435,6 +437,8 @@ void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoi
     }
     case TYnkLayer::Eraser: {
       // As EraseStroke does, in the layers' own pixels.
+      if (ALayers.Mask.size() != ALayers.Pen.size())
+        ALayers.Mask = QImage(ALayers.Pen.size(), QImage::Format_ARGB32_Premultiplied);
       const TRectF area = PolygonBounds(APoints, AHead.YnkWidth);
       const QRect clip = TruncRect(area).translated(-AOrigin) & ALayers.Mask.rect();
       if (clip.isEmpty()) break;
@@ -492,4 +496,17 @@ QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints) {
                       PixelIndex(std::floor(b.Top - margin)) - 2),
                QPoint(PixelIndex(std::ceil(b.Right + margin)) + 2,
                       PixelIndex(std::ceil(b.Bottom + margin)) + 2));
+}
+
+void BrushSegments(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints, size_t AFrom,
+                   int32_t& ARunning) {
+  const TAlphaColor color = KindTraits(AHead.YnkType).Numbered
+                                ? CycleColors[static_cast<size_t>(OrderColorIndex(AHead.YnkOrder))]
+                                : AHead.YnkColor;
+  SetStroke(ACanvas, color, AHead.YnkWidth, ToQtPenStyle(AHead.YnkDash), Qt::RoundCap,
+            Qt::RoundJoin);
+  for (size_t i = AFrom; i + 1 < APoints.size(); ++i) {
+    SetWidth(ACanvas, BrushWidthStep(APoints[i], APoints[i + 1], AHead.YnkWidth, ARunning));
+    ACanvas.drawLine(Q(APoints[i]), Q(APoints[i + 1]));
+  }
 }

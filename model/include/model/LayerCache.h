@@ -10,10 +10,10 @@
 // and the region is copied back. Each layer pixel depends only on the strokes covering it, in
 // history order, so the result is the replay's, pixel for pixel.
 //
-// Memory: the pen, marker and eraser-mask layers at the bitmap's size (3 x 4 bytes a pixel),
-// allocated once per size, and scratch layers as large as the largest region redrawn so far
-// (at most the same again); no checkpoints. The worst case of a change (a stroke covering
-// everything taken out) redraws every stroke once, as a replay would.
+// Memory: the pen and marker layers at the bitmap's size (2 x 4 bytes a pixel), allocated once
+// per size, the eraser mask (4 more) from the first eraser on, and scratch layers as large as the
+// largest region redrawn so far (at most the same again); no checkpoints. The worst case of a
+// change (a stroke covering everything taken out) redraws every stroke once, as a replay would.
 #pragma once
 
 #include <QImage>
