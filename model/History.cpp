@@ -1,6 +1,7 @@
 #include "model/History.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "model/HitTest.h"
 #include "model/KindTraits.h"
@@ -32,6 +33,12 @@ bool IsControlKind(TYnkType kind) {
 // Ids of selection and edit entries: they name no stroke themselves.
 constexpr int32_t NoId = -1;
 
+// Stamps are never reused, across managers too: a manager replaced by another must not match.
+uint64_t NextStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void CommandListFree(TYnkCommandList& list) {
@@ -44,7 +51,9 @@ TYnkCommandPtr CommandCopy(const TYnkCommand& command) {
 
 void TYnkManager::Record(TYnkCommandPtr entry) {
   CommandListFree(FRedoList);
+  FRedoStamps.clear();
   FUndoList.push_back(std::move(entry));
+  FUndoStamps.push_back(NextStamp());
   FCanUndo = true;
   FCanRedo = false;
   if (FChangeHook) FChangeHook(TYnkChange::Recorded, *FUndoList.back());
@@ -98,6 +107,8 @@ void TYnkManager::Undo() {
   if (moves) {
     FRedoList.push_back(std::move(FUndoList.back()));
     FUndoList.pop_back();
+    FRedoStamps.push_back(FUndoStamps.back());
+    FUndoStamps.pop_back();
   }
   FCanUndo = !FUndoList.empty();
   FCanRedo = !FRedoList.empty();
@@ -109,6 +120,8 @@ void TYnkManager::Redo() {
   if (moves) {
     FUndoList.push_back(std::move(FRedoList.back()));
     FRedoList.pop_back();
+    FUndoStamps.push_back(FRedoStamps.back());
+    FRedoStamps.pop_back();
   }
   FCanUndo = !FUndoList.empty();
   FCanRedo = !FRedoList.empty();

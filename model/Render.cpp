@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "model/Transforms.h"
@@ -378,5 +379,134 @@ void EraseByMask(const QImage& mask, QImage& penLayer, QImage& markerLayer, cons
         if (m != 0xFFu) row[x] = scale(row[x], m);
       }
     }
+  }
+}
+
+namespace {
+
+// A coordinate as a pixel index; points far off the image (or not numbers) land far outside.
+int PixelIndex(double v) {
+  constexpr double far = 1e8;
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -far, far));
+}
+
+QRect TruncRect(const TRectF& area) {
+  if (!std::isfinite(area.Left) || !std::isfinite(area.Top) || !std::isfinite(area.Right) ||
+      !std::isfinite(area.Bottom))
+    return QRect(QPoint(-100000000, -100000000), QPoint(100000000, 100000000));
+  return QRect(QPoint(PixelIndex(std::trunc(area.Left)), PixelIndex(std::trunc(area.Top))),
+               QPoint(PixelIndex(std::trunc(area.Right)), PixelIndex(std::trunc(area.Bottom))));
+}
+
+}  // namespace
+
+void LayersReset(TYnkLayers& ALayers, QSize ASize) {
+  // The mask waits for the first eraser.
+  ALayers.Mask = QImage();
+  for (QImage* layer : {&ALayers.Pen, &ALayers.Marker}) {
+    if (layer->size() != ASize || layer->format() != QImage::Format_ARGB32_Premultiplied)
+      *layer = QImage(ASize, QImage::Format_ARGB32_Premultiplied);
+  }
+  ALayers.Pen.fill(Qt::transparent);
+  ALayers.Marker.fill(Qt::transparent);
+}
+
+void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoints,
+                QPoint AOrigin) {
+  if (!AHead.Display || ALayers.Pen.isNull()) return;
+  // No clip: Qt's clipped strokes differ from unclipped ones in the last bit. A layer that
+  // stands for part of the image is drawn through a whole-pixel shift instead, which is exact.
+  const bool shifted = !AOrigin.isNull();
+  const auto begin = [&](QPainter& canvas, QImage& layer) {
+    BeginScene(canvas, layer);
+    if (shifted) canvas.translate(-AOrigin);
+  };
+  switch (CommandLayer(AHead.YnkType)) {
+    case TYnkLayer::Pen: {
+      QPainter canvas;
+      begin(canvas, ALayers.Pen);
+      DrawCommand(canvas, AHead, APoints);
+      break;
+    }
+    case TYnkLayer::Marker: {
+      QPainter canvas;
+      begin(canvas, ALayers.Marker);
+      DrawCommand(canvas, AHead, APoints);
+      break;
+    }
+    case TYnkLayer::Eraser: {
+      // As EraseStroke does, in the layers' own pixels.
+      if (ALayers.Mask.size() != ALayers.Pen.size())
+        ALayers.Mask = QImage(ALayers.Pen.size(), QImage::Format_ARGB32_Premultiplied);
+      const TRectF area = PolygonBounds(APoints, AHead.YnkWidth);
+      const QRect clip = TruncRect(area).translated(-AOrigin) & ALayers.Mask.rect();
+      if (clip.isEmpty()) break;
+      {
+        QPainter maskCanvas;
+        BeginScene(maskCanvas, ALayers.Mask);
+        maskCanvas.setClipRect(clip);
+        maskCanvas.fillRect(clip, Qt::white);
+        if (shifted) maskCanvas.translate(-AOrigin);
+        SetStroke(maskCanvas, 0xFF000000, AHead.YnkWidth, Qt::SolidLine, Qt::FlatCap,
+                  Qt::MiterJoin);
+        PathStroke(maskCanvas, APoints, 1.0f);
+      }
+      const TRectF cut{static_cast<float>(clip.left()), static_cast<float>(clip.top()),
+                       static_cast<float>(clip.right()), static_cast<float>(clip.bottom())};
+      EraseByMask(ALayers.Mask, ALayers.Pen, ALayers.Marker, cut);
+      break;
+    }
+    case TYnkLayer::None:
+      break;
+  }
+}
+
+void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const QRect& ARect) {
+  const QRect r = ARect & ABitmap.rect() & ALayers.Pen.rect();
+  if (r.isEmpty()) return;
+  // Pens over transparent are the pen layer itself; the markers blend over them.
+  const size_t bytes = static_cast<size_t>(r.width()) * 4;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::memcpy(ABitmap.scanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4,
+                ALayers.Pen.constScanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4, bytes);
+  QPainter canvas(&ABitmap);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  canvas.setOpacity(MarkerOpacity);
+  canvas.drawImage(r.topLeft(), ALayers.Marker, r);
+}
+
+QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints) {
+  if (APoints.empty()) return QRect();
+  const TYnkKindTraits& kind = KindTraits(AHead.YnkType);
+  const double w = std::max(double{AHead.YnkWidth}, 0.0);
+  if (kind.Layer == TYnkLayer::Eraser) return TruncRect(PolygonBounds(APoints, AHead.YnkWidth));
+  // Half the width, and a miter join of a shape's corner reaches one more half; the arrow's
+  // barbs reach ArrowHeadScale widths plus their own half width; the badge its radius and ring.
+  double margin = w + 1.0;
+  if (kind.Heads != TYnkHeads::None)
+    margin = std::max(margin, double{ArrowHeadScale} * w + w + 1.0);
+  if (kind.Numbered) margin = std::max(margin, std::max(w / 2.0, 8.0) + 3.0);
+  const TRectF b = TRectF::Bounding(APoints);
+  if (!std::isfinite(b.Left) || !std::isfinite(b.Top) || !std::isfinite(b.Right) ||
+      !std::isfinite(b.Bottom))
+    return TruncRect(b);
+  // Two more pixels for the anti-aliased edge and the rounding to whole pixels.
+  return QRect(QPoint(PixelIndex(std::floor(b.Left - margin)) - 2,
+                      PixelIndex(std::floor(b.Top - margin)) - 2),
+               QPoint(PixelIndex(std::ceil(b.Right + margin)) + 2,
+                      PixelIndex(std::ceil(b.Bottom + margin)) + 2));
+}
+
+void BrushSegments(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints, size_t AFrom,
+                   int32_t& ARunning) {
+  const TAlphaColor color = KindTraits(AHead.YnkType).Numbered
+                                ? CycleColors[static_cast<size_t>(OrderColorIndex(AHead.YnkOrder))]
+                                : AHead.YnkColor;
+  SetStroke(ACanvas, color, AHead.YnkWidth, ToQtPenStyle(AHead.YnkDash), Qt::RoundCap,
+            Qt::RoundJoin);
+  for (size_t i = AFrom; i + 1 < APoints.size(); ++i) {
+    SetWidth(ACanvas, BrushWidthStep(APoints[i], APoints[i + 1], AHead.YnkWidth, ARunning));
+    ACanvas.drawLine(Q(APoints[i]), Q(APoints[i + 1]));
   }
 }

@@ -129,6 +129,7 @@ void TYnkGesture::ImageMouseDown(float X, float Y) {
   }
   FPrevTmpRect = TRectF{};
   FTmpDrawnCount = 0;
+  FSelPicture = QImage();
   isMouseDown = true;
   CursorHandApply();
 }
@@ -172,6 +173,7 @@ void TYnkGesture::ImageMouseMove(float X, float Y) {
 void TYnkGesture::ImageMouseUp() {
   if (Manager() == nullptr || !isMouseDown) return;
   isMouseDown = false;
+  FSelPicture = QImage();
   isTmpDraw = false;
   FView.DragEnd();
   CursorHandApply();
@@ -202,6 +204,7 @@ void TYnkGesture::IdleDraw() {
 }
 
 void TYnkGesture::Cancel() {
+  FSelPicture = QImage();
   isMouseDown = false;
   isTmpDraw = false;
   isReleasePending = false;

@@ -2,6 +2,7 @@
 // layer, and the partial recomposition that shows it.
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "surface/Rects.h"
 #include "surface/YnkGesture.h"
@@ -27,7 +28,9 @@ void TYnkGesture::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
 // the whole outline), so only the region of the segments added since the last drawing is
 // redrawn: cleared, then every segment that reaches it drawn again, clipped to it. A stroke's
 // ink is the union of its segments' ink, so the region ends up exactly as a full redraw would
-// leave it, and the rest of the layer is unchanged.
+// leave it, and the rest of the layer is unchanged. Brush strokes are separate lines whose
+// widths depend on all earlier ones: only their new segments are drawn, over the earlier
+// frames, with the width state those frames reached.
 void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
   QImage& tmp = FView.TmpBitmap();
   const TTmpUpdate mode = KindTraits(FCrYnkHead.YnkType).Update;
@@ -38,7 +41,22 @@ void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
   const TRectF region = PolygonBounds(fresh, FCrYnkHead.YnkWidth).Intersected(LayerRect(tmp));
   const QRect regionPixels = ToQRect(region) & tmp.rect();
 
-  if (FTmpDrawnCount == 0) FView.TmpErase();  // the previous stroke
+  if (FTmpDrawnCount == 0) {
+    FView.TmpErase();  // the previous stroke
+    FBrushRunning = 1024;
+  }
+  // Brush segments are drawn on top of the earlier frames, never again: the frame costs the
+  // same at any length of the stroke.
+  if (mode == TTmpUpdate::Prefix) {
+    QPainter canvas(&tmp);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    BrushSegments(canvas, FCrYnkHead, MPoints, static_cast<size_t>(first), FBrushRunning);
+    canvas.end();
+    TmpShow(regionPixels, region, ARecompose);
+    FTmpDrawnCount = n;
+    return;
+  }
+
   FView.TmpErase(regionPixels);
   QPainter canvas(&tmp);
   canvas.setRenderHint(QPainter::Antialiasing);
@@ -92,13 +110,17 @@ void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
     if (mode == TTmpUpdate::Prefix && lastReaching >= 0) draw(0, lastReaching + 1);
   }
   canvas.end();
-
-  FView.TmpMark(regionPixels);
+  TmpShow(regionPixels, region, ARecompose);
   FTmpDrawnCount = n;
+}
+
+void TYnkGesture::TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose) {
+  QImage& tmp = FView.TmpBitmap();
+  FView.TmpMark(ARegionPixels);
   // Smooth sampling spreads a changed image pixel over its neighbours' view pixels: show one
   // image pixel more. The stroke's earlier ink lies around the region, so all of the layer
   // takes part. Over a new snapshot the whole stroke is shown again.
-  TRectF shown = region.Inflated(1);
+  TRectF shown = ARegion.Inflated(1);
   if (ARecompose) shown = shown.United(ToRectF(FView.TmpDirty()));
   FView.BitmapUpdatePart(LayerRect(tmp), shown, KindTraits(FCrYnkHead.YnkType).PreviewOpacity(),
                          true);
@@ -129,7 +151,10 @@ void TYnkGesture::TmpDraw() {
 
   TRectF tmpRect;
   TRectF area;
-  if (kind.IsEditHandle()) {
+  const auto& m = FTrans.m;
+  const bool wholePixelMove = m[0] == 1.0f && m[1] == 0.0f && m[3] == 0.0f && m[4] == 1.0f &&
+                              m[2] == std::round(m[2]) && m[5] == std::round(m[5]);
+  if (kind.IsEditHandle() && !wholePixelMove) {
     // The transformed strokes keep their widths, arrowheads and badges, which the transformed
     // selection bounds do not hold once the selection shrinks: the temporary layer is shown
     // whole, as the selection is shown only here while it is dragged and the whole image is
@@ -137,6 +162,38 @@ void TYnkGesture::TmpDraw() {
     tmpRect = whole;
     ExecuteBitmapTemp(FView.SelectedList(), FTrans, canvas);
     area = whole;
+  } else if (kind.IsEditHandle()) {
+    // A move by whole pixels: the selection as one picture, drawn at the first such frame and
+    // then only shifted, which gives the same pixels as drawing the strokes there; a frame
+    // costs the same for one stroke or a thousand. Ink outside the image is not in the picture
+    // (nor in the temporary layer the strokes would be drawn into).
+    if (FSelPicture.isNull()) {
+      QRect ink;
+      for (const TYnkCommandPtr& command : FView.SelectedList())
+        ink |= CommandInkRect(command->YnkHead, command->YnkPoints);
+      FSelPictureRect = ink & tmp.rect();
+      FSelPicture = QImage(FSelPictureRect.size().expandedTo(QSize(1, 1)),
+                           QImage::Format_ARGB32_Premultiplied);
+      FSelPicture.fill(Qt::transparent);
+      QPainter picture(&FSelPicture);
+      picture.setRenderHint(QPainter::Antialiasing);
+      picture.translate(-FSelPictureRect.topLeft());
+      ExecuteBitmapTemp(FView.SelectedList(), Ar3x3Identity, picture);
+      // Where the selection layer showed the strokes and the frame, hidden while they move.
+      const float frame = 2.0f / std::max(FView.YnkZoom(), 0.01f) + 1.0f;
+      FSelShownRect = ToRectF(FSelPictureRect)
+                          .United(Manager()->SelectedRect().Inflated(frame))
+                          .Intersected(whole);
+    }
+    const QPoint shift(static_cast<int>(m[2]), static_cast<int>(m[5]));
+    const QRect moved = FSelPictureRect.translated(shift) & tmp.rect();
+    tmpRect = ToRectF(moved);
+    if (!moved.isEmpty())
+      canvas.drawImage(moved.topLeft(), FSelPicture,
+                       moved.translated(-FSelPictureRect.topLeft() - shift));
+    // The moved picture replaces its previous place; the selection's own place stays hidden.
+    area = FPrevTmpRect.United(tmpRect).United(FSelShownRect);
+    if (FPrevTmpRect.IsEmpty() || FPrevTmpRect == whole) area = whole;
   } else {
     TPolygon shape;
     const TPolygon* points = &MPoints;

@@ -91,10 +91,12 @@ void TYnkView::LayersResize(int W, int H) {
   FPenBitmap.fill(Qt::transparent);
   FTmpBitmap = QImage(size, kFormat);
   FTmpBitmap.fill(Qt::transparent);
-  FSelBitmap = QImage(size, kFormat);
-  FSelBitmap.fill(Qt::transparent);
+  // The selection's layer exists only while there is a selection.
+  FSelBitmap = QImage();
   FBitmap0 = QImage(size, kFormat);
   FTmpDirty = QRect();
+  FPenCache.Reset();
+  FComposedView = QSize();  // the next composition is a whole one
 }
 
 void TYnkView::ViewSizeSet(QSize ASize) {
@@ -110,17 +112,39 @@ void TYnkView::ViewResize(QSize ASize) {
   BitmapUpdate();
 }
 
+void TYnkView::YnkManagerSet(TYnkManager* AManager) {
+  FYnkManager = AManager;
+  FPenCache.Reset();
+  FSelectionKnown = false;
+}
+
 void TYnkView::LayersUpdate() {
-  if (FYnkManager != nullptr) {
-    FYnkManager->Execute(FPenBitmap, FSelectedList);
-    if (!FSelectedList.empty() && !FSelBitmap.isNull()) {
+  if (FYnkManager == nullptr) {
+    BitmapUpdate();
+    return;
+  }
+  const QRect changed = FPenCache.Update(*FYnkManager, FPenBitmap);
+  const bool hadSelection = !FSelectedList.empty();
+  if (FPenBitmap.isNull() || FPenCache.HasSelection() || hadSelection || !FSelectionKnown) {
+    // The selected copies come from the replay; it leaves a null bitmap as it is.
+    QImage none;
+    FYnkManager->Execute(none, FSelectedList);
+    FSelectionKnown = true;
+    if (FSelectedList.empty()) {
+      FSelBitmap = QImage();
+    } else if (!FPenBitmap.isNull()) {
+      if (FSelBitmap.size() != FPenBitmap.size()) FSelBitmap = QImage(FPenBitmap.size(), kFormat);
       ExecuteBitmap(FSelectedList, FSelBitmap);
       QPainter canvas(&FSelBitmap);
       canvas.setRenderHint(QPainter::Antialiasing);
       DrawSelectRect(canvas, FYnkManager->SelectedRect(), FZoom);
     }
+    if (hadSelection || !FSelectedList.empty()) {
+      BitmapUpdate();
+      return;
+    }
   }
-  BitmapUpdate();
+  BitmapComposeRect(changed);
 }
 
 void TYnkView::Snapshot() {
@@ -142,6 +166,11 @@ void TYnkView::BitmapUpdate() {
 }
 
 void TYnkView::BitmapCompose() {
+  FPreviewDirty = QRect();
+  FComposedZoom = FZoom;
+  FComposedOffset = FOffset;
+  FComposedMode = FYnkMode;
+  FComposedView = FViewSize;
   const QSize view = FViewSize;
   const QRect whole(QPoint(0, 0), view);
   if (FSrcBitmap.isNull() || FBitmap0.isNull()) {
@@ -187,6 +216,66 @@ void TYnkView::BitmapCompose() {
   FClient.ViewRepaint(whole);
 }
 
+void TYnkView::BitmapComposeRect(const QRect& ARect) {
+  const QSize view = FViewSize;
+  const QRect viewRect(QPoint(0, 0), view);
+  const QRect image = (ARect | FPreviewDirty) & FBitmap0.rect();
+  FPreviewDirty = QRect();
+  if (image.isEmpty() && !FSrcBitmap.isNull() && !FBitmap0.isNull()) return;
+  const bool desktop1 = IsDesktopAtScale1();
+  // The parts are composed exactly as BitmapCompose composes the whole.
+  // A zoom, pan, resize or new background since the last whole composition (BitmapCenter and
+  // OffsetSet leave the redraw to the caller): the view must be composed whole.
+  const bool moved = FComposedZoom != FZoom || FComposedOffset.X != FOffset.X ||
+                     FComposedOffset.Y != FOffset.Y || FComposedMode != FYnkMode ||
+                     FComposedView != view;
+  const bool whole = moved || FDragging || FSrcBitmap.isNull() || FBitmap0.isNull() ||
+                     FBitmap0.size() != FPenBitmap.size() ||
+                     (desktop1 ? FDisplay.size() != FBitmap0.size()
+                               : FBitmap1.size() != view || FDisplay.size() != view);
+  if (whole) {
+    BitmapUpdate();
+    return;
+  }
+  const bool hasSelection = !FSelectedList.empty();
+  {
+    QPainter canvas(&FBitmap0);
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.drawImage(image.topLeft(), desktop1 ? FPenBitmap : FSrcBitmap, image);
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!desktop1) canvas.drawImage(image.topLeft(), FPenBitmap, image);
+    if (hasSelection) canvas.drawImage(image.topLeft(), FSelBitmap, image);
+  }
+  if (desktop1) {
+    PixelsCopy(FBitmap0, FDisplay, image);
+    FClient.ViewRepaint(image);
+    return;
+  }
+  // D: the control pixels that show the changed image pixels, widened by one for the smooth
+  // sampling; they are composed again from the image pixels that feed them.
+  const TRectF a = ImageToScreen(ToRectF(image));
+  const QRect dPixels = QRect(QPoint(RoundEven(a.Left) - 1, RoundEven(a.Top) - 1),
+                              QPoint(RoundEven(a.Right) + 1, RoundEven(a.Bottom) + 1)) &
+                        viewRect;
+  if (dPixels.isEmpty()) return;
+  const TRectF R = ScreenToImage(ToRectF(dPixels));
+  const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FBitmap0.rect();
+  {
+    QPainter canvas(&FBitmap1);
+    canvas.setClipRect(dPixels);
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!imagePixels.isEmpty()) {
+      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+      canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FBitmap0,
+                       QRectF(imagePixels));
+    }
+  }
+  PixelsCopy(FBitmap1, FDisplay, dPixels);
+  FClient.ViewRepaint(dPixels);
+}
+
 void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
                                 bool AAccumulate) {
   if (FSrcBitmap.isNull() || FBitmap0.isNull()) return;
@@ -203,6 +292,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   // The image pixels that feed D, with one more for the smooth sampling at its edge.
   const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FBitmap0.rect();
   const bool desktop1 = IsDesktopAtScale1();
+  FPreviewDirty |= imagePixels;
 
   if (!imagePixels.isEmpty()) {
     QPainter canvas(&FBitmap0);

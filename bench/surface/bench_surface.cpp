@@ -114,6 +114,50 @@ BENCHMARK(BM_StrokeIdleFrame)
     ->Args({2160, YnkBrushPen, 0})
     ->Unit(benchmark::kMillisecond);
 
+// One idle drawing after one more move, with the stroke at the given number of points: a frame
+// should cost the same at any length.
+void BM_StrokeIdleFrameAt(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  const auto points = static_cast<int>(state.range(0));
+  Surface s(size);
+  s.image->YnkHeadSet(static_cast<TYnkType>(state.range(1)), 0xFF2040C0, 4,
+                      static_cast<TStrokeDash>(state.range(2)));
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (i == 0 || i >= points + 200) {
+      // A new stroke, drawn frame by frame up to the length measured.
+      if (i != 0) {
+        s.Release(Scribble(i, size));
+        s.manager.Undo();
+      }
+      i = 0;
+      s.Press(Scribble(0, size));
+      for (i = 1; i < points; ++i) {
+        s.Move(Scribble(i, size));
+        if (i % 5 == 0) s.image->IdleDraw();
+      }
+      s.image->IdleDraw();
+    }
+    s.Move(Scribble(i, size) + QPointF(0, (i % 2) * 2.0));
+    ++i;
+    state.ResumeTiming();
+    s.image->IdleDraw();
+  }
+}
+// Kinds: 3 pen, 8 brush pen, 7 order pen; dash 1 is dashed.
+BENCHMARK(BM_StrokeIdleFrameAt)
+    ->ArgNames({"points", "kind", "dash"})
+    ->Args({100, YnkPen, 0})
+    ->Args({5000, YnkPen, 0})
+    ->Args({100, YnkPen, 1})
+    ->Args({5000, YnkPen, 1})
+    ->Args({100, YnkBrushPen, 0})
+    ->Args({5000, YnkBrushPen, 0})
+    ->Args({100, YnkOrderPen, 0})
+    ->Args({5000, YnkOrderPen, 0})
+    ->Unit(benchmark::kMicrosecond);
+
 // The commit of a stroke (the history's append and the redraw of every layer) with N strokes
 // already in the history.
 void Commit(benchmark::State& state, QSize size) {
@@ -158,6 +202,34 @@ void BM_Commit2160p(benchmark::State& state) {
 }
 BENCHMARK(BM_Commit1080p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit2160p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void StrokesAdd(TYnkManager& AManager, int AStrokes, QSize ASize);
+
+// The undo of the last stroke (a pen stroke across the view's middle) with N strokes before it.
+void Undo(benchmark::State& state, QSize size) {
+  const auto strokes = static_cast<int>(state.range(0));
+  Surface s(size);
+  s.image->SetYnkManager(nullptr);
+  StrokesAdd(s.manager, strokes, size);
+  s.image->SetYnkManager(&s.manager);
+  s.image->YnkHeadSet(YnkPen, 0xFFE03010, 6, TStrokeDash::Solid);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Press(QPointF(100, 100));
+    for (int k = 1; k < 40; ++k) s.Move(QPointF(100 + k * 8.0, 100 + k * 3.0));
+    s.Release(QPointF(420, 220));
+    state.ResumeTiming();
+    s.image->Undo();
+  }
+}
+void BM_Undo1080p(benchmark::State& state) {
+  Undo(state, QSize(1920, 1080));
+}
+void BM_Undo2160p(benchmark::State& state) {
+  Undo(state, QSize(3840, 2160));
+}
+BENCHMARK(BM_Undo1080p)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Undo2160p)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The whole view recomposed from the layers (after every change of the model and every zoom
 // step), at the fit (scale 1) and zoomed (smooth scaling).

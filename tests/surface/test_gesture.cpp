@@ -97,7 +97,10 @@ TEST_F(Gesture, AStrokeIsPreviewedInItsRegionAndCommittedAtTheRelease) {
   EXPECT_EQ(Last().YnkPoints, (TPolygon{{50, 50}, {150, 80}, {250, 60}}));
   EXPECT_EQ(FClient.HistoryChanges, 1);
   EXPECT_EQ(Shown(150, 80), QColor(Qt::blue));
-  EXPECT_EQ(FClient.Repaints.back(), QRect(QPoint(0, 0), kSize));
+  // The commit shows the stroke's ink again, not the whole view.
+  const QRect committed = FClient.Repaints.back();
+  EXPECT_TRUE(committed.contains(QPoint(50, 50)) && committed.contains(QPoint(250, 80)));
+  EXPECT_FALSE(committed.contains(QPoint(150, 200)));
 
   // Without a manager the same input records nothing.
   FView.YnkManagerSet(nullptr);

@@ -91,6 +91,10 @@ class TYnkManager {
   // Read-only views of the entries: oldest first, and the most recently undone last.
   const TYnkCommandList& UndoList() const { return FUndoList; }
   const TYnkCommandList& RedoList() const { return FRedoList; }
+  // A number that names the undo list's entry at AIndex for as long as it exists: no other
+  // entry of any manager ever had it. Caches of rendered entries compare these, as addresses
+  // of freed entries come back for new ones.
+  uint64_t EntryStamp(size_t AIndex) const { return FUndoStamps[AIndex]; }
 
  private:
   void Record(TYnkCommandPtr entry);
@@ -102,6 +106,9 @@ class TYnkManager {
 
   TYnkCommandList FUndoList;
   TYnkCommandList FRedoList;
+  // Parallel to the lists: each entry's stamp.
+  std::vector<uint64_t> FUndoStamps;
+  std::vector<uint64_t> FRedoStamps;
   bool FCanUndo = false;
   bool FCanRedo = false;
   TRectF FSelectedRect;

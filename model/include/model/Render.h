@@ -27,6 +27,35 @@ TYnkLayer CommandLayer(TYnkType kind);
 // their own layer composed above it at MarkerOpacity, erasers clearing earlier pixels of both.
 // Commands with Display false are skipped. The list is not changed.
 void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap);
+// A preview that grows a few points at a time draws only what is new over what earlier frames
+// drew: the brush segments AFrom .. the end (segment i joins points i and i + 1) as DrawBrushStroke
+// (or, for the numbered kinds, DrawOrderBrush) draws them, ARunning the width state after the
+// segments before AFrom (1024 before the first). Drawn one after the other over the earlier
+// ones, they leave exactly what the whole stroke's drawing leaves.
+void BrushSegments(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints, size_t AFrom,
+                   int32_t& ARunning);
+// The layers ExecuteBitmap draws into, for callers that keep them between drawings and add
+// commands one at a time. All three have the size of the composed image.
+struct TYnkLayers {
+  QImage Pen;
+  QImage Marker;
+  QImage Mask;  // scratch for erasers; its pixels mean nothing between drawings
+};
+// Gives the ink layers ASize (allocated only when the size changes) and clears them; the mask
+// is allocated by the first eraser that needs it.
+void LayersReset(TYnkLayers& ALayers, QSize ASize);
+// Draws one command onto the layers exactly as ExecuteBitmap does; Display false draws
+// nothing. The layers' pixel (0, 0) is the image's pixel AOrigin (layers that hold a part of
+// the image: the part's pixels come out as the whole image's would, as long as the part holds
+// all of the command's ink that lies inside the image).
+void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoints,
+                QPoint AOrigin = QPoint());
+// Composes the layers into ABitmap (same size) inside ARect, as the end of ExecuteBitmap does.
+void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const QRect& ARect);
+// The pixels a command of this head through these points may change on the layers: its
+// bounds with the arrowheads, the badge and the anti-aliased edge. Empty without points.
+QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints);
+
 // Draws TempList, every point mapped by ATrans, over what Bitmap holds (no layers: markers as
 // pens, erasers as their white trail). The painter form draws on a painter already begun.
 void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QImage& Bitmap);

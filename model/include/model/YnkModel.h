@@ -4,6 +4,7 @@
 #include "model/History.h"
 #include "model/HitTest.h"
 #include "model/KindTraits.h"
+#include "model/LayerCache.h"
 #include "model/Render.h"
 #include "model/Shapes.h"
 #include "model/Transforms.h"

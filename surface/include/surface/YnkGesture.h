@@ -134,6 +134,8 @@ class TYnkGesture {
   // ARecompose: the view's snapshot was taken again since the last drawing.
   void TmpDrawIncremental(bool ARecompose);
   void TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints);
+  // Marks ARegionPixels of the temporary layer as drawn and shows ARegion.
+  void TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose);
 
   // Commits (YnkGestureCommit.cpp).
   void ReleaseCommit();
@@ -176,6 +178,13 @@ class TYnkGesture {
   // the image region the last drawing showed (a shape may shrink), and the view's snapshot it
   // was drawn against.
   int32_t FTmpDrawnCount = 0;
+  // The brush preview's width state after the segments drawn so far.
+  int32_t FBrushRunning = 1024;
+  // The selection's picture while it is moved by whole pixels (null until the first such
+  // frame), the image pixels it covers, and where the selection layer showed it.
+  QImage FSelPicture;
+  QRect FSelPictureRect;
+  TRectF FSelShownRect;
   TRectF FPrevTmpRect;
   uint32_t FSnapshotSerial = 0;
 };

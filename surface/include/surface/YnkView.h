@@ -46,9 +46,10 @@ class TYnkView {
   // ---- The drawing ----
   TYnkManager* YnkManager() const { return FYnkManager; }
   // Stores the manager; nothing is redrawn (LayersUpdate does that).
-  void YnkManagerSet(TYnkManager* AManager) { FYnkManager = AManager; }
+  void YnkManagerSet(TYnkManager* AManager);
   // Renders the manager's history: the unselected ink into PenBitmap, the selected copies into
-  // SelectedList and SelBitmap with the selection frame; then BitmapUpdate.
+  // SelectedList and SelBitmap with the selection frame; then recomposes and shows what changed
+  // (the ink that came or went; the whole view while a selection is or was shown).
   void LayersUpdate();
   // The selected copies as of the last LayersUpdate, newest first.
   const TYnkCommandList& SelectedList() const { return FSelectedList; }
@@ -132,6 +133,9 @@ class TYnkView {
  private:
   void LayersResize(int W, int H);
   void BitmapCompose();
+  // Recomposes the view where the image pixels of ARect changed and shows only that part;
+  // the whole view when a part cannot be told (a drag's snapshot, sizes that do not match).
+  void BitmapComposeRect(const QRect& ARect);
   void OffsetClamp();
   bool IsDesktopAtScale1() const;
   void Snapshot();
@@ -147,6 +151,11 @@ class TYnkView {
   TPointF FOffset;
 
   TYnkCommandList FSelectedList;
+  // PenBitmap between updates: only strokes that came or went are drawn again.
+  TYnkLayerCache FPenCache;
+  // SelectedList and the manager's SelectedRect are current (a replay is needed only while
+  // a selection exists or has just ended).
+  bool FSelectionKnown = false;
 
   QImage FOrgBitmap;
   QImage FSrcBitmap;
@@ -159,6 +168,14 @@ class TYnkView {
   // Region of Bitmap1 (control space) that differs from OrgBitmap during a drag.
   QRect FPartDirty;
   QRect FTmpDirty;
+  // Image pixels of Bitmap0 that a drag's drawing changed since the last composition: the next
+  // one recomposes them with whatever else changed.
+  QRect FPreviewDirty;
+  // The view the last whole composition was made for: a part may be composed only into it.
+  float FComposedZoom = 0.0f;
+  TPointF FComposedOffset;
+  TYnkMode FComposedMode = ymNone;
+  QSize FComposedView;
   bool FDragging = false;
   uint32_t FSnapshotSerial = 0;
 };

@@ -1,0 +1,67 @@
+// TYnkLayerCache: the unselected ink of a history, kept between updates so that a change costs
+// in proportion to the ink it touches, not to the image or the length of the history.
+//
+// Update brings a bitmap to exactly what TYnkManager::Execute leaves in it (the plain replay
+// stays the reference). The cache remembers which strokes, under which transforms, its layers
+// hold. Strokes added at the end are drawn onto the layers; any other change (an undo, a
+// selection that takes strokes out, an edit, a deselection that puts them back moved) is
+// redrawn only inside the ink of the strokes that came or went: every stroke reaching that
+// region is drawn again, whole, on scratch layers that cover the region and those strokes,
+// and the region is copied back. Each layer pixel depends only on the strokes covering it, in
+// history order, so the result is the replay's, pixel for pixel.
+//
+// Memory: the pen and marker layers at the bitmap's size (2 x 4 bytes a pixel), allocated once
+// per size, the eraser mask (4 more) from the first eraser on, and scratch layers as large as the
+// largest region redrawn so far (at most the same again); no checkpoints. The worst case of a
+// change (a stroke covering everything taken out) redraws every stroke once, as a replay would.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "model/History.h"
+#include "model/Render.h"
+
+class TYnkLayerCache {
+ public:
+  // Brings ABitmap to what AManager.Execute(ABitmap, ...) would leave in it and returns the
+  // rectangle of its pixels that may have changed (empty: none). Between updates nothing else
+  // may draw into ABitmap; a bitmap of another size (or a reset cache) is redrawn whole. A
+  // null bitmap receives nothing and the cache forgets what it held.
+  QRect Update(const TYnkManager& AManager, QImage& ABitmap);
+  // The next Update redraws everything.
+  void Reset();
+  // Some stroke was selected at the last Update (and so left out of the bitmap).
+  bool HasSelection() const { return FHasSelection; }
+
+ private:
+  struct TItem {
+    const TYnkCommand* Entry = nullptr;  // valid only during the Update that made the item
+    uint64_t Stamp = 0;
+    TAr3x3 Trans = Ar3x3Identity;
+    QRect Ink;  // set for the items the layers hold
+    bool SameAs(const TItem& AOther) const {
+      return Stamp == AOther.Stamp && Trans == AOther.Trans;
+    }
+  };
+  // The strokes the bitmap shows, in drawing order, with their transforms.
+  std::vector<TItem> Walk(const TYnkManager& AManager);
+  TPolygon Points(const TItem& AItem) const;
+  QRect Ink(const TItem& AItem) const;
+  void Draw(TYnkLayers& ALayers, const TItem& AItem, QPoint AOrigin);
+  // Redraws the layers inside ADirty from AItems.
+  void Redraw(const std::vector<TItem>& AItems, const QRect& ADirty);
+
+  TYnkLayers FLayers;
+  // Scratch of Redraw: layers over buffers that only grow.
+  TYnkLayers FScratch;
+  std::vector<uint32_t> FScratchPixels;
+  std::vector<TItem> FItems;
+  bool FValid = false;
+  bool FHasSelection = false;
+  // Scratch of Walk, kept to spare allocations.
+  std::vector<int> FSlotOfId;
+  std::vector<int> FSelected;
+};
