@@ -39,7 +39,7 @@ QString DisplayShown(const QString& ADisplay) {
                             : QStringLiteral("display %1").arg(ADisplay);
 }
 
-bool ServiceGone(QDBusConnection AConnection, const QString& AService) {
+bool ServiceGone(const QDBusConnection& AConnection, const QString& AService) {
   QElapsedTimer t;
   t.start();
   for (;;) {
@@ -252,7 +252,7 @@ void TDesktopControl::Quit() {
   Called({TDesktopAction::Quit, 0, {}});
 }
 
-int DesktopForward(QDBusConnection AConnection, const QString& AService,
+int DesktopForward(const QDBusConnection& AConnection, const QString& AService,
                    const std::vector<TDesktopRequest>& ARequests) {
   for (const TDesktopRequest& r : ARequests) {
     const TDesktopActionRow& row = DesktopActionRow(r.Action);

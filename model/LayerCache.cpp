@@ -113,7 +113,8 @@ void TYnkLayerCache::Redraw(const std::vector<TItem>& AItems, const QRect& ADirt
   if (FScratchPixels.size() < 3 * pixels) FScratchPixels.resize(3 * pixels);
   const auto layer = [&](size_t k) {
     return QImage(reinterpret_cast<uchar*>(FScratchPixels.data() + k * pixels), need.width(),
-                  need.height(), need.width() * 4, QImage::Format_ARGB32_Premultiplied);
+                  need.height(), static_cast<qsizetype>(need.width()) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
   };
   FScratch.Pen = layer(0);
   FScratch.Marker = layer(1);

@@ -162,7 +162,7 @@ TReadResult ReadSetupFile(const QString& AFileName, QByteArray& AData, QString* 
 }
 
 QString MiB(qint64 ABytes) {
-  return QStringLiteral("%1 MiB").arg(ABytes / (1024 * 1024));
+  return QStringLiteral("%1 MiB").arg(ABytes / (qint64{1024} * 1024));
 }
 
 std::filesystem::path FsPath(const QString& AFileName) {

@@ -49,7 +49,7 @@ bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 5000) {
 }
 
 // Acts on the next modal dialog once it runs (the caller then enters its exec()).
-void OnNextModal(std::function<void(QWidget*)> AAct) {
+void OnNextModal(const std::function<void(QWidget*)>& AAct) {
   auto* timer = new QTimer;
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, AAct] {

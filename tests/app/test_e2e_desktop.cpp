@@ -97,9 +97,9 @@ TEST_F(DesktopE2E, CommandLineExitStatuses) {
   struct TCase {
     QStringList args;
     QStringList env;
-    int status;
-    bool onStdout;
-    const char* says;
+    int status = 0;
+    bool onStdout = false;
+    const char* says = nullptr;
   };
   const TCase cases[] = {
       {Args({"--help"}), alone, 0, true, "Usage: ynkora-desktop"},
@@ -149,8 +149,8 @@ TEST_F(DesktopE2E, SecondStartsDriveTheRunningProgram) {
 
   struct TStep {
     QStringList args;
-    bool whole;       // the window takes all input (every mode but cursor mode)
-    QRgb boardShows;  // at the board point
+    bool whole = false;   // the window takes all input (every mode but cursor mode)
+    QRgb boardShows = 0;  // at the board point
   };
   const TStep modes[] = {
       {Args({"--whiteboard"}), true, White},  {Args({"--cursor"}), false, Background},

@@ -92,7 +92,7 @@ TEST_F(KeysE2E, HistoryViewCopyAndSaveKeys) {
 
   struct TCase {
     std::initializer_list<const char*> keys;
-    bool ink;  // the stroke shows afterwards
+    bool ink = false;  // the stroke shows afterwards
   };
   const TCase history[] = {
       {{"Control_L", "z"}, false}, {{"Control_L", "Shift_L", "z"}, true},

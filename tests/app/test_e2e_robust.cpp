@@ -114,7 +114,8 @@ TEST_F(E2ERobustTest, HugeMarginKeepsTheToolbarOnItsMonitor) {
 // told in a box that does not block the program.
 TEST_F(E2ERobustTest, LargeSettingsFilesAreReadOrKeptAside) {
   const QString head = QStringLiteral("; notes\n[Desktop]\nToolbarPosition=0\nCaptureMonitor=0\n");
-  const QString twoMB = head + QString(2 * 1000 * 1000, QLatin1Char(';')) + QLatin1Char('\n');
+  const QString twoMB =
+      head + QString(qsizetype{2} * 1000 * 1000, QLatin1Char(';')) + QLatin1Char('\n');
   ASSERT_TRUE(E.Start(twoMB));
   WaitStarted(Monitors[0]);
   EXPECT_TRUE(WaitUntil([&] {
@@ -124,7 +125,8 @@ TEST_F(E2ERobustTest, LargeSettingsFilesAreReadOrKeptAside) {
   EXPECT_EQ(QFileInfo(IniPath()).size(), twoMB.size());
   E.Stop();
 
-  const QString tooLarge = head + QString(17 * 1024 * 1024, QLatin1Char(';')) + QLatin1Char('\n');
+  const QString tooLarge =
+      head + QString(qsizetype{17} * 1024 * 1024, QLatin1Char(';')) + QLatin1Char('\n');
   ASSERT_TRUE(E.Start(tooLarge));
   WaitStarted(Monitors[0]);
   const unsigned long notice = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"));

@@ -772,9 +772,9 @@ TEST_F(FrmMainTest, EditingViewAndFileKeysRunTheirCommands) {
   // Zoom: '+' (also '=' and Ctrl with either), '-', and Ctrl+0 back to the fit.
   const float fit = img->YnkZoomGet();
   struct TZoomCase {
-    Qt::Key key;
+    Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers mods;
-    int steps;  // +1 one step in, -1 one out, 0 the fit
+    int steps = 0;  // +1 one step in, -1 one out, 0 the fit
   };
   const TZoomCase zooms[] = {
       {Qt::Key_Plus, Qt::ShiftModifier, 1},

@@ -61,9 +61,9 @@ TEST(PlatformHeadless, MonitorsAndCaptureFromQt) {
 // Without X11 an event has no keycode: Qt's key and the keypad modifier name the key.
 TEST(PlatformHeadless, KeyOfAnEventFromQtsKey) {
   struct TCase {
-    Qt::Key key;
+    Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers mods;
-    int code;  // 0: none
+    int code = 0;  // 0: none
   };
   const Qt::KeyboardModifiers kp = Qt::KeypadModifier;
   const TCase cases[] = {

@@ -566,7 +566,7 @@ TEST_F(SettingsTest, LargeFilesSurviveASave) {
     const qint64 filler = ASize - head.size() - tail.size() - 1;
     return head + QByteArray(static_cast<int>(filler), ';') + "\n" + tail;
   };
-  const QByteArray twoMB = fileOf(2 * 1000 * 1000);
+  const QByteArray twoMB = fileOf(qint64{2} * 1000 * 1000);
   WriteAll(IniPath(), twoMB);
   TSetupLoadReport report = LoadSetup(Values, IniPath());
   EXPECT_EQ(report.File, TSetupLoadReport::TFile::Read);

@@ -121,7 +121,7 @@ class TDesktopControl : public QObject, protected QDBusContext {
 // Hands ARequests one by one to the program that owns AService on AConnection, stopping at
 // the first that fails; prints that failure on stderr. Returns ExitOk or ExitFailed. After
 // Quit it returns once the program has let go of its name.
-int DesktopForward(QDBusConnection AConnection, const QString& AService,
+int DesktopForward(const QDBusConnection& AConnection, const QString& AService,
                    const std::vector<TDesktopRequest>& ARequests);
 
 // Lets AControl's requests run on AMain (DesktopActionRun, waiting while AMain switches its
