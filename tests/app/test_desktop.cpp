@@ -32,35 +32,16 @@
 #include "platform/Services.h"
 #include "platform/YnkError.h"
 #include "settings/FrmSetup.h"
+#include "support/Modal.h"
+#include "support/Wait.h"
 
 namespace {
 
+using ynktest::OnNextModal;
+using ynktest::WaitUntil;
+
 using TOutcome = TCommandLine::TOutcome;
 using A = TDesktopAction;
-
-bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!ACondition()) {
-    if (timer.elapsed() > ATimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-// Acts on the next modal dialog once it runs (the caller then enters its exec()).
-void OnNextModal(const std::function<void(QWidget*)>& AAct) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, AAct] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    AAct(w);
-  });
-  timer->start();
-}
 
 TDesktopRequest Req(A AAction, int ANumber = 0, const QString& AFile = QString()) {
   return TDesktopRequest{AAction, ANumber, AFile};

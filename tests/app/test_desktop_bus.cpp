@@ -18,18 +18,11 @@
 #include "app/ErrorBox.h"
 #include "app/FrmMain.h"
 #include "platform/Monitors.h"
+#include "support/Wait.h"
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!ACondition()) {
-    if (timer.elapsed() > ATimeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using ynktest::WaitUntil;
 
 // A connection of its own, as another program would have.
 QDBusConnection OtherConnection(const QString& AName) {
