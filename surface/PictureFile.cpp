@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +20,37 @@ TPictFailure NotReadable(QIODevice* ADevice) {
       ADevice != nullptr ? UnreadablePictureFormat(ADevice->peek(64)) : QString();
   if (format.isEmpty()) return {TFileCause::NotPicture, {}};
   return {TFileCause::UnreadableFormat, format};
+}
+
+// Whether every chunk of a PNG file fits in the file, read from the device's start. libpng
+// allocates a chunk's declared length (up to 2 GiB) before it reads the chunk, so a few
+// changed bytes would cost that much memory before the damage shows. Stops at IEND; leaves
+// the device at its start. True for anything that is not a PNG.
+bool PngChunksFit(QIODevice& ADevice) {
+  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  static constexpr qint64 kSignatureSize = 8;
+  if (ADevice.peek(kSignatureSize) != QByteArray::fromRawData(kSignature, kSignatureSize))
+    return true;
+  const qint64 size = ADevice.size();
+  qint64 pos = kSignatureSize;
+  bool fits = true;
+  // Length and type, then the data, then a CRC.
+  while (pos + 8 <= size) {
+    char head[8];
+    if (!ADevice.seek(pos) || ADevice.read(head, 8) != 8) {
+      fits = false;
+      break;
+    }
+    const quint32 length = qFromBigEndian<quint32>(head);
+    if (length > 0x7FFFFFFFU || pos + 12 + static_cast<qint64>(length) > size) {
+      fits = false;
+      break;
+    }
+    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    pos += 12 + static_cast<qint64>(length);
+  }
+  ADevice.seek(0);
+  return fits;
 }
 
 }  // namespace
@@ -51,10 +84,12 @@ TPictDecoded PictDecode(const QString& AFileName) {
     if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
     return failed(TFileCause::Other, file.errorString());
   }
+  const bool chunksFit = PngChunksFit(file);
   QImageReader reader(&file, QFileInfo(AFileName).suffix().toLower().toLatin1());
   // Photos carry their orientation; show them upright.
   reader.setAutoTransform(true);
   if (auto failure = PictHeaderCheck(reader)) return {QImage(), std::move(failure)};
+  if (!chunksFit) return failed(TFileCause::Damaged);
 
   QImage image = reader.read();
   if (image.isNull()) {

@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -65,6 +66,16 @@ QByteArray Encoded(QSize size, const char* format) {
   buffer.open(QIODevice::WriteOnly);
   EXPECT_TRUE(image.save(&buffer, format));
   return bytes;
+}
+
+// A whole PNG with a text chunk before its end that claims ALength bytes but holds 4.
+QByteArray PngWithLongChunk(quint32 ALength) {
+  QByteArray png = Encoded(QSize(6, 2), "png");
+  const qsizetype iend = png.size() - 12;
+  QByteArray chunk(4, '\0');
+  qToBigEndian(ALength, chunk.data());
+  chunk += QByteArray("tEXtab\0c") + QByteArray(4, '\0');
+  return png.insert(iend, chunk);
 }
 
 }  // namespace
@@ -337,6 +348,9 @@ TEST_F(SurfaceFiles, FailedOpenSaysWhatHappened) {
       {"gone.png", std::nullopt, QStringLiteral("there is no such file.")},
       {"empty.png", QByteArray(), QStringLiteral("the file is empty (0 bytes).")},
       {"truncated.png", Encoded(QSize(50, 50), "png").left(60),
+       QStringLiteral("the picture is damaged or incomplete.")},
+      // A chunk longer than the file (the fuzzer holds the allocation it would cost).
+      {"long-chunk.png", PngWithLongChunk(0x2F000025U),
        QStringLiteral("the picture is damaged or incomplete.")},
       {"scan.png", QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\0'),
        QStringLiteral("it is a TIFF picture, which cannot be opened. Pictures are PNG, JPEG, GIF "

@@ -32,7 +32,8 @@ std::optional<TPictFailure> PictHeaderCheck(QImageReader& AReader);
 QString PictTooLargeDetail(QSize ASize);
 
 // Decodes AFileName into Format_ARGB32_Premultiplied, upright (photo orientation applied).
-// Checks the file (FileOpenProblem) and the header first. Converts in place where the
+// Checks the file (FileOpenProblem) and the header first; a PNG chunk that claims more bytes
+// than the file holds is Damaged before anything is allocated for it. Converts in place where the
 // decoder's format has the layers' depth, so the picture is not held twice. Safe on any
 // thread; the decoder's allocation limit (process-wide) is the caller's to set.
 struct TPictDecoded {
