@@ -84,12 +84,12 @@ TPictDecoded PictDecode(const QString& AFileName) {
     if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
     return failed(TFileCause::Other, file.errorString());
   }
-  const bool chunksFit = PngChunksFit(file);
+  // Before the reader: reading the header reads the chunks ahead of the pixels.
+  if (!PngChunksFit(file)) return failed(TFileCause::Damaged);
   QImageReader reader(&file, QFileInfo(AFileName).suffix().toLower().toLatin1());
   // Photos carry their orientation; show them upright.
   reader.setAutoTransform(true);
   if (auto failure = PictHeaderCheck(reader)) return {QImage(), std::move(failure)};
-  if (!chunksFit) return failed(TFileCause::Damaged);
 
   QImage image = reader.read();
   if (image.isNull()) {
