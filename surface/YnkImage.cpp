@@ -10,8 +10,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "surface/YnkCursor.h"
 
@@ -34,9 +37,10 @@ TYnkImage::TYnkImage(QWidget* AParent)
   FIdleTimer = new QTimer(this);
   FIdleTimer->setSingleShot(true);
   FIdleTimer->setInterval(0);
-  connect(FIdleTimer, &QTimer::timeout, this, &TYnkImage::IdleDraw);
+  FIdleTimer->setTimerType(Qt::PreciseTimer);
+  connect(FIdleTimer, &QTimer::timeout, this, &TYnkImage::FrameDraw);
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TYnkImage::IdleDraw);
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TYnkImage::FrameDraw);
 }
 
 TYnkImage::~TYnkImage() {
@@ -72,6 +76,27 @@ void TYnkImage::IdleDraw() {
   FGesture.IdleDraw();
 }
 
+int TYnkImage::FramePeriod() const {
+  const QScreen* s = screen();
+  const qreal hz = s != nullptr ? s->refreshRate() : 60.0;
+  return qRound(1000.0 / std::clamp(hz, 30.0, 240.0));
+}
+
+// A pointer faster than the display adds its points to the next frame: drawing each move
+// would make the X server and the compositor copy a frame per move that nobody sees.
+void TYnkImage::FrameDraw() {
+  if (!FGesture.IsDrawPending()) return;
+  const int period = FramePeriod();
+  const qint64 since = FLastFrame.isValid() ? FLastFrame.elapsed() : period;
+  if (since < period) {
+    FIdleTimer->start(static_cast<int>(period - since));
+    return;
+  }
+  FIdleTimer->stop();
+  FLastFrame.start();
+  IdleDraw();
+}
+
 void TYnkImage::ViewRepaint(const QRect& ARect) {
   update(ARect);
 }
@@ -85,7 +110,7 @@ void TYnkImage::GestureHistoryChanged() {
 }
 
 void TYnkImage::GestureDrawRequest() {
-  if (!FIdleTimer->isActive()) FIdleTimer->start();
+  if (!FIdleTimer->isActive()) FIdleTimer->start(0);
 }
 
 void TYnkImage::GestureCursor(TYnkType AKind, TAlphaColor AColor) {

@@ -1,5 +1,7 @@
 // Pointer input: the kind a press uses, captured points, shapes and the arc, commits, panning,
 // wheel zoom, and what a press without a manager does.
+#include <QElapsedTimer>
+#include <QScreen>
 #include <cmath>
 #include <numbers>
 
@@ -163,6 +165,43 @@ TEST_F(SurfaceInput, FreehandPointsGrowPastTheFirstChunk) {
   const int lastRow = moves / 400;
   EXPECT_EQ(Last().YnkPoints.back(),
             (TPointF{static_cast<float>(moves % 400), static_cast<float>(lastRow * 10)}));
+}
+
+// A pointer faster than the display: the loop goes idle after every move, yet the stroke is
+// drawn at most once a display frame, and the last move is drawn without a further event.
+TEST_F(SurfaceInput, AFastPointerIsDrawnOnceAFrameAndNoMoveIsLeftUndrawn) {
+  struct PaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++Paints;
+      return false;
+    }
+  } counter;
+  const qreal hz = FImage->screen() != nullptr ? FImage->screen()->refreshRate() : 60.0;
+  const double period = 1000.0 / std::clamp(hz, 30.0, 240.0);
+  FImage->YnkHeadSet(YnkPen, 0xFF000000, 4, TStrokeDash::Solid);
+  Press(QPointF(20, 150));
+  Idle();
+  QCoreApplication::processEvents();
+  FImage->installEventFilter(&counter);
+  QElapsedTimer clock;
+  clock.start();
+  const int moves = 200;
+  for (int i = 1; i <= moves; ++i) {
+    Move(QPointF(20 + i * 1.5, 150 + 40 * std::sin(i / 10.0)));
+    QCoreApplication::processEvents();
+  }
+  Idle();
+  QCoreApplication::processEvents();
+  const double elapsed = static_cast<double>(clock.elapsed());
+  FImage->removeEventFilter(&counter);
+  EXPECT_GE(counter.Paints, 1);
+  EXPECT_LE(counter.Paints, static_cast<int>(elapsed / period) + 2)
+      << moves << " moves in " << elapsed << " ms";
+  const QPointF last(20 + moves * 1.5, 150 + 40 * std::sin(moves / 10.0));
+  EXPECT_EQ(Shown(qRound(last.x()), qRound(last.y())), QColor(Qt::black));
+  Release(last);
+  EXPECT_EQ(Last().YnkPoints.size(), static_cast<size_t>(moves + 1));
 }
 
 TEST_F(SurfaceInput, ReleaseOutsideTheWidgetCommits) {

@@ -33,6 +33,7 @@
 // Everything else runs on the GUI thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -151,8 +152,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   TYnkType HeldKeyTool() const { return FGesture.HeldKeyTool(); }
 
  public Q_SLOTS:
-  // Draws the stroke, shape or moved selection in progress when input awaits drawing.
-  // Connected to the dispatcher's aboutToBlock and to a zero timer armed by moves.
+  // Draws the stroke, shape or moved selection in progress when input awaits drawing, now.
   void IdleDraw();
 
  Q_SIGNALS:
@@ -186,6 +186,11 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   void GestureCursor(TYnkType AKind, TAlphaColor AColor) override;
 
   QSize ViewSize() const;
+  // Runs IdleDraw when the event queue has drained (the dispatcher's aboutToBlock and a zero
+  // timer armed by moves), at most once a display frame.
+  void FrameDraw();
+  // The screen's frame period in ms.
+  int FramePeriod() const;
 
   // Backgrounds (YnkImageFiles.cpp).
   QImage WbrdBuild() const;
@@ -198,5 +203,6 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   Qt::MouseButton FDownButton = Qt::NoButton;
   const TSetup* FSetup = &DefSetup;
   QTimer* FIdleTimer = nullptr;
+  QElapsedTimer FLastFrame;  // the last frame drawn by FrameDraw
   bool FOpening = false;
 };
