@@ -24,8 +24,8 @@ QSize NonNegative(QSize ASize) {
 
 TYnkView::TYnkView(TYnkViewClient& AClient, QSize AViewSize)
     : FClient(AClient), FViewSize(NonNegative(AViewSize)) {
-  FDisplay = QImage(FViewSize, kFormat);
-  FDisplay.fill(Qt::transparent);
+  FBitmap1 = QImage(FViewSize, kFormat);
+  FBitmap1.fill(Qt::transparent);
 }
 
 bool TYnkView::IsDesktopAtScale1() const {
@@ -106,7 +106,6 @@ void TYnkView::ViewSizeSet(QSize ASize) {
 void TYnkView::ViewResize(QSize ASize) {
   ViewSizeSet(ASize);
   if (FSrcBitmap.width() < 1) return;
-  FDisplay = QImage(FViewSize, kFormat);
   FBitmap1 = QImage(FViewSize, kFormat);
   BitmapCenter();
   BitmapUpdate();
@@ -147,11 +146,18 @@ void TYnkView::LayersUpdate() {
   BitmapComposeRect(changed);
 }
 
+// A freehand stroke only adds to the view and never restores it: a press costs no copy of
+// the view until a drawing needs the snapshot.
 void TYnkView::Snapshot() {
-  PixelsCopy(FDisplay, FOrgBitmap);
-  PixelsCopy(FDisplay, FBitmap1);
+  FSnapshotTaken = false;
   FPartDirty = QRect();
   ++FSnapshotSerial;
+}
+
+void TYnkView::SnapshotTake() {
+  if (FSnapshotTaken) return;
+  PixelsCopy(FBitmap1, FOrgBitmap);
+  FSnapshotTaken = true;
 }
 
 void TYnkView::DragBegin() {
@@ -174,8 +180,8 @@ void TYnkView::BitmapCompose() {
   const QSize view = FViewSize;
   const QRect whole(QPoint(0, 0), view);
   if (FSrcBitmap.isNull() || FBitmap0.isNull()) {
-    if (FDisplay.size() != view) FDisplay = QImage(view, kFormat);
-    FDisplay.fill(Qt::transparent);
+    if (FBitmap1.size() != view) FBitmap1 = QImage(view, kFormat);
+    FBitmap1.fill(Qt::transparent);
     FClient.ViewRepaint(whole);
     return;
   }
@@ -187,7 +193,7 @@ void TYnkView::BitmapCompose() {
       QPainter canvas(&FBitmap0);
       canvas.drawImage(0, 0, FSelBitmap);
     }
-    PixelsCopy(FBitmap0, FDisplay);
+    PixelsCopy(FBitmap0, FBitmap1);
     FClient.ViewRepaint(whole);
     return;
   }
@@ -198,7 +204,7 @@ void TYnkView::BitmapCompose() {
     if (hasSelection) canvas.drawImage(0, 0, FSelBitmap);
   }
   if (view.isEmpty()) {
-    FDisplay = QImage();
+    FBitmap1 = QImage();
     return;
   }
   if (FBitmap1.size() != view) FBitmap1 = QImage(view, kFormat);
@@ -212,7 +218,6 @@ void TYnkView::BitmapCompose() {
                    static_cast<float>(FBitmap0.height())};
     canvas.drawImage(ToQRectF(ImageToScreen(S)), FBitmap0, ToQRectF(S));
   }
-  PixelsCopy(FBitmap1, FDisplay);
   FClient.ViewRepaint(whole);
 }
 
@@ -231,8 +236,7 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
                      FComposedView != view;
   const bool whole = moved || FDragging || FSrcBitmap.isNull() || FBitmap0.isNull() ||
                      FBitmap0.size() != FPenBitmap.size() ||
-                     (desktop1 ? FDisplay.size() != FBitmap0.size()
-                               : FBitmap1.size() != view || FDisplay.size() != view);
+                     (desktop1 ? FBitmap1.size() != FBitmap0.size() : FBitmap1.size() != view);
   if (whole) {
     BitmapUpdate();
     return;
@@ -247,7 +251,7 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
     if (hasSelection) canvas.drawImage(image.topLeft(), FSelBitmap, image);
   }
   if (desktop1) {
-    PixelsCopy(FBitmap0, FDisplay, image);
+    PixelsCopy(FBitmap0, FBitmap1, image);
     FClient.ViewRepaint(image);
     return;
   }
@@ -272,7 +276,6 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
                        QRectF(imagePixels));
     }
   }
-  PixelsCopy(FBitmap1, FDisplay, dPixels);
   FClient.ViewRepaint(dPixels);
 }
 
@@ -311,22 +314,18 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   }
 
   bool whole = false;
-  if (FOrgBitmap.size() != view) {
-    // The snapshot was of another size (the desktop at scale 1 shows the capture's size, or
-    // the view was resized): take it as it appeared, from the top-left corner.
+  if (FBitmap1.size() != view) {
+    // The view was composed at another size (the desktop at scale 1 shows the capture's size,
+    // or the view was resized): from here it has the view's size, as it appeared from the
+    // top-left corner. Nothing was drawn over it yet: every composition takes a new snapshot.
     QImage fitted(view, kFormat);
     fitted.fill(Qt::transparent);
     QPainter canvas(&fitted);
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.drawImage(0, 0, FOrgBitmap);
+    canvas.drawImage(0, 0, FBitmap1);
     canvas.end();
-    FOrgBitmap = fitted;
-    FBitmap1 = FOrgBitmap.copy();
-    FPartDirty = QRect();
-    whole = true;
-  }
-  if (FBitmap1.size() != view) {
-    FBitmap1 = FOrgBitmap.copy();
+    FBitmap1 = std::move(fitted);
+    FSnapshotTaken = false;
     FPartDirty = QRect();
     whole = true;
   }
@@ -336,6 +335,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   if (AAccumulate) {
     FPartDirty |= dPixels;
   } else {
+    SnapshotTake();
     PixelsCopy(FOrgBitmap, FBitmap1, FPartDirty);
     restore |= FPartDirty;
     FPartDirty = dPixels;
@@ -354,13 +354,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
                        QRectF(imagePixels));
     }
   }
-  if (whole || FDisplay.size() != view) {
-    PixelsCopy(FBitmap1, FDisplay);
-    FClient.ViewRepaint(viewRect);
-  } else {
-    PixelsCopy(FBitmap1, FDisplay, restore);
-    FClient.ViewRepaint(restore);
-  }
+  FClient.ViewRepaint(whole ? viewRect : restore);
 }
 
 void TYnkView::BitmapCenter() {

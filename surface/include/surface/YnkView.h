@@ -8,8 +8,9 @@
 //   YnkOffset.
 // - Layers: SrcBitmap (background), PenBitmap (unselected ink), SelBitmap (selected ink and
 //   frame), TmpBitmap (the stroke in progress), Bitmap0 (image-space composition) are W x H;
-//   Bitmap1 (the view), OrgBitmap (snapshot at a press) and the displayed image have the
-//   control's size. All are QImage::Format_ARGB32_Premultiplied.
+//   Bitmap1 (the view, which is what the control shows) and OrgBitmap (the view at a press,
+//   taken only when a drag must restore it) have the control's size, except that the desktop
+//   at scale 1 shows Bitmap0's size. All are QImage::Format_ARGB32_Premultiplied.
 // - LayersUpdate is the one place that turns the manager's history into layers; every change
 //   of the displayed image is reported through TYnkViewClient::ViewRepaint, in control pixels.
 // - The manager is not owned and may be null; the layers then keep what they hold.
@@ -99,7 +100,7 @@ class TYnkView {
   void BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
                         bool AAccumulate = false);
   // A drag starts: what the control shows now becomes the snapshot that BitmapUpdatePart
-  // draws over, until DragEnd.
+  // draws over, until DragEnd. Copied only when a drawing must restore it.
   void DragBegin();
   void DragEnd() { FDragging = false; }
   // Changes whenever a snapshot is taken: a drawing made against an older one must be shown
@@ -118,7 +119,7 @@ class TYnkView {
   void TmpErase();
 
   // ---- Output ----
-  const QImage& DisplayedBitmap() const { return FDisplay; }
+  const QImage& DisplayedBitmap() const { return FBitmap1; }
   const QImage& SrcBitmap() const { return FSrcBitmap; }
   const QImage& PenBitmap() const { return FPenBitmap; }
   // Background, ink and (while a selection exists) the selection at the background's
@@ -139,6 +140,8 @@ class TYnkView {
   void OffsetClamp();
   bool IsDesktopAtScale1() const;
   void Snapshot();
+  // Copies the shown view into OrgBitmap, once per snapshot.
+  void SnapshotTake();
 
   TYnkViewClient& FClient;
   TYnkManager* FYnkManager = nullptr;
@@ -164,7 +167,6 @@ class TYnkView {
   QImage FSelBitmap;
   QImage FBitmap0;
   QImage FBitmap1;
-  QImage FDisplay;
   // Region of Bitmap1 (control space) that differs from OrgBitmap during a drag.
   QRect FPartDirty;
   QRect FTmpDirty;
@@ -178,4 +180,6 @@ class TYnkView {
   QSize FComposedView;
   bool FDragging = false;
   uint32_t FSnapshotSerial = 0;
+  // OrgBitmap holds the current snapshot.
+  bool FSnapshotTaken = false;
 };
