@@ -576,8 +576,9 @@ static int wait_gone(Window w, double ms) {
 static void picture(const char* path) {
   ++st.pictures;
   click(right_cell_x(0), toolbar_y);
-  /* The menu panel (670 x 180) is centred on the monitor; cell 9 opens. */
-  const int px = (screen_w - 670) / 2, py = (screen_h - 180) / 2;
+  /* The menu panel (670 x 180) opens left of the toolbar (390 px wide, at the top), 6 px
+     away, top-aligned with it; cell 9 opens. */
+  const int px = screen_w - 390 - 6 - 670, py = 0;
   sleep_ms(300);
   click(px + 20 + (9 % 9) * 70 + 35, py + 20 + (9 / 9) * 70 + 35);
   Window dialog = 0;

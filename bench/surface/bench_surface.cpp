@@ -189,7 +189,9 @@ void Commit(benchmark::State& state, QSize size) {
     state.ResumeTiming();
     s.Release(QPointF(420, 220));
     state.PauseTiming();
-    s.manager.Undo();
+    // Through the surface, so that the layers are brought up to date here and the timed
+    // commit pays for its own stroke only.
+    s.image->Undo();
     state.ResumeTiming();
   }
 }
