@@ -335,6 +335,10 @@ static void random_point(int* x, int* y) {
 
 /* ---- actions ---- */
 
+/* What ran before a mode-key press, for the report of a lost one. */
+static const char* last_action = "start";
+static double last_picture_ms = -1.0;
+
 static int mode_press(void) {
   const int before = input_whole();
   key("Escape", 1);
@@ -348,7 +352,9 @@ static int mode_press(void) {
     sleep_ms(10);
   }
   ++st.mode_lost;
-  say("mode key press %ld did not toggle", st.mode_presses);
+  say("mode key press %ld did not toggle (after %s; %.0f ms since the last picture opened)",
+      st.mode_presses, last_action,
+      last_picture_ms < 0 ? -1.0 : start - last_picture_ms);
   return 0;
 }
 
@@ -830,33 +836,48 @@ int main(int argc, char** argv) {
       return 3;
     }
     const double t = now_ms();
+    const char* action;
     if (t >= next_probe) {
+      action = "a probe";
       probe();
       next_probe = now_ms() + 10000.0;
     } else if (picture_count > 0 && t >= next_picture) {
+      action = "a picture";
       picture(pictures[next++ % picture_count]);
+      last_picture_ms = now_ms();
       next_picture = now_ms() + 90000.0;
     } else {
       const unsigned r = rnd(100);
-      if (r < 40)
+      if (r < 40) {
+        action = "a stroke";
         stroke();
-      else if (r < 46)
+      } else if (r < 46) {
+        action = "a stocked pen";
         stocked_pen();
-      else if (r < 56)
+      } else if (r < 56) {
+        action = "undo or redo";
         undo_redo();
-      else if (r < 58)
+      } else if (r < 58) {
+        action = "erase-all";
         erase_all();
-      else if (r < 68)
+      } else if (r < 68) {
+        action = "a selection";
         selection();
-      else if (r < 76)
+      } else if (r < 76) {
+        action = "zoom";
         zoom();
-      else if (r < 80)
+      } else if (r < 80) {
+        action = "a pan";
         pan();
-      else if (r < 93)
+      } else if (r < 93) {
+        action = "a mode-key press";
         mode_press();
-      else
+      } else {
+        action = "the whiteboard";
         whiteboard();
+      }
     }
+    last_action = action;
     ++st.actions;
     sync_program();
     close_message_box();
