@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "app/CommandLine.h"
 #include "app/DesktopActions.h"
 #include "app/DesktopControl.h"
@@ -38,7 +39,6 @@
 namespace {
 
 using ynktest::OnNextModal;
-using ynktest::WaitUntil;
 
 using TOutcome = TCommandLine::TOutcome;
 using A = TDesktopAction;
@@ -176,42 +176,13 @@ TEST(StockIndexOfKeyTest, DigitKeysOneToNineThenZero) {
 
 // ---- The actions on the main window ----
 
-class DesktopActionTest : public ::testing::Test {
+class DesktopActionTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toLocal8Bit());
-    MonitorsEnum();
-    ErrorBoxHandlerSet([this](const QString& AText) { Boxes << AText; });
-    Main = std::make_unique<TFrmMain>();
-  }
-  void TearDown() override {
-    Main.reset();
-    ErrorBoxHandlerSet({});
-    if (FOldConfig.isNull())
-      qunsetenv("XDG_CONFIG_HOME");
-    else
-      qputenv("XDG_CONFIG_HOME", FOldConfig);
-  }
-  QString Path(const char* AName) const { return FDir.filePath(QString::fromLatin1(AName)); }
-  void Draw(QPoint AFrom, QPoint ATo) {
-    QTest::mousePress(Main->YnkImage, Qt::LeftButton, {}, AFrom);
-    QTest::mouseMove(Main->YnkImage, (AFrom + ATo) / 2);
-    QTest::mouseMove(Main->YnkImage, ATo);
-    QTest::mouseRelease(Main->YnkImage, Qt::LeftButton, {}, ATo);
-    ASSERT_TRUE(WaitUntil([this] { return !Main->YnkImage->IsMouseDown(); }));
-  }
   int InkAlpha(QPoint AAt) const { return qAlpha(Main->YnkImage->PenBitmapGet().pixel(AAt)); }
   void Run(const TDesktopRequest& ARequest) {
     const std::optional<QString> e = RunError(*Main, ARequest);
     EXPECT_FALSE(e.has_value()) << e.value_or(QString()).toStdString();
   }
-
-  QTemporaryDir FDir;
-  QByteArray FOldConfig;
-  QStringList Boxes;
-  std::unique_ptr<TFrmMain> Main;
 };
 
 TEST_F(DesktopActionTest, ModeActionsSetOrToggleTheMode) {
@@ -259,7 +230,7 @@ TEST_F(DesktopActionTest, UndoRedoAndClearActOnTheDrawingShown) {
   Run(Req(A::Whiteboard));
   EXPECT_FALSE(Main->YnkImage->CanUndo());
   EXPECT_EQ(InkAlpha(ink), 0);
-  EXPECT_TRUE(Boxes.isEmpty());
+  EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(DesktopActionTest, StockedTakesThePenOfItsDigitKey) {
@@ -303,7 +274,7 @@ TEST_F(DesktopActionTest, SaveWritesWhatTheSaveCommandWritesAndReportsFailures) 
     EXPECT_FALSE(QFile::exists(b.file));
   }
   // The caller gets the errors; no box opens.
-  EXPECT_TRUE(Boxes.isEmpty());
+  EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(DesktopActionTest, CopyPutsTheSavedImageOnTheClipboardAsPng) {
@@ -421,7 +392,7 @@ TEST_F(TrayTest, MenuSwitchesAndShowsTheMode) {
   // A change from elsewhere (the mode key, the toolbar) shows too.
   Main->ModeSet(ModeWhiteboard);
   EXPECT_EQ(Checked(), QStringList{QStringLiteral("Whiteboard mode")});
-  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TrayTest, SetupAndAboutOpenTheirDialogsAndTheMenuWaitsMeanwhile) {
@@ -447,5 +418,5 @@ TEST_F(TrayTest, SetupAndAboutOpenTheirDialogsAndTheMenuWaitsMeanwhile) {
     Q_EMIT Tray->Menu()->aboutToShow();
     EXPECT_TRUE(Tray->ActionToggle()->isEnabled());
   }
-  EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }

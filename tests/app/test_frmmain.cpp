@@ -25,6 +25,7 @@
 
 #include <sys/resource.h>
 
+#include "MainWindowFixture.h"
 #include "app/ErrorBox.h"
 #include "app/FrmAbout.h"
 #include "app/FrmMain.h"
@@ -73,35 +74,9 @@ void WriteBroken(const QString& APath) {
 
 }  // namespace
 
-class FrmMainTest : public ::testing::Test {
+class FrmMainTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(FDir.isValid());
-    FOldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", FDir.filePath(QStringLiteral("config")).toLocal8Bit());
-    MonitorsEnum();
-    ErrorBoxHandlerSet([this](const QString& AText) { Errors << AText; });
-    Main = std::make_unique<TFrmMain>();
-  }
-  void TearDown() override {
-    Main.reset();
-    ErrorBoxHandlerSet({});
-    if (FOldConfig.isNull())
-      qunsetenv("XDG_CONFIG_HOME");
-    else
-      qputenv("XDG_CONFIG_HOME", FOldConfig);
-  }
-
-  QString Path(const char* AName) const { return FDir.filePath(QString::fromLatin1(AName)); }
   TYnkManager* Mng(int AIndex) const { return Main->YnkMngs[static_cast<size_t>(AIndex)].get(); }
-  // A stroke in the current drawing, through the surface as the user would draw it.
-  void Draw(QPoint AFrom, QPoint ATo) {
-    QTest::mousePress(Main->YnkImage, Qt::LeftButton, {}, AFrom);
-    QTest::mouseMove(Main->YnkImage, (AFrom + ATo) / 2);
-    QTest::mouseMove(Main->YnkImage, ATo);
-    QTest::mouseRelease(Main->YnkImage, Qt::LeftButton, {}, ATo);
-    ASSERT_TRUE(WaitUntil([this] { return !Main->YnkImage->IsMouseDown(); }));
-  }
   void ExpectState(int AMode, int AManager, const char* AWhere) {
     SCOPED_TRACE(AWhere);
     EXPECT_EQ(Main->YnkModeGet(), AMode);
@@ -112,11 +87,6 @@ class FrmMainTest : public ::testing::Test {
   void ShadowGone() {
     EXPECT_TRUE(WaitUntil([this] { return !Main->ModalShadowVisible(); }));
   }
-
-  QTemporaryDir FDir;
-  QByteArray FOldConfig;
-  QStringList Errors;
-  std::unique_ptr<TFrmMain> Main;
 };
 
 TEST(ModeChoiceTest, PictureFallsBackToTheWhiteboardHistory) {
