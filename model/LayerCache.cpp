@@ -11,6 +11,7 @@
 void TYnkLayerCache::Reset() {
   FValid = false;
   FItems.clear();
+  FInked = QRect();
 }
 
 // The replay of TYnkManager::Replay without copies: which strokes are selected and what each
@@ -154,13 +155,15 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
                     ABitmap.format() == QImage::Format_ARGB32_Premultiplied;
   if (!fits) {
     LayersReset(FLayers, ABitmap.size());
+    FInked = QRect();
     for (TItem& item : items) {
       item.Ink = Ink(item);
       Draw(FLayers, item, QPoint());
+      FInked |= item.Ink & whole;
     }
-    if (ABitmap.format() != QImage::Format_ARGB32_Premultiplied)
-      ABitmap = QImage(ABitmap.size(), QImage::Format_ARGB32_Premultiplied);
-    LayersCompose(FLayers, ABitmap, whole);
+    // A fresh transparent bitmap: only the ink is composed, the rest is never touched.
+    ABitmap = TransparentImage(ABitmap.size());
+    LayersCompose(FLayers, ABitmap, FInked);
     FItems = std::move(items);
     FValid = true;
     return whole;
@@ -199,6 +202,7 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
     if (!dirty.isEmpty()) Redraw(items, dirty);
   }
   FItems = std::move(items);
+  FInked |= dirty;
   if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
   return dirty;
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
+
+#include <sys/mman.h>
 
 #include "model/Transforms.h"
 
@@ -401,15 +404,36 @@ QRect TruncRect(const TRectF& area) {
 
 }  // namespace
 
+QImage TransparentImage(QSize ASize) {
+  if (ASize.isEmpty()) return QImage();
+  // QImage's own limits on the size (its scan lines are indexed by int).
+  const size_t line = static_cast<size_t>(ASize.width()) * 4;
+  if (line > static_cast<size_t>(std::numeric_limits<int>::max()) / 2) return QImage();
+  const size_t bytes = line * static_cast<size_t>(ASize.height());
+  // Anonymous pages read as zero (transparent) and take memory only once written.
+  void* bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bits == MAP_FAILED) return QImage();
+  struct TMapping {
+    void* Bits;
+    size_t Bytes;
+  };
+  auto* mapping = new TMapping{bits, bytes};
+  const auto release = [](void* AInfo) {
+    const auto* m = static_cast<TMapping*>(AInfo);
+    munmap(m->Bits, m->Bytes);
+    delete m;
+  };
+  QImage image(static_cast<uchar*>(bits), ASize.width(), ASize.height(),
+               static_cast<qsizetype>(line), QImage::Format_ARGB32_Premultiplied, release, mapping);
+  if (image.isNull()) release(mapping);
+  return image;
+}
+
 void LayersReset(TYnkLayers& ALayers, QSize ASize) {
   // The mask waits for the first eraser.
   ALayers.Mask = QImage();
-  for (QImage* layer : {&ALayers.Pen, &ALayers.Marker}) {
-    if (layer->size() != ASize || layer->format() != QImage::Format_ARGB32_Premultiplied)
-      *layer = QImage(ASize, QImage::Format_ARGB32_Premultiplied);
-  }
-  ALayers.Pen.fill(Qt::transparent);
-  ALayers.Marker.fill(Qt::transparent);
+  ALayers.Pen = TransparentImage(ASize);
+  ALayers.Marker = TransparentImage(ASize);
 }
 
 void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoints,

@@ -87,10 +87,10 @@ void TYnkView::BackgroundSet(TYnkMode AMode, const QImage& ASrc) {
 
 void TYnkView::LayersResize(int W, int H) {
   const QSize size(std::max(W, 0), std::max(H, 0));
-  FPenBitmap = QImage(size, kFormat);
-  FPenBitmap.fill(Qt::transparent);
-  FTmpBitmap = QImage(size, kFormat);
-  FTmpBitmap.fill(Qt::transparent);
+  // Transparent without a clear: a large picture's ink layers take memory only where ink lands.
+  FPenBitmap = TransparentImage(size);
+  FPenExtent = QRect();
+  FTmpBitmap = TransparentImage(size);
   // The selection's layer exists only while there is a selection.
   FSelBitmap = QImage();
   FBitmap0 = QImage(size, kFormat);
@@ -123,6 +123,7 @@ void TYnkView::LayersUpdate() {
     return;
   }
   const QRect changed = FPenCache.Update(*FYnkManager, FPenBitmap);
+  FPenExtent = FPenCache.Inked();
   const bool hadSelection = !FSelectedList.empty();
   if (FPenBitmap.isNull() || FPenCache.HasSelection() || hadSelection || !FSelectionKnown) {
     // The selected copies come from the replay; it leaves a null bitmap as it is.
@@ -200,7 +201,9 @@ void TYnkView::BitmapCompose() {
   PixelsCopy(FSrcBitmap, FBitmap0);
   {
     QPainter canvas(&FBitmap0);
-    canvas.drawImage(0, 0, FPenBitmap);
+    // Outside its extent the pen layer is transparent: a picture's composition reads only ink.
+    const QRect ink = FPenExtent & FPenBitmap.rect();
+    if (!ink.isEmpty()) canvas.drawImage(ink.topLeft(), FPenBitmap, ink);
     if (hasSelection) canvas.drawImage(0, 0, FSelBitmap);
   }
   if (view.isEmpty()) {

@@ -10,10 +10,11 @@
 // and the region is copied back. Each layer pixel depends only on the strokes covering it, in
 // history order, so the result is the replay's, pixel for pixel.
 //
-// Memory: the pen and marker layers at the bitmap's size (2 x 4 bytes a pixel), allocated once
-// per size, the eraser mask (4 more) from the first eraser on, and scratch layers as large as the
-// largest region redrawn so far (at most the same again); no checkpoints. The worst case of a
-// change (a stroke covering everything taken out) redraws every stroke once, as a replay would.
+// Memory: the pen and marker layers at the bitmap's size (2 x 4 bytes a pixel, zero pages where
+// no ink ever landed), allocated at each whole redraw, the eraser mask (4 more) from the first
+// eraser on, and scratch layers as large as the largest region redrawn so far (at most the same
+// again); no checkpoints. The worst case of a change (a stroke covering everything taken out)
+// redraws every stroke once, as a replay would.
 #pragma once
 
 #include <QImage>
@@ -35,6 +36,9 @@ class TYnkLayerCache {
   void Reset();
   // Some stroke was selected at the last Update (and so left out of the bitmap).
   bool HasSelection() const { return FHasSelection; }
+  // Outside this rectangle the bitmap of the last Update is transparent (ink drawn since the
+  // last whole redraw, some of it maybe undone since).
+  QRect Inked() const { return FInked; }
 
  private:
   struct TItem {
@@ -59,6 +63,7 @@ class TYnkLayerCache {
   TYnkLayers FScratch;
   std::vector<uint32_t> FScratchPixels;
   std::vector<TItem> FItems;
+  QRect FInked;
   bool FValid = false;
   bool FHasSelection = false;
   // Scratch of Walk, kept to spare allocations.

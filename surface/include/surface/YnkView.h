@@ -163,6 +163,7 @@ class TYnkView {
   QImage FOrgBitmap;
   QImage FSrcBitmap;
   QImage FPenBitmap;
+  QRect FPenExtent;  // outside it FPenBitmap is transparent
   QImage FTmpBitmap;
   QImage FSelBitmap;
   QImage FBitmap0;
