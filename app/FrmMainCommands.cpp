@@ -226,20 +226,26 @@ void TFrmMain::AcOpenExecute() {
   ModalShadowShow();
   // The overlay must not be raised over the dialog.
   TimerDtp->stop();
+  QString file;
   StepsRun({
-      [this] {
+      [this, &file] {
         if (FileDialogRun(OpenDialog1) != QDialog::Accepted) return;
         const QStringList files = OpenDialog1->selectedFiles();
-        if (files.isEmpty()) return;
+        if (!files.isEmpty()) file = files.first();
+      },
+      [this] { TimerDtp->start(); },
+      // The dialog ends here, not when the picture is shown: a mode key pressed while a large
+      // picture decodes belongs to the overlay and toggles once it is there.
+      [this] { ModalShadowFade(); },
+      [this, &file] {
+        if (file.isEmpty()) return;
         // A new picture starts a new history; the surface lets go of the old one first.
         if (YnkImage->YnkManager() == YnkMngs[2].get()) YnkImage->SetYnkManager(nullptr);
         YnkMngs[2] = std::make_unique<TYnkManager>();
-        PictFileName = files.first();
+        PictFileName = file;
         JournalPictureOpened();
         ModeSet(ModePicture);
       },
-      [this] { TimerDtp->start(); },
-      [this] { ModalShadowFade(); },
   });
 }
 

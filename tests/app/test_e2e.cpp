@@ -394,6 +394,53 @@ TEST_F(E2ETest, PictureOpenedThroughTheDialogAndTheImageCommandReturns) {
   EXPECT_TRUE(WaitColor(At(960, 540), Background));
 }
 
+// A mode-key tap while a large picture decodes, after its dialog has gone, is the user's: it
+// toggles once the picture is there (it was lost when the dialog's end was taken to be the
+// picture's).
+TEST_F(E2ETest, ModeKeyTappedWhileAPictureDecodesTogglesOnce) {
+  const QString picture = E.TempPath(QStringLiteral("large.png"));
+  {
+    // Noise in the low bits keeps the decode long (about half a second here).
+    QImage img(4096, 4096, QImage::Format_RGB32);
+    uint32_t noise = 2024;
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        const int n = static_cast<int>(noise >> 30);
+        line[x] = qRgb(0xE0 - n, 0x80 - n, 0x20 - n);
+      }
+    }
+    ASSERT_TRUE(img.save(picture));
+  }
+  Launch();
+  E.Click(RightCell(0).x(), RightCell(0).y());  // menu
+  const QPoint open = PopupCell(QSize(670, 180), 9);
+  ASSERT_TRUE(PaintedOver(QRect(open - QPoint(25, 25), QSize(50, 50)), Background));
+  E.Click(open.x(), open.y());
+  const unsigned long dialog = E.WaitProgramWindow(QStringLiteral("Open"));
+  ASSERT_NE(dialog, 0u) << "no open dialog";
+  ASSERT_TRUE(WaitUntil([&] { return E.FocusWindow() == dialog; }));
+  TypeAndPause(picture);
+  E.KeyTap("Return");
+  // After the dialog has gone, before the decode ends.
+  QThread::msleep(200);
+  E.KeyTapFor("Escape", 20);
+  // Nothing outside tells when the decode has ended: it takes well under these two seconds.
+  QThread::msleep(2000);
+  ASSERT_TRUE(E.SyncProgram());
+  // Picture mode came and the tap took it back to cursor mode: the desktop shows again.
+  EXPECT_FALSE(E.InputWhole()) << "the tap was lost";
+  EXPECT_TRUE(WaitColor(At(960, 540), Background));
+  // The picture was opened: the image command brings it back.
+  E.Click(RightCell(0).x(), RightCell(0).y());  // menu
+  const QPoint image = PopupCell(QSize(670, 180), 11);
+  ASSERT_TRUE(PaintedOver(QRect(image - QPoint(25, 25), QSize(50, 50)), Background));
+  E.Click(image.x(), image.y());
+  WaitMode(true);
+  EXPECT_TRUE(WaitColor(At(960, 540), 0xFFE08020)) << "the picture is not shown";
+}
+
 // Without a compositing manager the user is told once what that means; the program goes on.
 TEST_F(E2ETest, CompositorNoticeShowsOnceWhenThereIsNoCompositor) {
   const bool composited = qEnvironmentVariableIsEmpty("YNK_TEST_NO_COMPOSITOR");
