@@ -44,18 +44,18 @@ void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn) {
   QString error;
   switch (AYnkMode) {
     case ymPict: {
-      QImage picture;
+      TPictLoaded loaded;
       // No name: nothing was asked for, so the whiteboard without a word.
       if (!fn.isEmpty()) {
         try {
-          picture = PictLoad(fn);
+          loaded = PictLoad(fn);
         } catch (const EYnkError& e) {
           // Fall back to the whiteboard first, so the surface stays whole, then report.
           error = e.Message();
         }
       }
-      if (!picture.isNull())
-        FView.BackgroundSet(ymPict, picture);
+      if (!loaded.Picture.isNull())
+        FView.BackgroundSet(ymPict, loaded.Picture, std::move(loaded.Composition));
       else
         FView.BackgroundSet(ymWbrd, WbrdBuild());
       break;
@@ -111,7 +111,7 @@ QImage TYnkImage::WbrdBuild() const {
   return board;
 }
 
-QImage TYnkImage::PictLoad(const QString& fn) {
+TYnkImage::TPictLoaded TYnkImage::PictLoad(const QString& fn) {
   if (const auto problem = FileOpenProblem(fn)) throw FileError(TFileAction::Open, fn, *problem);
   if (!IsPictureFile(fn)) {
     QFile file(fn);
@@ -131,14 +131,18 @@ QImage TYnkImage::PictLoad(const QString& fn) {
   // and its timers run. User input waits until the picture is there, so no command starts
   // on a half-built surface.
   TPictDecoded decoded;
+  QImage composition;
   {
     const QScopedValueRollback opening(FOpening, true);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     const auto cursorBack = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     QEventLoop loop;
-    std::thread worker([&decoded, &loop, fn] {
+    std::thread worker([&decoded, &composition, &loop, fn] {
       try {
         decoded = PictDecode(fn);
+        // The composition starts as the picture; written here, its pages are not faulted in
+        // on the GUI thread (about 0.2 s for 4096 x 4096).
+        if (!decoded.Image.isNull()) composition = decoded.Image.copy();
       } catch (const std::bad_alloc&) {
         decoded = {QImage(), TPictFailure{TFileCause::Other,
                                           QStringLiteral("there is not enough memory for it")}};
@@ -153,7 +157,7 @@ QImage TYnkImage::PictLoad(const QString& fn) {
   }
   if (decoded.Failure)
     throw FileError(TFileAction::Open, fn, decoded.Failure->Cause, decoded.Failure->Detail);
-  return std::move(decoded.Image);
+  return {std::move(decoded.Image), std::move(composition)};
 }
 
 QImage TYnkImage::DesktopCapture() const {

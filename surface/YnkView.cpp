@@ -79,10 +79,12 @@ void TYnkView::PixelsCopy(const QImage& ASource, QImage& ADest) {
   PixelsCopy(ASource, ADest, ASource.rect());
 }
 
-void TYnkView::BackgroundSet(TYnkMode AMode, const QImage& ASrc) {
+void TYnkView::BackgroundSet(TYnkMode AMode, const QImage& ASrc, QImage AComposition) {
   FYnkMode = AMode;
   FSrcBitmap = ASrc.isNull() || ASrc.format() == kFormat ? ASrc : ASrc.convertToFormat(kFormat);
   LayersResize(FSrcBitmap.width(), FSrcBitmap.height());
+  if (AComposition.size() == FSrcBitmap.size() && AComposition.format() == kFormat)
+    FBitmap0 = std::move(AComposition);
 }
 
 void TYnkView::LayersResize(int W, int H) {

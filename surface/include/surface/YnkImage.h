@@ -195,7 +195,12 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // Backgrounds (YnkImageFiles.cpp).
   QImage WbrdBuild() const;
   // Checks and decodes (on a worker) the picture fn; raises EYnkError naming fn and the cause.
-  QImage PictLoad(const QString& fn);
+  // The picture and a copy of it made on the decoding thread (see BackgroundSet).
+  struct TPictLoaded {
+    QImage Picture;
+    QImage Composition;
+  };
+  TPictLoaded PictLoad(const QString& fn);
   QImage DesktopCapture() const;
 
   TYnkView FView;

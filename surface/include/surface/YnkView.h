@@ -58,8 +58,10 @@ class TYnkView {
   // ---- Background and control ----
   TYnkMode YnkMode() const { return FYnkMode; }
   // Takes ASrc as the background of AMode (converted to the layers' format) and sizes the
-  // image-space layers to it, cleared.
-  void BackgroundSet(TYnkMode AMode, const QImage& ASrc);
+  // image-space layers to it, cleared. AComposition, when of ASrc's size and the layers'
+  // format, becomes the composition buffer: memory another thread has already written, which a
+  // large picture then does not have to fault in on the GUI thread.
+  void BackgroundSet(TYnkMode AMode, const QImage& ASrc, QImage AComposition = QImage());
   QSize ViewSize() const { return FViewSize; }
   // The control's new size (negative sides count as 0), before it has been laid out: nothing
   // is redrawn.
