@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "platform/Monitors.h"
 #include "platform/Services.h"
 
 namespace {
@@ -298,10 +297,7 @@ void TFrmSetup::CreateDetailedPage() {
   CbStockPointerColor->setGeometry(224, rowTop(2), 160, 32);
 
   CbCrMonitor = Named(new QComboBox(page), QStringLiteral("CbCrMonitor"));
-  // The list is read once; without an enumerated monitor there is still the one the program
-  // runs on.
-  const int monitors = std::max(1, MonitorCount());
-  for (int m = 1; m <= monitors; ++m) CbCrMonitor->addItem(QStringLiteral("Monitor %1").arg(m));
+  MonitorListFill();
   CbCrMonitor->setGeometry(224, rowTop(3), 160, 32);
 
   CbYnkModeKey = Named(new QComboBox(page), QStringLiteral("CbYnkModeKey"));

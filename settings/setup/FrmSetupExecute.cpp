@@ -1,7 +1,9 @@
 // Running the setup dialog: the backup, loading the controls, writing them back and the two
 // page reset buttons.
 #include <QSignalBlocker>
+#include <algorithm>
 
+#include "platform/Monitors.h"
 #include "settings/FrmSetup.h"
 
 namespace {
@@ -20,7 +22,18 @@ bool TFrmSetup::Execute(TSetup& ASetup) {
   return true;
 }
 
+void TFrmSetup::MonitorListFill() {
+  // Without an enumerated monitor there is still the one the program runs on.
+  const int monitors = std::max(1, MonitorCount());
+  if (CbCrMonitor->count() == monitors) return;
+  const QSignalBlocker blocker(CbCrMonitor);
+  CbCrMonitor->clear();
+  for (int m = 1; m <= monitors; ++m) CbCrMonitor->addItem(QStringLiteral("Monitor %1").arg(m));
+}
+
 void TFrmSetup::LoadControls(const TSetup& ASetup) {
+  // Monitors come and go while the program runs; the dialog lives as long as it does.
+  MonitorListFill();
   FMonitorChanged = false;
   FToolbarChanged = false;
   FSetupBackup = ASetup;

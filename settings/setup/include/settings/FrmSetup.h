@@ -131,6 +131,8 @@ class TFrmSetup : public QDialog {
 
   // Loading a page's controls from a set of values (LoadControls, Default, Restore).
   void LoadPage(int APage, const TSetup& AValues);
+  // The capture monitor list as the monitors are now.
+  void MonitorListFill();
 
   // Change handlers.
   void CTBarXChange(int AIndex);
