@@ -95,7 +95,8 @@ void TYnkView::LayersResize(int W, int H) {
   FTmpBitmap = TransparentImage(size);
   // The selection's layer exists only while there is a selection.
   FSelBitmap = QImage();
-  FBitmap0 = QImage(size, kFormat);
+  // Made by the first composition that scales: the desktop at scale 1 composes in the view.
+  FBitmap0 = QImage();
   FTmpDirty = QRect();
   FPenCache.Reset();
   FComposedView = QSize();  // the next composition is a whole one
@@ -182,7 +183,7 @@ void TYnkView::BitmapCompose() {
   FComposedView = FViewSize;
   const QSize view = FViewSize;
   const QRect whole(QPoint(0, 0), view);
-  if (FSrcBitmap.isNull() || FBitmap0.isNull()) {
+  if (FSrcBitmap.isNull() || FPenBitmap.isNull()) {
     if (FBitmap1.size() != view) FBitmap1 = QImage(view, kFormat);
     FBitmap1.fill(Qt::transparent);
     FClient.ViewRepaint(whole);
@@ -190,13 +191,14 @@ void TYnkView::BitmapCompose() {
   }
   const bool hasSelection = !FSelectedList.empty();
   if (IsDesktopAtScale1()) {
-    // The live desktop shows through wherever there is no ink.
-    PixelsCopy(FPenBitmap, FBitmap0);
+    // The live desktop shows through wherever there is no ink. The view is the image here:
+    // it is composed in place, with no image-sized buffer between.
+    FBitmap0 = QImage();
+    PixelsCopy(FPenBitmap, FBitmap1);
     if (hasSelection) {
-      QPainter canvas(&FBitmap0);
+      QPainter canvas(&FBitmap1);
       canvas.drawImage(0, 0, FSelBitmap);
     }
-    PixelsCopy(FBitmap0, FBitmap1);
     FClient.ViewRepaint(whole);
     return;
   }
@@ -229,9 +231,9 @@ void TYnkView::BitmapCompose() {
 void TYnkView::BitmapComposeRect(const QRect& ARect) {
   const QSize view = FViewSize;
   const QRect viewRect(QPoint(0, 0), view);
-  const QRect image = (ARect | FPreviewDirty) & FBitmap0.rect();
+  const QRect image = (ARect | FPreviewDirty) & FPenBitmap.rect();
   FPreviewDirty = QRect();
-  if (image.isEmpty() && !FSrcBitmap.isNull() && !FBitmap0.isNull()) return;
+  if (image.isEmpty() && !FSrcBitmap.isNull() && !FPenBitmap.isNull()) return;
   const bool desktop1 = IsDesktopAtScale1();
   // The parts are composed exactly as BitmapCompose composes the whole.
   // A zoom, pan, resize or new background since the last whole composition (BitmapCenter and
@@ -239,16 +241,16 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
   const bool moved = FComposedZoom != FZoom || FComposedOffset.X != FOffset.X ||
                      FComposedOffset.Y != FOffset.Y || FComposedMode != FYnkMode ||
                      FComposedView != view;
-  const bool whole = moved || FDragging || FSrcBitmap.isNull() || FBitmap0.isNull() ||
-                     FBitmap0.size() != FPenBitmap.size() ||
-                     (desktop1 ? FBitmap1.size() != FBitmap0.size() : FBitmap1.size() != view);
+  const bool whole = moved || FDragging || FSrcBitmap.isNull() || FPenBitmap.isNull() ||
+                     (desktop1 ? FBitmap1.size() != FPenBitmap.size()
+                               : FBitmap0.size() != FPenBitmap.size() || FBitmap1.size() != view);
   if (whole) {
     BitmapUpdate();
     return;
   }
   const bool hasSelection = !FSelectedList.empty();
   {
-    QPainter canvas(&FBitmap0);
+    QPainter canvas(desktop1 ? &FBitmap1 : &FBitmap0);
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(image.topLeft(), desktop1 ? FPenBitmap : FSrcBitmap, image);
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -256,7 +258,6 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
     if (hasSelection) canvas.drawImage(image.topLeft(), FSelBitmap, image);
   }
   if (desktop1) {
-    PixelsCopy(FBitmap0, FBitmap1, image);
     FClient.ViewRepaint(image);
     return;
   }
@@ -286,7 +287,10 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
 
 void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
                                 bool AAccumulate) {
-  if (FSrcBitmap.isNull() || FBitmap0.isNull()) return;
+  if (FSrcBitmap.isNull() || FPenBitmap.isNull()) return;
+  const bool desktop1 = IsDesktopAtScale1();
+  // The image-sized buffer comes with a whole composition.
+  if (!desktop1 && FBitmap0.size() != FPenBitmap.size()) BitmapCompose();
   const QSize view = FViewSize;
   const QRect viewRect(QPoint(0, 0), view);
 
@@ -298,20 +302,18 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   const TRectF R = ScreenToImage(D);
   const QRect dPixels = ToQRect(D) & viewRect;
   // The image pixels that feed D, with one more for the smooth sampling at its edge.
-  const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FBitmap0.rect();
-  const bool desktop1 = IsDesktopAtScale1();
+  const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FPenBitmap.rect();
+  const QRect tmpPixels = ToQRect(ATmpRect) & imagePixels;
   FPreviewDirty |= imagePixels;
 
-  if (!imagePixels.isEmpty()) {
+  // The image region with the stroke over it; the desktop at scale 1 draws it into the view
+  // directly, below.
+  if (!desktop1 && !imagePixels.isEmpty()) {
     QPainter canvas(&FBitmap0);
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    if (desktop1)
-      canvas.fillRect(imagePixels, Qt::transparent);
-    else
-      canvas.drawImage(imagePixels.topLeft(), FSrcBitmap, imagePixels);
+    canvas.drawImage(imagePixels.topLeft(), FSrcBitmap, imagePixels);
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     canvas.drawImage(imagePixels.topLeft(), FPenBitmap, imagePixels);
-    const QRect tmpPixels = ToQRect(ATmpRect) & imagePixels;
     if (!tmpPixels.isEmpty()) {
       canvas.setOpacity(AOpacity);
       canvas.drawImage(tmpPixels.topLeft(), FTmpBitmap, tmpPixels);
@@ -353,8 +355,17 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!imagePixels.isEmpty()) {
-      canvas.setRenderHint(QPainter::SmoothPixmapTransform, !desktop1);
+    if (!imagePixels.isEmpty() && desktop1) {
+      // Unscaled: the layers land on the view pixel for pixel, as through the buffer.
+      canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FPenBitmap,
+                       QRectF(imagePixels));
+      if (!tmpPixels.isEmpty()) {
+        canvas.setOpacity(AOpacity);
+        canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(tmpPixels))), FTmpBitmap,
+                         QRectF(tmpPixels));
+      }
+    } else if (!imagePixels.isEmpty()) {
+      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
       canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FBitmap0,
                        QRectF(imagePixels));
     }

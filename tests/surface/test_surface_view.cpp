@@ -1,5 +1,6 @@
 // The view: fitting, zoom limits and steps, bands, the desktop at scale 1, and the partial
 // update of a stroke in progress against the whole composition after its commit.
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <numbers>
@@ -187,32 +188,55 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
       {"brush pen crossing itself zoomed", YnkBrushPen, 1, star},
       {"dashed pen crossing itself", YnkPen, 0, star, TStrokeDash::Dash},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TYnkManager manager;
-    FImage->SetYnkManager(&manager);
-    FImage->BitmapCenter();
-    // An odd pointer position gives a fractional offset.
-    for (int i = 0; i < c.wheelSteps; ++i) Wheel(QPointF(133.3, 77.7), 120);
-    // Ink already there, under the new stroke.
-    FImage->YnkHeadSet(YnkPen, 0xFF2040C0, 9, TStrokeDash::Solid);
-    Drag({QPointF(40, 150), QPointF(380, 100)});
-
-    FImage->YnkHeadSet(c.kind, 0xFFE03010, 11, c.dash);
-    Press(c.points.front());
-    for (size_t i = 1; i < c.points.size(); ++i) {
-      Move(c.points[i]);
-      Idle();  // several drawings, each over the previous one
+  // Over the picture-like whiteboard, and over the desktop, which at scale 1 composes in the
+  // view itself. The desktop's view is compared as it shows over a white desktop: where ink is
+  // nearly transparent its straight colour means nothing.
+  bool desktop = false;
+  const auto Seen = [&desktop](const QImage& AView) {
+    QImage seen(AView.size(), QImage::Format_RGB32);
+    seen.fill(Qt::white);
+    QPainter(&seen).drawImage(0, 0, AView);
+    return desktop ? seen : AView.copy();
+  };
+  for (const bool onDesktop : {false, true}) {
+    desktop = onDesktop;
+    SCOPED_TRACE(desktop ? "desktop" : "whiteboard");
+    if (desktop) {
+      FImage->SetYnkManager(nullptr);
+      FImage->Open(ymDesktop, QString());
+      ASSERT_EQ(FImage->YnkMode(), ymDesktop);
+      const QSize capture = FImage->SrcBitmapGet().size();
+      FParent->resize(capture);
+      ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
     }
-    const QImage preview = FImage->DisplayedBitmap().copy();
-    Release(c.points.back());
-    const QImage committed = FImage->DisplayedBitmap().copy();
-    const int difference = MaxDifference(preview, committed, preview.rect());
-    EXPECT_LE(difference, 3);
-    if (difference > 3) {
-      const QString name = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'));
-      DumpImage(preview, QStringLiteral("surface_partial_preview_") + name);
-      DumpImage(committed, QStringLiteral("surface_partial_committed_") + name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TYnkManager manager;
+      FImage->SetYnkManager(&manager);
+      FImage->BitmapCenter();
+      // An odd pointer position gives a fractional offset.
+      for (int i = 0; i < c.wheelSteps; ++i) Wheel(QPointF(133.3, 77.7), 120);
+      // Ink already there, under the new stroke.
+      FImage->YnkHeadSet(YnkPen, 0xFF2040C0, 9, TStrokeDash::Solid);
+      Drag({QPointF(40, 150), QPointF(380, 100)});
+
+      FImage->YnkHeadSet(c.kind, 0xFFE03010, 11, c.dash);
+      Press(c.points.front());
+      for (size_t i = 1; i < c.points.size(); ++i) {
+        Move(c.points[i]);
+        Idle();  // several drawings, each over the previous one
+      }
+      const QImage preview = Seen(FImage->DisplayedBitmap());
+      Release(c.points.back());
+      const QImage committed = Seen(FImage->DisplayedBitmap());
+      const int difference = MaxDifference(preview, committed, preview.rect());
+      EXPECT_LE(difference, 3);
+      if (difference > 3) {
+        const QString name =
+            QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        DumpImage(preview, QStringLiteral("surface_partial_preview_") + name);
+        DumpImage(committed, QStringLiteral("surface_partial_committed_") + name);
+      }
     }
   }
 }
