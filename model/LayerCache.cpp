@@ -149,10 +149,32 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
     Reset();
     return QRect();
   }
-  std::vector<TItem> items = Walk(AManager);
   const QRect whole = ABitmap.rect();
   const bool fits = FValid && FLayers.Pen.size() == ABitmap.size() &&
                     ABitmap.format() == QImage::Format_ARGB32_Premultiplied;
+  const TYnkCommandList& entries = AManager.UndoList();
+  // One stroke recorded after the entries of the last update, none of them selected: it is
+  // drawn over the layers without a walk through the history, so a commit costs the same at
+  // stroke 10 and 1000.
+  if (fits && FSelectionClosed && entries.size() == FEntries + 1 &&
+      (FEntries == 0 || AManager.EntryStamp(FEntries - 1) == FLastStamp) &&
+      KindTraits(entries.back()->YnkHead.YnkType).Entry == TYnkEntry::Stroke) {
+    FEntries = entries.size();
+    FLastStamp = AManager.EntryStamp(FEntries - 1);
+    if (!entries.back()->YnkHead.Display) return QRect();
+    TItem item{entries.back().get(), FLastStamp, Ar3x3Identity, QRect()};
+    item.Ink = Ink(item);
+    Draw(FLayers, item, QPoint());
+    const QRect dirty = item.Ink & whole;
+    FItems.push_back(item);
+    FInked |= dirty;
+    if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
+    return dirty;
+  }
+  std::vector<TItem> items = Walk(AManager);
+  FEntries = entries.size();
+  FLastStamp = FEntries == 0 ? 0 : AManager.EntryStamp(FEntries - 1);
+  FSelectionClosed = FSelected.empty();
   if (!fits) {
     LayersReset(FLayers, ABitmap.size());
     FInked = QRect();

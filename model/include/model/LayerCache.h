@@ -64,6 +64,11 @@ class TYnkLayerCache {
   std::vector<uint32_t> FScratchPixels;
   std::vector<TItem> FItems;
   QRect FInked;
+  // The undo list the last update saw: its length, its last entry, and whether no stroke was
+  // left selected at its end.
+  size_t FEntries = 0;
+  uint64_t FLastStamp = 0;
+  bool FSelectionClosed = false;
   bool FValid = false;
   bool FHasSelection = false;
   // Scratch of Walk, kept to spare allocations.
