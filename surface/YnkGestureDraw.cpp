@@ -160,31 +160,23 @@ void TYnkGesture::TmpDraw() {
     // whole, as the selection is shown only here while it is dragged and the whole image is
     // refreshed anyway.
     tmpRect = whole;
-    ExecuteBitmapTemp(FView.SelectedList(), FTrans, canvas);
     area = whole;
+    if (SelectedPointCount() <= SelPictureScaleMinPoints) {
+      ExecuteBitmapTemp(FView.SelectedList(), FTrans, canvas);
+    } else {
+      // Too many strokes to draw again at every frame: their picture, transformed, stands in
+      // while the drag lasts (widths scale with it); the release draws the strokes exactly.
+      SelPictureMake();
+      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+      canvas.setTransform(QTransform(m[0], m[3], m[1], m[4], m[2], m[5]));
+      canvas.drawImage(FSelPictureRect.topLeft(), FSelPicture);
+    }
   } else if (kind.IsEditHandle()) {
     // A move by whole pixels: the selection as one picture, drawn at the first such frame and
     // then only shifted, which gives the same pixels as drawing the strokes there; a frame
     // costs the same for one stroke or a thousand. Ink outside the image is not in the picture
     // (nor in the temporary layer the strokes would be drawn into).
-    if (FSelPicture.isNull()) {
-      QRect ink;
-      for (const TYnkCommandPtr& command : FView.SelectedList())
-        ink |= CommandInkRect(command->YnkHead, command->YnkPoints);
-      FSelPictureRect = ink & tmp.rect();
-      FSelPicture = QImage(FSelPictureRect.size().expandedTo(QSize(1, 1)),
-                           QImage::Format_ARGB32_Premultiplied);
-      FSelPicture.fill(Qt::transparent);
-      QPainter picture(&FSelPicture);
-      picture.setRenderHint(QPainter::Antialiasing);
-      picture.translate(-FSelPictureRect.topLeft());
-      ExecuteBitmapTemp(FView.SelectedList(), Ar3x3Identity, picture);
-      // Where the selection layer showed the strokes and the frame, hidden while they move.
-      const float frame = 2.0f / std::max(FView.YnkZoom(), 0.01f) + 1.0f;
-      FSelShownRect = ToRectF(FSelPictureRect)
-                          .United(Manager()->SelectedRect().Inflated(frame))
-                          .Intersected(whole);
-    }
+    SelPictureMake();
     const QPoint shift(static_cast<int>(m[2]), static_cast<int>(m[5]));
     const QRect moved = FSelPictureRect.translated(shift) & tmp.rect();
     tmpRect = ToRectF(moved);
@@ -213,4 +205,31 @@ void TYnkGesture::TmpDraw() {
   FView.TmpMark(ToQRect(tmpRect) & tmp.rect());
   FView.BitmapUpdatePart(tmpRect, area, kind.PreviewOpacity());
   FPrevTmpRect = tmpRect;
+}
+
+void TYnkGesture::SelPictureMake() {
+  if (!FSelPicture.isNull()) return;
+  const QImage& tmp = FView.TmpBitmap();
+  const TRectF whole = LayerRect(tmp);
+  QRect ink;
+  for (const TYnkCommandPtr& command : FView.SelectedList())
+    ink |= CommandInkRect(command->YnkHead, command->YnkPoints);
+  FSelPictureRect = ink & tmp.rect();
+  FSelPicture =
+      QImage(FSelPictureRect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  FSelPicture.fill(Qt::transparent);
+  QPainter picture(&FSelPicture);
+  picture.setRenderHint(QPainter::Antialiasing);
+  picture.translate(-FSelPictureRect.topLeft());
+  ExecuteBitmapTemp(FView.SelectedList(), Ar3x3Identity, picture);
+  // Where the selection layer showed the strokes and the frame, hidden while they move.
+  const float frame = 2.0f / std::max(FView.YnkZoom(), 0.01f) + 1.0f;
+  FSelShownRect =
+      ToRectF(FSelPictureRect).United(Manager()->SelectedRect().Inflated(frame)).Intersected(whole);
+}
+
+size_t TYnkGesture::SelectedPointCount() const {
+  size_t points = 0;
+  for (const TYnkCommandPtr& command : FView.SelectedList()) points += command->YnkPoints.size();
+  return points;
 }

@@ -9,6 +9,9 @@
 #include "resources/CursorSpots.h"
 #include "surface/YnkCursor.h"
 
+using ynktest::ChannelDistance;
+using ynktest::PixelAt;
+
 namespace {
 
 constexpr uint16_t kSpace = 32;
@@ -161,6 +164,80 @@ TEST_F(SurfaceSelect, PreviewIsTheTransformedSelectionAtHalfOpacityOverTheWholeI
     Idle();
     Release(start);
     EXPECT_EQ(Last().YnkHead.Trans, Ar3x3Identity);
+  }
+}
+
+// A selection with too many points to draw again at every frame is rotated or scaled through
+// its picture: the preview still shows the strokes where the exact drawing puts them (the
+// picture's resampled edges aside), and the release records the drag as any other.
+TEST_F(SurfaceSelect, ALargeSelectionIsPreviewedThroughItsPictureWhereTheStrokesGo) {
+  // One stroke of 24,000 points (recorded directly; drawn by hand it would take as long).
+  TYnkHead head;
+  head.YnkType = YnkPen;
+  head.YnkColor = kBlue;
+  head.YnkWidth = 6;
+  TPolygon points;
+  for (int i = 0; i < 24000; ++i) {
+    const double t = i / 24000.0;
+    points.push_back(TPointF{static_cast<float>(110 + 120 * t + 20 * std::sin(t * 40)),
+                             static_cast<float>(100 + 60 * t + 20 * std::cos(t * 40))});
+  }
+  FManager.Add(head, points, false);
+  FImage->YnkHeadSet(YnkSelectRect, kBlue, 6, TStrokeDash::Solid);
+  Drag({QPointF(60, 50), QPointF(300, 210)});
+  ASSERT_EQ(FImage->SelectedListGet().size(), 1u);
+  const TRectF S = FManager.SelectedRect();
+  struct Case {
+    const char* name;
+    QPointF from;  // relative to the frame's top-left corner
+    QPointF by;
+    bool sameWidths;  // the picture's widths scale with it
+  };
+  const Case cases[] = {
+      {"rotate", QPointF(-10, S.Height() / 2), QPointF(30, -40), true},
+      {"scale", QPointF(S.Width() + 3, S.Height() + 3), QPointF(20, 12), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointF start = QPointF(S.Left, S.Top) + c.from;
+    Hover(start);
+    ASSERT_NE(FImage->CrYnkEditGet(), YnkEditNone);
+    Press(start);
+    Move(start + c.by / 2);
+    Idle();
+    Move(start + c.by);
+    Idle();
+    const QImage expected = PreviewExpected(*FImage, FImage->TransGet());
+    const QImage& shown = FImage->DisplayedBitmap();
+    const QImage ground =
+        FImage->SrcBitmapGet().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Every pixel the exact preview inks fully is inked in the shown one, and the shown one
+    // inks nothing far from the exact ink.
+    int inked = 0;
+    int missing = 0;
+    int stray = 0;
+    for (int y = 1; y < expected.height() - 1; ++y) {
+      for (int x = 1; x < expected.width() - 1; ++x) {
+        const bool exact = ChannelDistance(PixelAt(expected, x, y), PixelAt(ground, x, y)) > 100;
+        const bool there = ChannelDistance(PixelAt(shown, x, y), PixelAt(ground, x, y)) > 20;
+        bool nearExact = false;
+        for (int dy = -1; dy <= 1 && !nearExact; ++dy)
+          for (int dx = -1; dx <= 1 && !nearExact; ++dx)
+            nearExact = ChannelDistance(PixelAt(expected, x + dx, y + dy),
+                                        PixelAt(ground, x + dx, y + dy)) > 0;
+        inked += exact ? 1 : 0;
+        missing += exact && !there ? 1 : 0;
+        stray += there && !nearExact && c.sameWidths ? 1 : 0;
+      }
+    }
+    EXPECT_GT(inked, 1000);
+    EXPECT_LE(missing, inked / 100) << "of " << inked;
+    EXPECT_EQ(stray, 0);
+    const TAr3x3 trans = FImage->TransGet();
+    Release(start + c.by);
+    EXPECT_EQ(Last().YnkHead.YnkType, YnkEdit);
+    EXPECT_EQ(Last().YnkHead.Trans, trans);
+    FImage->Undo();
   }
 }
 

@@ -133,6 +133,11 @@ class TYnkGesture {
   void TmpDraw();
   // ARecompose: the view's snapshot was taken again since the last drawing.
   void TmpDrawIncremental(bool ARecompose);
+  // The selected strokes as one picture (FSelPicture over FSelPictureRect), made once a drag.
+  void SelPictureMake();
+  size_t SelectedPointCount() const;
+  // Above this many points a scaled or rotated selection is previewed through its picture.
+  static constexpr size_t SelPictureScaleMinPoints = 20000;
   void TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints);
   // Marks ARegionPixels of the temporary layer as drawn and shows ARegion.
   void TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose);
