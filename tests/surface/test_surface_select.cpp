@@ -188,10 +188,10 @@ TEST_F(SurfaceSelect, ALargeSelectionIsPreviewedThroughItsPictureWhereTheStrokes
   ASSERT_EQ(FImage->SelectedListGet().size(), 1u);
   const TRectF S = FManager.SelectedRect();
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     QPointF from;  // relative to the frame's top-left corner
     QPointF by;
-    bool sameWidths;  // the picture's widths scale with it
+    bool sameWidths = false;  // the picture's widths scale with it
   };
   const Case cases[] = {
       {"rotate", QPointF(-10, S.Height() / 2), QPointF(30, -40), true},
