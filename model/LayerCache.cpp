@@ -144,7 +144,7 @@ QRect TYnkLayerCache::Ink(const TItem& AItem) const {
   return CommandInkRect(AItem.Entry->YnkHead, Points(AItem));
 }
 
-QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
+QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const QRect* AInked) {
   if (ABitmap.isNull()) {
     Reset();
     return QRect();
@@ -168,6 +168,7 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
     const QRect dirty = item.Ink & whole;
     FItems.push_back(item);
     FInked |= dirty;
+    FLayersDrawn |= dirty;
     if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
     return dirty;
   }
@@ -176,15 +177,19 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
   FLastStamp = FEntries == 0 ? 0 : AManager.EntryStamp(FEntries - 1);
   FSelectionClosed = FSelected.empty();
   if (!fits) {
-    LayersReset(FLayers, ABitmap.size());
+    LayersReset(FLayers, ABitmap.size(), FLayersDrawn);
     FInked = QRect();
     for (TItem& item : items) {
       item.Ink = Ink(item);
       Draw(FLayers, item, QPoint());
       FInked |= item.Ink & whole;
     }
-    // A fresh transparent bitmap: only the ink is composed, the rest is never touched.
-    ABitmap = TransparentImage(ABitmap.size());
+    FLayersDrawn = FInked;
+    // Only the ink is composed over a transparent bitmap; the rest is never touched.
+    if (AInked != nullptr)
+      TransparentReset(ABitmap, ABitmap.size(), *AInked);
+    else
+      ABitmap = TransparentImage(ABitmap.size());
     LayersCompose(FLayers, ABitmap, FInked);
     FItems = std::move(items);
     FValid = true;
@@ -225,6 +230,7 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap) {
   }
   FItems = std::move(items);
   FInked |= dirty;
+  FLayersDrawn |= dirty;
   if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
   return dirty;
 }

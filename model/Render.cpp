@@ -429,11 +429,25 @@ QImage TransparentImage(QSize ASize) {
   return image;
 }
 
-void LayersReset(TYnkLayers& ALayers, QSize ASize) {
+void TransparentReset(QImage& AImage, QSize ASize, const QRect& ADrawn) {
+  if (AImage.isNull() || AImage.size() != ASize ||
+      AImage.format() != QImage::Format_ARGB32_Premultiplied) {
+    AImage = TransparentImage(ASize);
+    return;
+  }
+  const QRect r = ADrawn & AImage.rect();
+  if (r.isEmpty()) return;
+  // Transparent is all bits zero in the premultiplied format.
+  const size_t bytes = static_cast<size_t>(r.width()) * 4;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::memset(AImage.scanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4, 0, bytes);
+}
+
+void LayersReset(TYnkLayers& ALayers, QSize ASize, const QRect& ADrawn) {
   // The mask waits for the first eraser.
   ALayers.Mask = QImage();
-  ALayers.Pen = TransparentImage(ASize);
-  ALayers.Marker = TransparentImage(ASize);
+  TransparentReset(ALayers.Pen, ASize, ADrawn);
+  TransparentReset(ALayers.Marker, ASize, ADrawn);
 }
 
 void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoints,

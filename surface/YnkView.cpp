@@ -89,10 +89,11 @@ void TYnkView::BackgroundSet(TYnkMode AMode, const QImage& ASrc, QImage AComposi
 
 void TYnkView::LayersResize(int W, int H) {
   const QSize size(std::max(W, 0), std::max(H, 0));
-  // Transparent without a clear: a large picture's ink layers take memory only where ink lands.
-  FPenBitmap = TransparentImage(size);
+  // Fresh layers are transparent without a clear, and a large picture's ink layers take memory
+  // only where ink lands; layers of the same size are cleared only where they were drawn.
+  TransparentReset(FPenBitmap, size, FPenExtent);
   FPenExtent = QRect();
-  FTmpBitmap = TransparentImage(size);
+  TransparentReset(FTmpBitmap, size, FTmpDirty);
   // The selection's layer exists only while there is a selection.
   FSelBitmap = QImage();
   // Made by the first composition that scales: the desktop at scale 1 composes in the view.
@@ -125,7 +126,7 @@ void TYnkView::LayersUpdate() {
     BitmapUpdate();
     return;
   }
-  const QRect changed = FPenCache.Update(*FYnkManager, FPenBitmap);
+  const QRect changed = FPenCache.Update(*FYnkManager, FPenBitmap, &FPenExtent);
   FPenExtent = FPenCache.Inked();
   const bool hadSelection = !FSelectedList.empty();
   if (FPenBitmap.isNull() || FPenCache.HasSelection() || hadSelection || !FSelectionKnown) {

@@ -31,7 +31,9 @@ class TYnkLayerCache {
   // rectangle of its pixels that may have changed (empty: none). Between updates nothing else
   // may draw into ABitmap; a bitmap of another size (or a reset cache) is redrawn whole. A
   // null bitmap receives nothing and the cache forgets what it held.
-  QRect Update(const TYnkManager& AManager, QImage& ABitmap);
+  // AInked, when given, is where ABitmap may hold ink (transparent outside): a whole redraw
+  // then clears only that instead of taking fresh memory.
+  QRect Update(const TYnkManager& AManager, QImage& ABitmap, const QRect* AInked = nullptr);
   // The next Update redraws everything.
   void Reset();
   // Some stroke was selected at the last Update (and so left out of the bitmap).
@@ -64,6 +66,8 @@ class TYnkLayerCache {
   std::vector<uint32_t> FScratchPixels;
   std::vector<TItem> FItems;
   QRect FInked;
+  // Where the layers may hold ink since they were last cleared.
+  QRect FLayersDrawn;
   // The undo list the last update saw: its length, its last entry, and whether no stroke was
   // left selected at its end.
   size_t FEntries = 0;

@@ -41,13 +41,17 @@ struct TYnkLayers {
   QImage Marker;
   QImage Mask;  // scratch for erasers; its pixels mean nothing between drawings
 };
-// Gives the ink layers ASize, transparent (fresh TransparentImage layers); the mask is
-// allocated by the first eraser that needs it.
-void LayersReset(TYnkLayers& ALayers, QSize ASize);
+// Gives the ink layers ASize, transparent; the mask is allocated by the first eraser that needs
+// it. Layers of that size already are kept and cleared inside ADrawn, where they may hold ink.
+void LayersReset(TYnkLayers& ALayers, QSize ASize, const QRect& ADrawn);
 // A transparent image of ASize whose pixels are the system's zero pages until written: it costs
 // no clearing, and the pixels no drawing reaches take no memory (a large picture's ink layers are
 // mostly such). Null when ASize is empty or the memory cannot be had.
 QImage TransparentImage(QSize ASize);
+// Makes AImage a transparent image of ASize: one of that size already (in the layers' format)
+// is kept and cleared inside ADrawn, outside which it must be transparent (clearing a drawn
+// region costs less than the page faults of fresh memory); any other becomes a TransparentImage.
+void TransparentReset(QImage& AImage, QSize ASize, const QRect& ADrawn);
 // Draws one command onto the layers exactly as ExecuteBitmap does; Display false draws
 // nothing. The layers' pixel (0, 0) is the image's pixel AOrigin (layers that hold a part of
 // the image: the part's pixels come out as the whole image's would, as long as the part holds
