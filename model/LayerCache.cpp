@@ -11,7 +11,6 @@
 void TYnkLayerCache::Reset() {
   FValid = false;
   FItems.clear();
-  FInked = QRect();
 }
 
 // The replay of TYnkManager::Replay without copies: which strokes are selected and what each
@@ -168,7 +167,6 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
     const QRect dirty = item.Ink & whole;
     FItems.push_back(item);
     FInked |= dirty;
-    FLayersDrawn |= dirty;
     if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
     return dirty;
   }
@@ -177,14 +175,13 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
   FLastStamp = FEntries == 0 ? 0 : AManager.EntryStamp(FEntries - 1);
   FSelectionClosed = FSelected.empty();
   if (!fits) {
-    LayersReset(FLayers, ABitmap.size(), FLayersDrawn);
+    LayersReset(FLayers, ABitmap.size(), FInked);
     FInked = QRect();
     for (TItem& item : items) {
       item.Ink = Ink(item);
       Draw(FLayers, item, QPoint());
       FInked |= item.Ink & whole;
     }
-    FLayersDrawn = FInked;
     // Only the ink is composed over a transparent bitmap; the rest is never touched.
     if (AInked != nullptr)
       TransparentReset(ABitmap, ABitmap.size(), *AInked);
@@ -230,7 +227,6 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
   }
   FItems = std::move(items);
   FInked |= dirty;
-  FLayersDrawn |= dirty;
   if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
   return dirty;
 }

@@ -443,12 +443,7 @@ void TYnkView::OffsetClamp() {
 }
 
 void TYnkView::TmpErase(const QRect& ARect) {
-  const QRect r = ARect & FTmpBitmap.rect();
-  if (r.isEmpty()) return;
-  // Transparent is all bits zero in the premultiplied format.
-  const size_t bytes = static_cast<size_t>(r.width()) * 4;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    std::memset(FTmpBitmap.scanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4, 0, bytes);
+  TransparentReset(FTmpBitmap, FTmpBitmap.size(), ARect);
 }
 
 void TYnkView::TmpErase() {

@@ -11,9 +11,9 @@
 // history order, so the result is the replay's, pixel for pixel.
 //
 // Memory: the pen and marker layers at the bitmap's size (2 x 4 bytes a pixel, zero pages where
-// no ink ever landed), allocated at each whole redraw, the eraser mask (4 more) from the first
-// eraser on, and scratch layers as large as the largest region redrawn so far (at most the same
-// again); no checkpoints. The worst case of a change (a stroke covering everything taken out)
+// no ink ever landed), cleared where drawn at a whole redraw, the eraser mask (4 more) from the
+// first eraser on, and scratch layers as large as the largest region redrawn so far (at most the
+// same again); no checkpoints. The worst case of a change (a stroke covering everything taken out)
 // redraws every stroke once, as a replay would.
 #pragma once
 
@@ -65,9 +65,8 @@ class TYnkLayerCache {
   TYnkLayers FScratch;
   std::vector<uint32_t> FScratchPixels;
   std::vector<TItem> FItems;
+  // Where the layers (and the bitmap of the last Update) may hold ink since they were cleared.
   QRect FInked;
-  // Where the layers may hold ink since they were last cleared.
-  QRect FLayersDrawn;
   // The undo list the last update saw: its length, its last entry, and whether no stroke was
   // left selected at its end.
   size_t FEntries = 0;
