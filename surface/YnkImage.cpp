@@ -39,6 +39,9 @@ TYnkImage::TYnkImage(QWidget* AParent)
   FIdleTimer->setInterval(0);
   FIdleTimer->setTimerType(Qt::PreciseTimer);
   connect(FIdleTimer, &QTimer::timeout, this, &TYnkImage::FrameDraw);
+  FMoves = std::make_unique<TPointerMoves>([this] {
+    if (!FIdleTimer->isActive()) FIdleTimer->start(0);
+  });
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TYnkImage::FrameDraw);
 }
@@ -66,6 +69,7 @@ bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
 void TYnkImage::SetYnkManager(TYnkManager* AManager) {
   if (AManager == FView.YnkManager()) return;
   // A stroke begun on one drawing must not land in another.
+  FMoves->End();
   FGesture.Cancel();
   FView.YnkManagerSet(AManager);
   if (AManager != nullptr) FView.LayersUpdate();
@@ -85,6 +89,7 @@ int TYnkImage::FramePeriod() const {
 // A pointer faster than the display adds its points to the next frame: drawing each move
 // would make the X server and the compositor copy a frame per move that nobody sees.
 void TYnkImage::FrameDraw() {
+  MovesFlush();
   if (!FGesture.IsDrawPending()) return;
   const int period = FramePeriod();
   const qint64 since = FLastFrame.isValid() ? FLastFrame.elapsed() : period;
@@ -133,22 +138,42 @@ void TYnkImage::resizeEvent(QResizeEvent* event) {
   FView.ViewResize(ViewSize());
 }
 
-void TYnkImage::mousePressEvent(QMouseEvent* event) {
+void TYnkImage::PointerPress(QPointF P, Qt::MouseButton AButton) {
   Q_EMIT Pressed();
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
-  const QPointF p = event->position();
-  FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()));
-  if (FGesture.IsMouseDown()) FDownButton = event->button();
+  FGesture.ImageMouseDown(static_cast<float>(P.x()), static_cast<float>(P.y()));
+  if (!FGesture.IsMouseDown()) return;
+  FDownButton = AButton;
+  // The moves Qt has queued already come as events; every later one is taken (PointerMoves.h).
+  if (window()->testAttribute(Qt::WA_WState_Created)) FMoves->Begin(window()->winId());
+}
+
+void TYnkImage::PointerMove(QPointF P) {
+  FGesture.ImageMouseMove(static_cast<float>(P.x()), static_cast<float>(P.y()));
+}
+
+void TYnkImage::MovesFlush() {
+  const std::vector<TPointerMoves::TMove> moves = FMoves->Take();
+  if (moves.empty()) return;
+  QWidget* top = window();
+  const qreal dpr = top->devicePixelRatioF();
+  for (const TPointerMoves::TMove& m : moves) PointerMove(mapFrom(top, QPointF(m.X, m.Y) / dpr));
+}
+
+void TYnkImage::mousePressEvent(QMouseEvent* event) {
+  PointerPress(event->position(), event->button());
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF p = event->position();
-  FGesture.ImageMouseMove(static_cast<float>(p.x()), static_cast<float>(p.y()));
+  PointerMove(event->position());
 }
 
 void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
   if (FGesture.IsMouseDown() && event->button() != FDownButton) return;
+  // The moves taken before the release belong to the stroke.
+  MovesFlush();
+  FMoves->End();
   FIdleTimer->stop();
   FGesture.ImageMouseUp();
 }
