@@ -138,7 +138,12 @@ void TYnkImage::mousePressEvent(QMouseEvent* event) {
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
   const QPointF p = event->position();
-  FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()));
+  // A press from the window system carries its server time (xcb): the keys held then choose
+  // the tool, however late the press is handled.
+  const std::optional<uint32_t> at =
+      event->spontaneous() ? std::optional<uint32_t>(static_cast<uint32_t>(event->timestamp()))
+                           : std::nullopt;
+  FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()), at);
   if (FGesture.IsMouseDown()) FDownButton = event->button();
 }
 

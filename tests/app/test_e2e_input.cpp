@@ -176,6 +176,30 @@ TEST_F(E2EInputTest, ModeKeyDuringTheSplashTogglesOnceTheWindowIsUp) {
   }
 }
 
+// The tool key held at the moment of the press chooses the stroke's tool, though it was let go
+// before the program got to the press.
+TEST_F(E2EInputTest, ToolKeyLetGoBeforeThePressWasHandledStillChoosesTheTool) {
+  Launch();
+  E.KeyTap("Escape");
+  WaitMode(true);
+  const QPoint from(600, 300);
+  const QPoint to(1000, 600);
+  E.Move(from.x(), from.y());
+  E.Freeze();
+  E.KeyDown("s");  // the rectangle
+  E.ButtonDown(1);
+  E.KeyUp("s", 20);
+  for (int i = 1; i <= 10; ++i)
+    E.Move(from.x() + (to.x() - from.x()) * i / 10, from.y() + (to.y() - from.y()) * i / 10);
+  E.ButtonUp(1);
+  E.Thaw();
+  // The rectangle's top edge has ink; the diagonal a pen would have drawn has none.
+  EXPECT_TRUE(E.WaitPixel(800, 300, [](QRgb p) { return Near(p, Red, Tolerance); }))
+      << "no rectangle";
+  ASSERT_TRUE(E.SyncProgram());
+  EXPECT_FALSE(Near(E.Pixel(800, 450), Red, Tolerance)) << "a pen stroke";
+}
+
 // Focus and the global shortcut, with a window of another program that logs the keys it gets.
 class E2EKeyboardTest : public E2EInputTest {
  protected:
