@@ -4,7 +4,8 @@
 //
 // "Held" means held anywhere on the display, whichever program has the focus, including keys
 // pressed before the program started. On X11 the state is asked of the server at each call
-// (a round trip of well under a millisecond); it is kept in memory only and never logged.
+// (a round trip of well under a millisecond). What is kept of it (the counts of the keys
+// counted, the last seconds of the keys followed) stays in memory and is never logged.
 // Without X11 (Qt's offscreen platform) nothing is ever held. Under XWayland the server knows
 // only what Wayland passes to X11 programs. GUI thread only.
 #pragma once
@@ -98,19 +99,20 @@ uint32_t MouseButtons();
 // ---- Key transitions ----
 // Presses and releases of a key as the X server sends them to every program (XInput2 raw key
 // events on the root window), so a tap shorter than any polling period is still seen. Only
-// the keys asked for through KeyTransitions are counted, and only as counts.
+// the keys asked for through KeyTransitions or KeyTransitionsBegin are counted, and only as
+// counts.
 
 struct TKeyTransitions {
-  uint32_t Presses = 0;   // since the key was first asked for; wraps
+  uint32_t Presses = 0;   // since counting began; wraps
   uint32_t Releases = 0;  // likewise
   bool Down = false;      // after the last transition seen
   friend constexpr bool operator==(const TKeyTransitions&, const TKeyTransitions&) = default;
 };
 
 // AKey's transitions, counting from the first call for that key (which answers zeros and the
-// held state). Reads the transitions the server has sent so far first. std::nullopt when they
-// cannot be seen (no X11, a server without XInput2 2.0, before HooksInstall): callers then
-// poll KeyPressed.
+// held state) unless KeyTransitionsBegin began earlier. Reads the transitions the server has sent
+// so far first. std::nullopt when they cannot be seen (no X11, a server without XInput2 2.0, before
+// HooksInstall): callers then poll KeyPressed.
 std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey);
 
 // Counting of AKey's transitions begins now unless it has begun (the first KeyTransitions call
