@@ -236,8 +236,9 @@ void TFrmMain::FormCreate() {
 
   StackingWatchSet([this] { StayOnTop(); });
   ModeShortcutApply();
-  // Taps of the mode key count from the start, not from the first tick.
-  ModeKeyResync();
+  // Taps of the mode key count from the program's start (ModeKeysWatch), not from the first
+  // tick: a tap during the splash toggles once the window is up.
+  ModeKeyResync(true);
   MonitorsFollow();
 }
 
@@ -405,6 +406,9 @@ void TFrmMain::TimerDtpTimer() {
   if (YnkImage->IsOpening()) return;
   // A shortcut held by the program replaces the mode key.
   if (FShortcutHeld || FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
+  // A tap made before the window was mapped waits for it: a drawing mode takes the keyboard,
+  // which an unmapped window cannot have.
+  if (windowHandle() == nullptr || !windowHandle()->isExposed()) return;
   const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
   // With the server's key transitions a tap between two ticks still counts, once per release.
   if (const std::optional<TKeyTransitions> now = KeyTransitions(key)) {
@@ -432,11 +436,18 @@ void TFrmMain::TimerDtpTimer() {
   }
 }
 
-void TFrmMain::ModeKeyResync() {
+void TFrmMain::ModeKeyResync(bool AFromStart) {
   FModeKeySeen.reset();
-  if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount)
-    FModeKeySeen = KeyTransitions(ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)]);
+  if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount) {
+    const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
+    FModeKeySeen = AFromStart ? KeyTransitionsBegin(key) : KeyTransitions(key);
+  }
   FModeKeyStale = FModeKeySeen.has_value() && FModeKeySeen->Down;
+}
+
+void TFrmMain::ModeKeysWatch() {
+  for (const uint16_t key : ModeKeyCodes)
+    if (key != KeyNone) KeyTransitionsBegin(key);
 }
 
 QWidget* TFrmMain::FrontWindow() const {

@@ -58,6 +58,7 @@ int main(int argc, char* argv[]) {
   TDesktopControl control;
   if (const std::optional<int> status = control.Start(commandLine)) return *status;
   HooksInstall();
+  TFrmMain::ModeKeysWatch();
   MonitorsEnum();
 
   int result = 1;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <array>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -149,10 +150,14 @@ struct TKeyState {
   // XInput2's major opcode once raw key events are selected on the private Display; -1 when
   // they cannot be.
   int XiOpcode = -1;
-  // The keys KeyTransitions was asked about, their counts, and which of their keycodes are
-  // down. Nothing else is kept.
+  // The keys KeyTransitions was asked about, their counts and whether each was held when
+  // counting began; the keys KeyPressedAt follows and their recent transitions; and which
+  // keycodes of these keys are down. Nothing else is kept.
   TVirtualKeys Watched;
   std::array<TKeyTransitions, 256> Transitions{};
+  TVirtualKeys BeganDown;
+  TVirtualKeys Followed;
+  TKeyTimeline Timeline;
   std::bitset<256> CodesDown;
 };
 
@@ -202,18 +207,31 @@ bool AnyCodeDown(const TKeyState& AState, uint16_t AVk) {
   return false;
 }
 
-// A raw press or release of keycode ACode: counted for the watched keys it stands for.
-void RawKey(int ACode, bool APress) {
+// True when ACode is a keycode of one of AKeys.
+bool CodeOfKeys(const TKeyState& AState, const TVirtualKeys& AKeys, int ACode) {
+  for (size_t vk = 0; vk < AKeys.size(); ++vk)
+    if (AKeys.test(vk) && WatchedCode(AState, static_cast<uint16_t>(vk), ACode)) return true;
+  return false;
+}
+
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A raw press or release of keycode ACode at server time ATime: counted for the watched keys
+// it stands for, kept for the followed ones.
+void RawKey(int ACode, bool APress, uint32_t ATime) {
   TKeyState& s = State();
-  if (ACode < 8 || ACode > 255 || s.Watched.none()) return;
-  bool watched = false;
-  for (size_t vk = 0; vk < s.Transitions.size() && !watched; ++vk)
-    watched = s.Watched.test(vk) && WatchedCode(s, static_cast<uint16_t>(vk), ACode);
-  if (!watched) return;
+  if (ACode < 8 || ACode > 255 || (s.Watched.none() && s.Followed.none())) return;
+  const bool followed = CodeOfKeys(s, s.Followed, ACode);
+  if (!followed && !CodeOfKeys(s, s.Watched, ACode)) return;
   const bool wasDown = s.CodesDown.test(static_cast<size_t>(ACode));
   // A press of a key already down is the server's key repeat: not a new press.
   if (APress == wasDown) return;
   s.CodesDown.set(static_cast<size_t>(ACode), APress);
+  if (followed) s.Timeline.Add(static_cast<uint8_t>(ACode), APress, ATime, MonotonicMs());
   for (size_t vk = 0; vk < s.Transitions.size(); ++vk) {
     if (!s.Watched.test(vk) || !WatchedCode(s, static_cast<uint16_t>(vk), ACode)) continue;
     TKeyTransitions& t = s.Transitions[vk];
@@ -235,7 +253,7 @@ void OnXiEvent(Display* ADisplay, XEvent& AEvent) {
   if (XGetEventData(ADisplay, &cookie) == 0) return;
   if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
     const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
-    RawKey(raw->detail, cookie.evtype == XI_RawKeyPress);
+    RawKey(raw->detail, cookie.evtype == XI_RawKeyPress, static_cast<uint32_t>(raw->time));
   }
   XFreeEventData(ADisplay, &cookie);
 }
@@ -349,6 +367,9 @@ void HooksRemove() {
   s.XiOpcode = -1;
   s.Watched.reset();
   s.Transitions.fill({});
+  s.BeganDown.reset();
+  s.Followed.reset();
+  s.Timeline.Clear();
   s.CodesDown.reset();
 }
 
@@ -368,26 +389,132 @@ bool KeyPressed(uint16_t AKey) {
   return false;
 }
 
-std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) {
+namespace {
+
+// The private Display when raw key events are read from it; nullptr otherwise.
+Display* XiDisplay() {
   TKeyState& s = State();
-  if (!s.Installed || AKey > 255) return std::nullopt;
-  if (!s.Built && !Connect()) return std::nullopt;
+  if (!s.Installed || (!s.Built && !Connect())) return nullptr;
   Display* d = YnkX11::OwnDisplay();
-  if (d == nullptr || s.XiOpcode < 0) return std::nullopt;
-  if (!s.Watched.test(AKey)) {
-    // Counting starts now, from the server's idea of what is down.
-    XiDrain(d);
-    s.Watched.set(AKey);
-    char keys[32] = {};
-    XQueryKeymap(d, keys);
-    for (uint8_t code : s.Keycodes[AKey])
+  return d != nullptr && s.XiOpcode >= 0 ? d : nullptr;
+}
+
+// Adds ANew to AKeys (the watched or the followed keys), starting from the server's idea of
+// which of their keycodes are down; codes already watched or followed for another key keep
+// their state, which the events since have kept up.
+void KeysBegin(Display* ADisplay, TVirtualKeys& AKeys, const TVirtualKeys& ANew) {
+  TKeyState& s = State();
+  XiDrain(ADisplay);
+  char keys[32] = {};
+  XQueryKeymap(ADisplay, keys);
+  for (size_t vk = 0; vk < ANew.size(); ++vk) {
+    if (!ANew.test(vk)) continue;
+    for (uint8_t code : s.Keycodes[vk]) {
+      if (CodeOfKeys(s, s.Watched, code) || CodeOfKeys(s, s.Followed, code)) continue;
       s.CodesDown.set(code,
                       ((static_cast<unsigned char>(keys[code >> 3]) >> (code & 7)) & 1U) != 0);
-    s.Transitions[AKey] = {0, 0, AnyCodeDown(s, AKey)};
-    return s.Transitions[AKey];
+    }
   }
+  AKeys |= ANew;
+}
+
+TVirtualKeys KeyOnly(uint16_t AKey) {
+  TVirtualKeys k;
+  k.set(AKey);
+  return k;
+}
+
+}  // namespace
+
+std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) {
+  if (AKey > 255) return std::nullopt;
+  Display* d = XiDisplay();
+  if (d == nullptr) return std::nullopt;
+  TKeyState& s = State();
+  if (!s.Watched.test(AKey)) return KeyTransitionsBegin(AKey);
   XiDrain(d);
   return s.Transitions[AKey];
+}
+
+std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) {
+  if (AKey > 255) return std::nullopt;
+  Display* d = XiDisplay();
+  if (d == nullptr) return std::nullopt;
+  TKeyState& s = State();
+  if (!s.Watched.test(AKey)) {
+    // Counting starts now, from the server's idea of what is down.
+    KeysBegin(d, s.Watched, KeyOnly(AKey));
+    s.BeganDown.set(AKey, AnyCodeDown(s, AKey));
+    s.Transitions[AKey] = {0, 0, s.BeganDown.test(AKey)};
+  }
+  return TKeyTransitions{0, 0, s.BeganDown.test(AKey)};
+}
+
+bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) {
+  TKeyState& s = State();
+  Display* d = AKey <= 255 ? XiDisplay() : nullptr;
+  if (d == nullptr || s.Keycodes[AKey].empty()) return KeyPressed(AKey);
+  if (!s.Followed.test(AKey)) {
+    KeysBegin(d, s.Followed, KeyOnly(AKey));
+    return AnyCodeDown(s, AKey);
+  }
+  XiDrain(d);
+  const int64_t now = MonotonicMs();
+  for (uint8_t code : s.Keycodes[AKey]) {
+    const std::optional<bool> down =
+        s.Timeline.DownAt(code, s.CodesDown.test(code), AServerTime, now);
+    if (!down.has_value()) return KeyPressed(AKey);
+    if (*down) return true;
+  }
+  return false;
+}
+
+void KeysFollow(const TVirtualKeys& AKeys) {
+  Display* d = XiDisplay();
+  if (d == nullptr) return;
+  TKeyState& s = State();
+  const TVirtualKeys fresh = AKeys & ~s.Followed;
+  if (fresh.any()) KeysBegin(d, s.Followed, fresh);
+}
+
+void TKeyTimeline::Add(uint8_t ACode, bool ADown, uint32_t ATime, int64_t ANowMs) {
+  Forget(ANowMs);
+  if (FCount == Capacity) DropOldest();
+  FEntries[(FFirst + FCount) % Capacity] = {ATime, ANowMs, ACode, ADown};
+  ++FCount;
+}
+
+std::optional<bool> TKeyTimeline::DownAt(uint8_t ACode, bool ADownNow, uint32_t ATime,
+                                         int64_t ANowMs) {
+  Forget(ANowMs);
+  if (FFloor.has_value() && ServerTimeBefore(ATime, *FFloor)) return std::nullopt;
+  // Back from now: each transition after ATime undoes itself.
+  bool down = ADownNow;
+  for (size_t i = FCount; i-- > 0;) {
+    const TEntry& e = FEntries[(FFirst + i) % Capacity];
+    if (e.Code != ACode) continue;
+    if (!ServerTimeBefore(ATime, e.Time)) break;
+    down = !e.Down;
+  }
+  return down;
+}
+
+void TKeyTimeline::Clear() {
+  FFirst = 0;
+  FCount = 0;
+  FFloor.reset();
+}
+
+void TKeyTimeline::Forget(int64_t ANowMs) {
+  while (FCount > 0 && ANowMs - FEntries[FFirst].Added > KeepMs) DropOldest();
+  // Nothing has changed for KeepMs: the state now held all along the time kept.
+  if (FCount == 0) FFloor.reset();
+}
+
+void TKeyTimeline::DropOldest() {
+  FFloor = FEntries[FFirst].Time;
+  FFirst = (FFirst + 1) % Capacity;
+  --FCount;
 }
 
 uint32_t MouseButtons() {

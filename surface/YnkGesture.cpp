@@ -15,12 +15,26 @@ constexpr TAlphaColor kRainbowReplacement = 0xFFFF0000;
 }  // namespace
 
 TYnkGesture::TYnkGesture(TYnkView& AView, TYnkGestureClient& AClient)
-    : FView(AView), FClient(AClient), FKeyState([](uint16_t AKey) { return KeyPressed(AKey); }) {
+    : FView(AView),
+      FClient(AClient),
+      FKeyState([](uint16_t AKey) { return KeyPressed(AKey); }),
+      FKeyStateAt([](uint16_t AKey, uint32_t ATime) { return KeyPressedAt(AKey, ATime); }) {
   YnkHeadSet(YnkPen, 0xFFFF0000, 5.0f, TStrokeDash::Solid);
+  // The tool keys' transitions are kept from now on, so the first press already finds them.
+  TVirtualKeys keys;
+  for (const TKeyTool& entry : KeyToolTable) keys.set(entry.Key);
+  keys.set(kKeyShift);
+  KeysFollow(keys);
 }
 
-void TYnkGesture::KeyStateSet(TKeyState AKeyState) {
+void TYnkGesture::KeyStateSet(TKeyState AKeyState, TKeyStateAt AKeyStateAt) {
   FKeyState = std::move(AKeyState);
+  FKeyStateAt = std::move(AKeyStateAt);
+}
+
+bool TYnkGesture::KeyHeld(uint16_t AKey, std::optional<uint32_t> AServerTime) const {
+  if (AServerTime.has_value() && FKeyStateAt) return FKeyStateAt(AKey, *AServerTime);
+  return FKeyState(AKey);
 }
 
 void TYnkGesture::YnkHeadSet(TYnkType AYnkType, TAlphaColor AYnkColor, float AYnkWidth,
@@ -32,10 +46,10 @@ void TYnkGesture::YnkHeadSet(TYnkType AYnkType, TAlphaColor AYnkColor, float AYn
   FYnkHead.YnkCap = KindTraits(AYnkType).Cap;
 }
 
-TYnkType TYnkGesture::HeldKeyTool() const {
+TYnkType TYnkGesture::HeldKeyTool(std::optional<uint32_t> AServerTime) const {
   TYnkType k = YnkNone;
   for (const TKeyTool& entry : KeyToolTable) {
-    if (FKeyState(entry.Key)) {
+    if (KeyHeld(entry.Key, AServerTime)) {
       k = entry.Kind;
       break;
     }
@@ -43,17 +57,17 @@ TYnkType TYnkGesture::HeldKeyTool() const {
   // X or Z with Shift: the straight arrows (Shift alone gives the straight line, as X and Z
   // come first in the table).
   const TYnkType straight = KindTraits(k).Straight;
-  if (straight != YnkNone && FKeyState(kKeyShift)) k = straight;
+  if (straight != YnkNone && KeyHeld(kKeyShift, AServerTime)) k = straight;
   return k;
 }
 
-void TYnkGesture::CrYnkHeadSet() {
+void TYnkGesture::CrYnkHeadSet(std::optional<uint32_t> AServerTime) {
   if (KindTraits(FCrYnkEdit).IsEditHandle()) {
     FCrYnkHead.YnkType = FCrYnkEdit;
     return;
   }
   FCrYnkHead = FYnkHead;
-  TYnkType k = HeldKeyTool();
+  TYnkType k = HeldKeyTool(AServerTime);
   // Three keys give their tool whatever the user's is.
   if (k == YnkViewMove) {
     FCrYnkHead.YnkType = YnkViewMove;
@@ -80,13 +94,13 @@ void TYnkGesture::CrYnkHeadSet() {
   }
 }
 
-void TYnkGesture::ImageMouseDown(float X, float Y) {
+void TYnkGesture::ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime) {
   TYnkManager* manager = Manager();
   if (manager == nullptr) return;
   // The handle under the press itself: a press without a hover move before it (touch, or a
   // selection, zoom or history that changed since the last move) must not act on a stale one.
   FCrYnkEdit = EditHitTest(X, Y);
-  CrYnkHeadSet();
+  CrYnkHeadSet(AServerTime);
   if (FCrYnkHead.YnkType == YnkPointer) {
     FCrYnkHead.YnkType = YnkPointer0;
     FCrYnkHead.YnkColor = FSetup->PointerColor;

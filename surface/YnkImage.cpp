@@ -138,11 +138,11 @@ void TYnkImage::resizeEvent(QResizeEvent* event) {
   FView.ViewResize(ViewSize());
 }
 
-void TYnkImage::PointerPress(QPointF P, Qt::MouseButton AButton) {
+void TYnkImage::PointerPress(QPointF P, Qt::MouseButton AButton, std::optional<uint32_t> AAt) {
   Q_EMIT Pressed();
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
-  FGesture.ImageMouseDown(static_cast<float>(P.x()), static_cast<float>(P.y()));
+  FGesture.ImageMouseDown(static_cast<float>(P.x()), static_cast<float>(P.y()), AAt);
   if (!FGesture.IsMouseDown()) return;
   FDownButton = AButton;
   // The moves Qt has queued already come as events; every later one is taken (PointerMoves.h).
@@ -162,7 +162,12 @@ void TYnkImage::MovesFlush() {
 }
 
 void TYnkImage::mousePressEvent(QMouseEvent* event) {
-  PointerPress(event->position(), event->button());
+  // A press from the window system carries its server time (xcb): the keys held then choose
+  // the tool, however late the press is handled.
+  const std::optional<uint32_t> at =
+      event->spontaneous() ? std::optional<uint32_t>(static_cast<uint32_t>(event->timestamp()))
+                           : std::nullopt;
+  PointerPress(event->position(), event->button(), at);
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {

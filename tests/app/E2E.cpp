@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -184,8 +185,21 @@ bool TE2E::Start(const QString& ASetupIni, const QStringList& AArgs) {
   return FProcess->waitForStarted(10000);
 }
 
+void TE2E::Freeze() {
+  if (!Running()) return;
+  ::kill(static_cast<pid_t>(FProcess->processId()), SIGSTOP);
+  FFrozen = true;
+}
+
+void TE2E::Thaw() {
+  if (!FFrozen) return;
+  FFrozen = false;
+  if (Running()) ::kill(static_cast<pid_t>(FProcess->processId()), SIGCONT);
+}
+
 void TE2E::Stop() {
   if (!FProcess) return;
+  Thaw();
   if (FProcess->state() != QProcess::NotRunning) {
     FProcess->terminate();
     if (!FProcess->waitForFinished(5000)) {
@@ -513,10 +527,10 @@ void TE2E::KeyDown(const char* AKeysym) {
   FKeysDown.insert(code);
 }
 
-void TE2E::KeyUp(const char* AKeysym) {
+void TE2E::KeyUp(const char* AKeysym, int AAfterMs) {
   const KeyCode code = XKeysymToKeycode(FDisplay, XStringToKeysym(AKeysym));
   if (code == 0) return;
-  XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+  XTestFakeKeyEvent(FDisplay, code, False, static_cast<unsigned long>(AAfterMs));
   Sync();
   FKeysDown.erase(code);
 }

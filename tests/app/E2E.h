@@ -53,6 +53,10 @@ class TE2E {
   // Ends it at once with SIGKILL, as a crash would, and waits until it is gone.
   void Kill();
   bool Running() const;
+  // Stops the program (SIGSTOP) and lets it go on (SIGCONT): input sent meanwhile waits for it
+  // in the X server, as it does for a busy program. Stop lets a stopped program go on first.
+  void Freeze();
+  void Thaw();
   // Waits until the program ends by itself; its exit status, -1 when it did not end in
   // ATimeoutMs or crashed.
   int WaitEnded(int ATimeoutMs = 20000);
@@ -109,7 +113,9 @@ class TE2E {
   // waiting for the program. AIntervalUs > 0 paces the motions (1000: 1 kHz); 0 floods.
   void Stroke(const std::vector<QPoint>& APoints, long AIntervalUs);
   void KeyDown(const char* AKeysym);
-  void KeyUp(const char* AKeysym);
+  // AAfterMs > 0: the server holds the release back that long, so by its clock it comes
+  // strictly after whatever was sent before.
+  void KeyUp(const char* AKeysym, int AAfterMs = 0);
   void KeyTap(const char* AKeysym);
   // Presses the key and releases it AHoldMs later, without waiting for the program.
   void KeyTapFor(const char* AKeysym, int AHoldMs);
@@ -139,4 +145,5 @@ class TE2E {
   std::map<unsigned long, std::vector<QString>> FKeys;
   long FPingSent = 0;
   long FPingAnswered = 0;
+  bool FFrozen = false;
 };

@@ -124,6 +124,82 @@ TEST_F(E2EInputTest, ModeKeyTapsShorterThanTheWatchPeriodToggleOnceEach) {
   }
 }
 
+// The mode key's transitions count from the program's start: a tap while the splash shows
+// (or the window is made) toggles once the window is up, and so does a press made then and
+// released later; a key held since before the start toggles nothing at its release.
+TEST_F(E2EInputTest, ModeKeyDuringTheSplashTogglesOnceTheWindowIsUp) {
+  enum class TPress { BeforeStart, InSplash };
+  enum class TRelease { InSplash, AfterWindow };
+  struct TCase {
+    const char* name;
+    TPress press;
+    TRelease release;
+    bool drawing;  // the mode once the key is up
+  };
+  const TCase cases[] = {
+      {"tapped in the splash", TPress::InSplash, TRelease::InSplash, true},
+      {"pressed in the splash, released later", TPress::InSplash, TRelease::AfterWindow, true},
+      {"held from before, released in the splash", TPress::BeforeStart, TRelease::InSplash, false},
+      {"held from before, released later", TPress::BeforeStart, TRelease::AfterWindow, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.press == TPress::BeforeStart) E.KeyDown("Escape");
+    ASSERT_TRUE(E.Start(SetupIni()));
+    const unsigned long splash = E.WaitProgramWindow(QStringLiteral("Form1"));
+    ASSERT_NE(splash, 0u) << "no splash";
+    if (c.press == TPress::InSplash && c.release == TRelease::InSplash)
+      E.KeyTapFor("Escape", 20);
+    else if (c.press == TPress::InSplash)
+      E.KeyDown("Escape");
+    else if (c.release == TRelease::InSplash)
+      E.KeyUp("Escape");
+    ASSERT_TRUE(E.WindowViewable(splash)) << "the splash went before the key was done with";
+    ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear";
+    if (c.release == TRelease::AfterWindow) {
+      ASSERT_TRUE(WaitUntil([&] { return !E.InputRects().empty(); }));
+      TicksPass();
+      EXPECT_FALSE(E.InputWhole()) << "the press toggled";
+      E.KeyUp("Escape");
+    }
+    WaitMode(c.drawing);
+    if (c.drawing) {
+      EXPECT_TRUE(WaitUntil([&] { return E.FocusWindow() == E.OverlayWindow(); }))
+          << "the overlay did not take the keyboard";
+    }
+    TicksPass();
+    EXPECT_EQ(E.InputWhole(), c.drawing) << "toggled more than once";
+    // The key goes on toggling, once a tap.
+    E.KeyTapFor("Escape", 20);
+    WaitMode(!c.drawing);
+    E.Stop();
+  }
+}
+
+// The tool key held at the moment of the press chooses the stroke's tool, though it was let go
+// before the program got to the press.
+TEST_F(E2EInputTest, ToolKeyLetGoBeforeThePressWasHandledStillChoosesTheTool) {
+  Launch();
+  E.KeyTap("Escape");
+  WaitMode(true);
+  const QPoint from(600, 300);
+  const QPoint to(1000, 600);
+  E.Move(from.x(), from.y());
+  E.Freeze();
+  E.KeyDown("s");  // the rectangle
+  E.ButtonDown(1);
+  E.KeyUp("s", 20);
+  for (int i = 1; i <= 10; ++i)
+    E.Move(from.x() + (to.x() - from.x()) * i / 10, from.y() + (to.y() - from.y()) * i / 10);
+  E.ButtonUp(1);
+  E.Thaw();
+  // The rectangle's top edge has ink; the diagonal a pen would have drawn has none.
+  EXPECT_TRUE(E.WaitPixel(800, 300, [](QRgb p) { return Near(p, Red, Tolerance); }))
+      << "no rectangle";
+  ASSERT_TRUE(E.SyncProgram());
+  EXPECT_FALSE(Near(E.Pixel(800, 450), Red, Tolerance)) << "a pen stroke";
+}
+
 // Focus and the global shortcut, with a window of another program that logs the keys it gets.
 class E2EKeyboardTest : public E2EInputTest {
  protected:

@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 // X11 last: its macros break Qt headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -26,8 +27,35 @@ TXClient::~TXClient() {
   for (int b : FButtonsDown)
     XTestFakeButtonEvent(FDisplay, static_cast<unsigned>(b), False, CurrentTime);
   for (unsigned long w : FWindows) XDestroyWindow(FDisplay, w);
+  if (FClockWindow != 0) XDestroyWindow(FDisplay, FClockWindow);
   XSync(FDisplay, False);
   XCloseDisplay(FDisplay);
+}
+
+uint32_t TXClient::ServerTime() {
+  if (FClockWindow == 0) {
+    XSetWindowAttributes attr{};
+    attr.event_mask = PropertyChangeMask;
+    FClockWindow = XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, InputOnly,
+                                 CopyFromParent, CWEventMask, &attr);
+  }
+  // Appending nothing changes nothing but still reports the change, with the server's time.
+  XChangeProperty(FDisplay, FClockWindow, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent ev;
+  XIfEvent(
+      FDisplay, &ev,
+      [](::Display*, XEvent* AEvent, XPointer AWindow) -> int {
+        return AEvent->type == PropertyNotify &&
+               AEvent->xproperty.window == *reinterpret_cast<Window*>(AWindow);
+      },
+      reinterpret_cast<XPointer>(&FClockWindow));
+  return static_cast<uint32_t>(ev.xproperty.time);
+}
+
+uint32_t TXClient::ServerTimePassed() {
+  const uint32_t t = ServerTime();
+  ynktest::WaitUntil([&] { return ServerTime() != t; });
+  return t;
 }
 
 unsigned long TXClient::WindowCreate(const QRect& ARect, QColor AColor, bool AOverrideRedirect,

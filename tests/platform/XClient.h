@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -50,6 +51,13 @@ class TXClient {
   void PointerMove(int AX, int AY);
   void Click(int AX, int AY);
 
+  // The X server's clock (ms): the time stamp of a property change made now. Input sent
+  // afterwards happens at this time or later.
+  uint32_t ServerTime();
+  // A server time that input sent afterwards happens strictly after: ServerTime, once the
+  // server's clock has moved on from it.
+  uint32_t ServerTimePassed();
+
   // The input shape of AWindow as the server holds it, window coordinates.
   QRegion InputShape(unsigned long AWindow);
 
@@ -69,6 +77,7 @@ class TXClient {
   std::set<unsigned char> FKeysDown;
   std::set<int> FButtonsDown;
   std::set<unsigned long> FWindows;
+  unsigned long FClockWindow = 0;  // an unmapped window whose property changes tell the time
   std::map<unsigned long, int> FPresses;
   std::map<unsigned long, std::vector<QString>> FKeys;
 };

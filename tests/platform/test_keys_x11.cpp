@@ -253,3 +253,64 @@ TEST_F(KeysX11, TransitionsCountEveryTapBetweenTwoLooks) {
   HooksInstall();
   EXPECT_EQ(*KeyTransitions('1'), (TKeyTransitions{0, 0, false}));
 }
+
+// A key's state at a moment follows from the server's times of its transitions, however late
+// the question comes: held between its press and its release, not before nor after.
+TEST_F(KeysX11, KeyHeldAtAServerTime) {
+  TVirtualKeys follow;
+  for (uint16_t key : {KeyLetter('S'), KeyShift, KeyLetter('A')}) follow.set(key);
+  KeysFollow(follow);
+  struct Case {
+    const char* keysym;
+    uint16_t key;
+  };
+  // Shift either side: two keycodes stand for it.
+  for (const Case& c : {Case{"s", KeyLetter('S')}, Case{"Shift_R", KeyShift}}) {
+    SCOPED_TRACE(c.keysym);
+    const uint32_t before = FClient.ServerTimePassed();
+    FClient.KeyDown(c.keysym);
+    const uint32_t inside = FClient.ServerTimePassed();
+    FClient.KeyUp(c.keysym);
+    const uint32_t after = FClient.ServerTime();
+    ASSERT_TRUE(WaitUntil([&] { return !KeyPressed(c.key); }));
+    EXPECT_FALSE(KeyPressedAt(c.key, before));
+    EXPECT_TRUE(KeyPressedAt(c.key, inside));
+    EXPECT_FALSE(KeyPressedAt(c.key, after));
+    // Another followed key's taps meanwhile change nothing of it.
+    FClient.KeyDown("a");
+    FClient.KeyUp("a");
+    ASSERT_TRUE(WaitUntil([] { return !KeyPressed(KeyLetter('A')); }));
+    EXPECT_TRUE(KeyPressedAt(c.key, inside));
+    EXPECT_FALSE(KeyPressedAt(KeyLetter('A'), inside));
+  }
+
+  // Held now and pressed after the time asked: not held then.
+  const uint32_t earlier = FClient.ServerTimePassed();
+  FClient.KeyDown("s");
+  ASSERT_TRUE(WaitUntil([] { return KeyPressed(KeyLetter('S')); }));
+  EXPECT_FALSE(KeyPressedAt(KeyLetter('S'), earlier));
+  // Once more transitions came than are kept, a time before them is answered as of now.
+  const uint32_t counted = KeyTransitions(KeyLetter('A'))->Releases;
+  for (size_t i = 0; i < TKeyTimeline::Capacity; ++i) {
+    FClient.KeyDown("a");
+    FClient.KeyUp("a");
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return KeyTransitions(KeyLetter('A'))->Releases - counted == TKeyTimeline::Capacity;
+  }));
+  EXPECT_TRUE(KeyPressedAt(KeyLetter('S'), earlier));
+  FClient.KeyUp("s");
+}
+
+// A key asked about without being followed is followed from then on; before, it answers as now.
+TEST_F(KeysX11, KeyHeldAtATimeIsFollowedFromTheFirstQuestion) {
+  const uint32_t before = FClient.ServerTimePassed();
+  FClient.KeyDown("d");
+  ASSERT_TRUE(WaitUntil([] { return KeyPressed(KeyLetter('D')); }));
+  EXPECT_TRUE(KeyPressedAt(KeyLetter('D'), before));  // nothing kept of it yet: now
+  const uint32_t inside = FClient.ServerTimePassed();
+  FClient.KeyUp("d");
+  ASSERT_TRUE(WaitUntil([] { return !KeyPressed(KeyLetter('D')); }));
+  EXPECT_TRUE(KeyPressedAt(KeyLetter('D'), inside));
+  EXPECT_FALSE(KeyPressedAt(KeyLetter('D'), FClient.ServerTime()));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -172,6 +173,34 @@ TEST_F(Gesture, ASelectionIsMovedThroughItsHandle) {
   EXPECT_TRUE(FView.SelectedList().empty());
   EXPECT_GT(FClient.Moved, moved);
   EXPECT_EQ(FView.YnkOffset(), (TPointF{-20, -10}));
+}
+
+// A press that carries its server time takes its tool from the keys held at that time, which
+// may differ from those held when it is handled; one without a time, from those held now.
+TEST_F(Gesture, APressTakesTheToolOfTheKeysHeldAtItsServerTime) {
+  // S was held from 1000 to 1100 by the server's clock; D is held now.
+  const auto heldAt = [](uint16_t AKey, uint32_t ATime) {
+    return AKey == KeyLetter('S') && ATime >= 1000 && ATime < 1100;
+  };
+  struct TCase {
+    std::optional<uint32_t> time;
+    bool withTimes = false;  // the seam answers for a moment; otherwise only for now
+    TYnkType kind = YnkNone;
+  };
+  const TCase cases[] = {
+      {1050, true, YnkRectPen},         {1100, true, YnkPen},      {999, true, YnkPen},
+      {std::nullopt, true, YnkOvalPen}, {1050, false, YnkOvalPen},
+  };
+  FKeys = {KeyLetter('D')};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.time.value_or(0));
+    FGesture.KeyStateSet([this](uint16_t key) { return FKeys.count(key) != 0; },
+                         c.withTimes ? TYnkGesture::TKeyStateAt(heldAt) : nullptr);
+    FGesture.ImageMouseDown(50, 50, c.time);
+    EXPECT_EQ(FGesture.CrYnkHead().YnkType, c.kind);
+    FGesture.ImageMouseMove(150, 120);
+    FGesture.ImageMouseUp();
+  }
 }
 
 }  // namespace

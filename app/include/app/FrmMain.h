@@ -106,6 +106,10 @@ class TFrmMain : public QWidget {
   // cannot be held is said in a notice, and the mode key then goes on switching the modes.
   void ModeShortcutApply();
   bool ModeShortcutHeld() const { return FShortcutHeld; }
+  // Begins counting the taps of every key that may be the mode key (platform/Keys.h), before
+  // the window and its settings exist: a tap made meanwhile toggles once the window is up. A
+  // key held already then is not tapped by its release.
+  static void ModeKeysWatch();
   int YnkModeGet() const { return YnkMode; }
   int PreYnkModeGet() const { return PreYnkMode; }
   // True while ModeSet runs: it lets queued events through, so work that arrives from
@@ -236,8 +240,9 @@ class TFrmMain : public QWidget {
   void NoticeShow(const QStringList& AParts);
   void ToolbarArrange();
   void TimerDtpTimer();
-  // The mode key's taps count from now on (a key down now is not a tap).
-  void ModeKeyResync();
+  // The mode key's taps count from now on, or (AFromStart) from where their counting began;
+  // a key down then is not a tap.
+  void ModeKeyResync(bool AFromStart = false);
   // A drawing mode takes the keyboard from whichever program has it (so no key meant for
   // the overlay reaches the program beneath); cursor mode hands it back.
   void KeyboardTake();

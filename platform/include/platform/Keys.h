@@ -4,12 +4,15 @@
 //
 // "Held" means held anywhere on the display, whichever program has the focus, including keys
 // pressed before the program started. On X11 the state is asked of the server at each call
-// (a round trip of well under a millisecond); it is kept in memory only and never logged.
+// (a round trip of well under a millisecond). What is kept of it (the counts of the keys
+// counted, the last seconds of the keys followed) stays in memory and is never logged.
 // Without X11 (Qt's offscreen platform) nothing is ever held. Under XWayland the server knows
 // only what Wayland passes to X11 programs. GUI thread only.
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -76,6 +79,9 @@ constexpr uint16_t KeyFunction(int AIndex) {
   return static_cast<uint16_t>(111 + AIndex);
 }
 
+// A set of virtual-key codes.
+using TVirtualKeys = std::bitset<256>;
+
 // ---- State ----
 
 // Starts answering: builds the table from virtual-key codes to the keys of the current
@@ -93,25 +99,84 @@ uint32_t MouseButtons();
 // ---- Key transitions ----
 // Presses and releases of a key as the X server sends them to every program (XInput2 raw key
 // events on the root window), so a tap shorter than any polling period is still seen. Only
-// the keys asked for through KeyTransitions are counted, and only as counts.
+// the keys asked for through KeyTransitions or KeyTransitionsBegin are counted, and only as
+// counts.
 
 struct TKeyTransitions {
-  uint32_t Presses = 0;   // since the key was first asked for; wraps
+  uint32_t Presses = 0;   // since counting began; wraps
   uint32_t Releases = 0;  // likewise
   bool Down = false;      // after the last transition seen
   friend constexpr bool operator==(const TKeyTransitions&, const TKeyTransitions&) = default;
 };
 
 // AKey's transitions, counting from the first call for that key (which answers zeros and the
-// held state). Reads the transitions the server has sent so far first. std::nullopt when they
-// cannot be seen (no X11, a server without XInput2 2.0, before HooksInstall): callers then
-// poll KeyPressed.
+// held state) unless KeyTransitionsBegin began earlier. Reads the transitions the server has sent
+// so far first. std::nullopt when they cannot be seen (no X11, a server without XInput2 2.0, before
+// HooksInstall): callers then poll KeyPressed.
 std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey);
 
-// ---- The key of an event ----
+// Counting of AKey's transitions begins now unless it has begun (the first KeyTransitions call
+// begins it too). Returns the state it began from: no presses nor releases, and whether AKey
+// was held then. std::nullopt as for KeyTransitions. A program calls it early for a key whose
+// taps count from its start.
+std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey);
 
-// A set of virtual-key codes.
-using TVirtualKeys = std::bitset<256>;
+// ---- Keys held at a moment ----
+// Which keys were held when an input event happened, for an event handled late. Only the keys
+// asked about are followed, by their transitions of the last seconds, in memory only.
+
+// X server times are milliseconds in 32 bits and wrap every 49.7 days: A is before B when B
+// lies less than half that span after A.
+constexpr bool ServerTimeBefore(uint32_t A, uint32_t B) {
+  return static_cast<int32_t>(A - B) < 0;
+}
+
+// True when AKey was held at AServerTime, the X server time of an event the server sent (Qt's
+// input events carry it as their timestamp on xcb). Answered from the XInput2 raw key events
+// of the followed keys; KeyPressed's answer, as of now, for a time before what is kept, for a
+// key asked about the first time (it is followed from then on), and without XInput2.
+bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime);
+
+// Follows AKeys from now on for KeyPressedAt. Nothing before HooksInstall; HooksRemove ends it.
+void KeysFollow(const TVirtualKeys& AKeys);
+
+// Recent transitions of X keycodes by server time: a code's state at a moment follows from its
+// state now and the transitions after that moment. What KeyPressedAt answers from; public for
+// its tests. Bounded: Capacity transitions, each forgotten KeepMs after it was added, by the
+// caller's monotonic clock (so no time kept is compared with one from weeks later, across the
+// wrap).
+class TKeyTimeline {
+ public:
+  static constexpr size_t Capacity = 64;
+  static constexpr int64_t KeepMs = 2000;
+
+  // ACode went down (ADown) or up at ATime; ANowMs is the caller's monotonic clock in ms. The
+  // caller passes real transitions only: a code's entries alternate between down and up.
+  void Add(uint8_t ACode, bool ADown, uint32_t ATime, int64_t ANowMs);
+  // Whether ACode was down at ATime, given that it is down now (ADownNow). A transition at
+  // ATime itself counts as made. std::nullopt when a transition after ATime may have been
+  // forgotten.
+  std::optional<bool> DownAt(uint8_t ACode, bool ADownNow, uint32_t ATime, int64_t ANowMs);
+  void Clear();
+
+ private:
+  struct TEntry {
+    uint32_t Time = 0;
+    int64_t Added = 0;
+    uint8_t Code = 0;
+    bool Down = false;
+  };
+  void Forget(int64_t ANowMs);
+  void DropOldest();
+  std::array<TEntry, Capacity> FEntries{};
+  size_t FFirst = 0;
+  size_t FCount = 0;
+  // Times before this are not answered: a transition after them is forgotten. None while
+  // nothing is forgotten, or once everything is (the state then held all along).
+  std::optional<uint32_t> FFloor;
+};
+
+// ---- The key of an event ----
 
 // The codes of the key a key event reports. From the event's X keycode when there is one and
 // the table knows it: exactly the codes KeyPressed answers true for while that key is held (a

@@ -8,13 +8,15 @@
 // Coordinates given to it are control space. It works against a TYnkView (layers, view and
 // manager), which it does not own, and tells its owner through TYnkGestureClient what the
 // owner must do: signal a changed history, run IdleDraw once the queue is empty, show a
-// cursor. Keys are read through a TKeyState, the platform's global key state by default.
+// cursor. Keys are read through a TKeyState, the platform's global key state by default, and
+// at a press that carries its X server time, as of that time.
 // Settings read: EraserThickness, PointerColor, IsSmoothing. GUI thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "model/YnkModel.h"
 #include "platform/Keys.h"
@@ -73,6 +75,8 @@ class TYnkGesture {
  public:
   // Reads whether a key is held, by virtual-key code.
   using TKeyState = std::function<bool(uint16_t)>;
+  // Reads whether a key was held at an X server time (ms), as KeyPressedAt does.
+  using TKeyStateAt = std::function<bool(uint16_t, uint32_t)>;
 
   TYnkGesture(TYnkView& AView, TYnkGestureClient& AClient);
   TYnkGesture(const TYnkGesture&) = delete;
@@ -89,14 +93,20 @@ class TYnkGesture {
   const TYnkHead& YnkHead() const { return FYnkHead; }
 
   // ---- Keys ----
-  void KeyStateSet(TKeyState AKeyState);
-  // The kind selected by the keys held now, YnkNone when no tool key is held.
-  TYnkType HeldKeyTool() const;
+  // What the keys are read through: AKeyState for now, AKeyStateAt for the moment of a press;
+  // without AKeyStateAt, AKeyState answers for that moment too. By default platform/Keys.h's
+  // KeyPressed and KeyPressedAt, which then follows the tool keys from the gesture's start.
+  void KeyStateSet(TKeyState AKeyState, TKeyStateAt AKeyStateAt = {});
+  // The kind selected by the keys held now, or at AServerTime when given; YnkNone when no tool
+  // key is held.
+  TYnkType HeldKeyTool(std::optional<uint32_t> AServerTime = std::nullopt) const;
 
   // ---- Pointer input, control space; all do nothing while the view has no manager ----
   // Any button: starts a stroke, shape, selection, handle drag or view move. A press off the
-  // selection's handles drops the selection first.
-  void ImageMouseDown(float X, float Y);
+  // selection's handles drops the selection first. AServerTime: the press's X server time,
+  // when it came from the server: the tool keys held at that time choose its tool, even when
+  // they were let go before the press was handled.
+  void ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt);
   // Adds or moves a point while a button is held; otherwise finds the handle under the
   // pointer and applies the cursor.
   void ImageMouseMove(float X, float Y);
@@ -127,7 +137,8 @@ class TYnkGesture {
 
  private:
   TYnkManager* Manager() const { return FView.YnkManager(); }
-  void CrYnkHeadSet();
+  void CrYnkHeadSet(std::optional<uint32_t> AServerTime);
+  bool KeyHeld(uint16_t AKey, std::optional<uint32_t> AServerTime) const;
 
   // Drawing of the stroke in progress (YnkGestureDraw.cpp).
   void TmpDraw();
@@ -164,6 +175,7 @@ class TYnkGesture {
   TYnkView& FView;
   TYnkGestureClient& FClient;
   TKeyState FKeyState;
+  TKeyStateAt FKeyStateAt;
   const TSetup* FSetup = &DefSetup;
 
   bool isMouseDown = false;

@@ -41,6 +41,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <optional>
 
 #include "model/YnkModel.h"
 #include "platform/PointerMoves.h"
@@ -189,8 +190,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   void GestureCursor(TYnkType AKind, TAlphaColor AColor) override;
 
   QSize ViewSize() const;
-  // What a press, a move and a release of a button do; P in the surface's pixels.
-  void PointerPress(QPointF P, Qt::MouseButton AButton);
+  // What a press and a move do; P in the surface's pixels, AAt the press's server time.
+  void PointerPress(QPointF P, Qt::MouseButton AButton, std::optional<uint32_t> AAt);
   void PointerMove(QPointF P);
   // Hands the gesture the moves of the drag that FMoves took since the last call.
   void MovesFlush();
