@@ -148,7 +148,7 @@ void TYnkGesture::ImageMouseDown(float X, float Y, std::optional<uint32_t> AServ
   CursorHandApply();
 }
 
-void TYnkGesture::ImageMouseMove(float X, float Y) {
+void TYnkGesture::ImageMouseMove(float X, float Y, std::optional<uint32_t> AServerTime) {
   if (Manager() == nullptr) return;
   if (isMouseDown) {
     const TYnkKindTraits& kind = KindTraits(FCrYnkHead.YnkType);
@@ -179,7 +179,7 @@ void TYnkGesture::ImageMouseMove(float X, float Y) {
     FClient.GestureDrawRequest();
   } else {
     FCrYnkEdit = EditHitTest(X, Y);
-    CursorHoverApply();
+    CursorHoverApply(AServerTime);
   }
   CursorHandApply();
 }
@@ -226,14 +226,14 @@ void TYnkGesture::Cancel() {
 }
 
 // Run on every hover move, after the handle test.
-void TYnkGesture::CursorHoverApply() {
+void TYnkGesture::CursorHoverApply(std::optional<uint32_t> AServerTime) {
   TYnkType k = YnkNone;
   TAlphaColor c = FYnkHead.YnkColor;
   if (KindTraits(FCrYnkEdit).IsEditHandle()) {
     k = FCrYnkEdit;
   } else {
     // The key's kind as it is: the marker and straight-line mapping is the stroke's only.
-    k = HeldKeyTool();
+    k = HeldKeyTool(AServerTime);
     if (k == YnkPointer) {
       k = YnkPointer0;
       c = FSetup->PointerColor;

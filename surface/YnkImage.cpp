@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 #include "surface/YnkCursor.h"
 
@@ -39,9 +40,6 @@ TYnkImage::TYnkImage(QWidget* AParent)
   FIdleTimer->setInterval(0);
   FIdleTimer->setTimerType(Qt::PreciseTimer);
   connect(FIdleTimer, &QTimer::timeout, this, &TYnkImage::FrameDraw);
-  FMoves = std::make_unique<TPointerMoves>([this] {
-    if (!FIdleTimer->isActive()) FIdleTimer->start(0);
-  });
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TYnkImage::FrameDraw);
 }
@@ -69,7 +67,6 @@ bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
 void TYnkImage::SetYnkManager(TYnkManager* AManager) {
   if (AManager == FView.YnkManager()) return;
   // A stroke begun on one drawing must not land in another.
-  FMoves->End();
   FGesture.Cancel();
   FView.YnkManagerSet(AManager);
   if (AManager != nullptr) FView.LayersUpdate();
@@ -89,7 +86,6 @@ int TYnkImage::FramePeriod() const {
 // A pointer faster than the display adds its points to the next frame: drawing each move
 // would make the X server and the compositor copy a frame per move that nobody sees.
 void TYnkImage::FrameDraw() {
-  MovesFlush();
   if (!FGesture.IsDrawPending()) return;
   const int period = FramePeriod();
   const qint64 since = FLastFrame.isValid() ? FLastFrame.elapsed() : period;
@@ -138,47 +134,35 @@ void TYnkImage::resizeEvent(QResizeEvent* event) {
   FView.ViewResize(ViewSize());
 }
 
-void TYnkImage::PointerPress(QPointF P, Qt::MouseButton AButton, std::optional<uint32_t> AAt) {
+namespace {
+
+// The X server time of an event from the window system (xcb); none for one the program sent.
+std::optional<uint32_t> ServerTime(const QInputEvent& AEvent) {
+  if (!AEvent.spontaneous()) return std::nullopt;
+  return static_cast<uint32_t>(AEvent.timestamp());
+}
+
+}  // namespace
+
+void TYnkImage::mousePressEvent(QMouseEvent* event) {
   Q_EMIT Pressed();
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
-  FGesture.ImageMouseDown(static_cast<float>(P.x()), static_cast<float>(P.y()), AAt);
-  if (!FGesture.IsMouseDown()) return;
-  FDownButton = AButton;
-  // The moves Qt has queued already come as events; every later one is taken (PointerMoves.h).
-  if (window()->testAttribute(Qt::WA_WState_Created)) FMoves->Begin(window()->winId());
-}
-
-void TYnkImage::PointerMove(QPointF P) {
-  FGesture.ImageMouseMove(static_cast<float>(P.x()), static_cast<float>(P.y()));
-}
-
-void TYnkImage::MovesFlush() {
-  const std::vector<TPointerMoves::TMove> moves = FMoves->Take();
-  if (moves.empty()) return;
-  QWidget* top = window();
-  const qreal dpr = top->devicePixelRatioF();
-  for (const TPointerMoves::TMove& m : moves) PointerMove(mapFrom(top, QPointF(m.X, m.Y) / dpr));
-}
-
-void TYnkImage::mousePressEvent(QMouseEvent* event) {
-  // A press from the window system carries its server time (xcb): the keys held then choose
-  // the tool, however late the press is handled.
-  const std::optional<uint32_t> at =
-      event->spontaneous() ? std::optional<uint32_t>(static_cast<uint32_t>(event->timestamp()))
-                           : std::nullopt;
-  PointerPress(event->position(), event->button(), at);
+  const QPointF p = event->position();
+  // The keys held at the press's server time choose the tool, however late it is handled.
+  FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(*event));
+  if (FGesture.IsMouseDown()) FDownButton = event->button();
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
-  PointerMove(event->position());
+  const QPointF p = event->position();
+  // A hover move's server time answers the held keys from the key events already seen, with
+  // no round trip to the server on every move.
+  FGesture.ImageMouseMove(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(*event));
 }
 
 void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
   if (FGesture.IsMouseDown() && event->button() != FDownButton) return;
-  // The moves taken before the release belong to the stroke.
-  MovesFlush();
-  FMoves->End();
   FIdleTimer->stop();
   FGesture.ImageMouseUp();
 }

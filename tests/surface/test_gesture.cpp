@@ -200,6 +200,11 @@ TEST_F(Gesture, APressTakesTheToolOfTheKeysHeldAtItsServerTime) {
     EXPECT_EQ(FGesture.CrYnkHead().YnkType, c.kind);
     FGesture.ImageMouseMove(150, 120);
     FGesture.ImageMouseUp();
+    // A hover move shows the cursor of the keys held at its own time.
+    FGesture.CursorUpdate();
+    FGesture.ImageMouseMove(160, 130, c.time);
+    ASSERT_FALSE(FClient.Cursors.empty());
+    EXPECT_EQ(FClient.Cursors.back().Kind, c.kind);
   }
 }
 

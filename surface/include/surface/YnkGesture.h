@@ -108,8 +108,9 @@ class TYnkGesture {
   // they were let go before the press was handled.
   void ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt);
   // Adds or moves a point while a button is held; otherwise finds the handle under the
-  // pointer and applies the cursor.
-  void ImageMouseMove(float X, float Y);
+  // pointer and applies the cursor, for the tool keys held at AServerTime (the move's X server
+  // time, when it came from the server; read from the key events seen, with no round trip).
+  void ImageMouseMove(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt);
   // Commits what the press started. Within IdleDraw it commits once the drawing has finished.
   void ImageMouseUp();
   // One zoom step about P for a non-zero ADelta.
@@ -169,7 +170,7 @@ class TYnkGesture {
 
   // Cursors: the hover rule, run on hover moves; the hand rule, run after every move and at
   // the press and the release.
-  void CursorHoverApply();
+  void CursorHoverApply(std::optional<uint32_t> AServerTime);
   void CursorHandApply();
 
   TYnkView& FView;

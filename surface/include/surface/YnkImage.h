@@ -40,11 +40,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include <memory>
-#include <optional>
-
 #include "model/YnkModel.h"
-#include "platform/PointerMoves.h"
 #include "settings/Settings.h"
 #include "surface/PictureFile.h"
 #include "surface/YnkGesture.h"
@@ -190,11 +186,6 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   void GestureCursor(TYnkType AKind, TAlphaColor AColor) override;
 
   QSize ViewSize() const;
-  // What a press and a move do; P in the surface's pixels, AAt the press's server time.
-  void PointerPress(QPointF P, Qt::MouseButton AButton, std::optional<uint32_t> AAt);
-  void PointerMove(QPointF P);
-  // Hands the gesture the moves of the drag that FMoves took since the last call.
-  void MovesFlush();
   // Runs IdleDraw when the event queue has drained (the dispatcher's aboutToBlock and a zero
   // timer armed by moves), at most once a display frame.
   void FrameDraw();
@@ -218,7 +209,5 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   const TSetup* FSetup = &DefSetup;
   QTimer* FIdleTimer = nullptr;
   QElapsedTimer FLastFrame;  // the last frame drawn by FrameDraw
-  // A drag's moves, taken from Qt's event stream and handed over a frame at a time.
-  std::unique_ptr<TPointerMoves> FMoves;
   bool FOpening = false;
 };
