@@ -131,8 +131,11 @@ class TYnkGesture {
 
   // Drawing of the stroke in progress (YnkGestureDraw.cpp).
   void TmpDraw();
-  // ARecompose: the view's snapshot was taken again since the last drawing.
-  void TmpDrawIncremental(bool ARecompose);
+  // ARecompose: the view's snapshot was taken again since the last drawing. False: the stroke
+  // must be drawn whole (a dashed path too long to be cut in our code).
+  bool TmpDrawIncremental(bool ARecompose);
+  // The dashed path's part of TmpDrawIncremental: only the dashes that changed are drawn.
+  bool TmpDrawDashed(bool ARecompose);
   // The selected strokes as one picture (FSelPicture over FSelPictureRect), made once a drag.
   void SelPictureMake();
   size_t SelectedPointCount() const;
@@ -185,6 +188,11 @@ class TYnkGesture {
   int32_t FTmpDrawnCount = 0;
   // The brush preview's width state after the segments drawn so far.
   int32_t FBrushRunning = 1024;
+  // The preview's segments (a solid path) or dash pieces by the bounds of their ink, and the
+  // dashes cut so far.
+  TBoundsIndex FTmpIndex;
+  std::vector<size_t> FTmpReaching;  // scratch: what a frame found in it
+  TDashTrail FDashTrail;
   // The selection's picture while it is moved by whole pixels (null until the first such
   // frame), the image pixels it covers, and where the selection layer showed it.
   QImage FSelPicture;
