@@ -208,21 +208,34 @@ void TYnkGesture::TmpDraw() {
                               m[2] == std::round(m[2]) && m[5] == std::round(m[5]);
   if (kind.IsEditHandle() && !wholePixelMove) {
     // The transformed strokes keep their widths, arrowheads and badges, which the transformed
-    // selection bounds do not hold once the selection shrinks: the temporary layer is shown
-    // whole, as the selection is shown only here while it is dragged and the whole image is
-    // refreshed anyway.
-    tmpRect = whole;
-    area = whole;
+    // selection bounds do not hold once the selection shrinks: what is shown is the ink of the
+    // transformed strokes (or of the transformed picture), with the selection's own place, hidden
+    // while it is dragged, and what the last frame showed.
+    QRect ink;
     if (SelectedPointCount() <= SelPictureScaleMinPoints) {
-      ExecuteBitmapTemp(FView.SelectedList(), FTrans, canvas);
+      if (FPrevTmpRect.IsEmpty()) SelShownMake();
+      for (const TYnkCommandPtr& command : FView.SelectedList()) {
+        if (!command->YnkHead.Display) continue;
+        const TPolygon points = PolygonTransform(command->YnkPoints, FTrans);
+        ink |= CommandInkRect(command->YnkHead, points);
+        DrawCommand(canvas, command->YnkHead, points);
+      }
     } else {
       // Too many strokes to draw again at every frame: their picture, transformed, stands in
       // while the drag lasts (widths scale with it); the release draws the strokes exactly.
       SelPictureMake();
-      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-      canvas.setTransform(QTransform(m[0], m[3], m[1], m[4], m[2], m[5]));
+      const QTransform transform(m[0], m[3], m[1], m[4], m[2], m[5]);
+      // A turned picture is sampled at the nearest pixel: smooth sampling of every pixel of a
+      // turned screen-sized picture costs more than a frame.
+      canvas.setRenderHint(QPainter::SmoothPixmapTransform, m[1] == 0.0f && m[3] == 0.0f);
+      canvas.setTransform(transform);
       canvas.drawImage(FSelPictureRect.topLeft(), FSelPicture);
+      // One pixel more for the smooth sampling at the picture's edge.
+      ink = ToQRect(RectTransform(ToRectF(FSelPictureRect), FTrans)).adjusted(-1, -1, 1, 1);
     }
+    tmpRect = ToRectF(ink & tmp.rect());
+    area = FPrevTmpRect.United(tmpRect).United(FSelShownRect);
+    if (FPrevTmpRect.IsEmpty()) area = whole;
   } else if (kind.IsEditHandle()) {
     // A move by whole pixels: the selection as one picture, drawn at the first such frame and
     // then only shifted, which gives the same pixels as drawing the strokes there; a frame
@@ -262,7 +275,6 @@ void TYnkGesture::TmpDraw() {
 void TYnkGesture::SelPictureMake() {
   if (!FSelPicture.isNull()) return;
   const QImage& tmp = FView.TmpBitmap();
-  const TRectF whole = LayerRect(tmp);
   QRect ink;
   for (const TYnkCommandPtr& command : FView.SelectedList())
     ink |= CommandInkRect(command->YnkHead, command->YnkPoints);
@@ -274,10 +286,20 @@ void TYnkGesture::SelPictureMake() {
   picture.setRenderHint(QPainter::Antialiasing);
   picture.translate(-FSelPictureRect.topLeft());
   ExecuteBitmapTemp(FView.SelectedList(), Ar3x3Identity, picture);
+  SelShownMake(FSelPictureRect);
+}
+
+void TYnkGesture::SelShownMake(QRect AInk) {
+  const QImage& tmp = FView.TmpBitmap();
+  if (AInk.isNull()) {
+    for (const TYnkCommandPtr& command : FView.SelectedList())
+      AInk |= CommandInkRect(command->YnkHead, command->YnkPoints);
+    AInk &= tmp.rect();
+  }
   // Where the selection layer showed the strokes and the frame, hidden while they move.
   const float frame = 2.0f / std::max(FView.YnkZoom(), 0.01f) + 1.0f;
   FSelShownRect =
-      ToRectF(FSelPictureRect).United(Manager()->SelectedRect().Inflated(frame)).Intersected(whole);
+      ToRectF(AInk).United(Manager()->SelectedRect().Inflated(frame)).Intersected(LayerRect(tmp));
 }
 
 size_t TYnkGesture::SelectedPointCount() const {

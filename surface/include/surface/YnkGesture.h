@@ -138,9 +138,13 @@ class TYnkGesture {
   bool TmpDrawDashed(bool ARecompose);
   // The selected strokes as one picture (FSelPicture over FSelPictureRect), made once a drag.
   void SelPictureMake();
+  // Where the selection layer shows the selection (its ink AInk, or the selected strokes' ink
+  // rectangles when null, and its frame): FSelShownRect.
+  void SelShownMake(QRect AInk = QRect());
   size_t SelectedPointCount() const;
-  // Above this many points a scaled or rotated selection is previewed through its picture.
-  static constexpr size_t SelPictureScaleMinPoints = 20000;
+  // Above this many points a scaled or rotated selection is previewed through its picture:
+  // drawing the strokes again costs about 5 us a point, a frame's budget at about a thousand.
+  static constexpr size_t SelPictureScaleMinPoints = 1000;
   void TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints);
   // Marks ARegionPixels of the temporary layer as drawn and shows ARegion.
   void TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose);
