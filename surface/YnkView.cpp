@@ -313,10 +313,11 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   // buffer: they are drawn into the view directly, below, and the buffer is left as it is.
   const bool direct = desktop1 || (FZoom == 1.0f && FOffset.X == std::round(FOffset.X) &&
                                    FOffset.Y == std::round(FOffset.Y));
+  // What the view shows there is the drag's until the next composition.
+  FPreviewDirty |= imagePixels;
 
   // The image region with the stroke over it.
   if (!direct && !imagePixels.isEmpty()) {
-    FPreviewDirty |= imagePixels;
     QPainter canvas(&FBitmap0);
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(imagePixels.topLeft(), FSrcBitmap, imagePixels);

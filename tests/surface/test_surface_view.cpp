@@ -308,6 +308,26 @@ TEST_F(SurfaceView, DashedPreviewGoesOnWithThePatternAtEveryFrameSplit) {
   }
 }
 
+// A drag that records nothing (a lasso around no ink) leaves nothing of its drawing in the
+// view, at scale 1, where the drawing goes to the view directly, and zoomed.
+TEST_F(SurfaceView, ADragThatRecordsNothingLeavesNothingBehind) {
+  for (const int wheelSteps : {0, 3}) {
+    SCOPED_TRACE(wheelSteps);
+    for (int i = 0; i < wheelSteps; ++i) Wheel(QPointF(101.5, 99.5), 120);
+    const QImage before = FImage->DisplayedBitmap().copy();
+    FImage->YnkHeadSet(YnkSelectLasso, 0xFF000000, 1, TStrokeDash::Solid);
+    Press(QPointF(150, 120));
+    for (const QPointF p : {QPointF(220, 130), QPointF(230, 200), QPointF(160, 190)}) {
+      Move(p);
+      Idle();
+    }
+    EXPECT_GT(MaxDifference(FImage->DisplayedBitmap(), before), 100) << "the lasso is shown";
+    Release(QPointF(160, 190));
+    ASSERT_TRUE(FImage->SelectedListGet().empty());
+    EXPECT_LE(MaxDifference(FImage->DisplayedBitmap(), before), 0);
+  }
+}
+
 TEST_F(SurfaceView, AShrinkingShapeLeavesNothingBehind) {
   FImage->YnkHeadSet(YnkRectPen, 0xFF000000, 5, TStrokeDash::Solid);
   for (int i = 0; i < 3; ++i) Wheel(QPointF(101.5, 99.5), 120);
