@@ -142,7 +142,8 @@ bool DashCuttable(double ALength, const std::vector<double>& APattern) {
   for (const double element : APattern) cycle += element;
   if (!(cycle > 0.0) || !std::isfinite(ALength)) return false;
   // One more cycle for the part before the first and after the last whole one.
-  const double pieces = (ALength / cycle + 1.0) * static_cast<double>(APattern.size() / 2);
+  const size_t dashes = APattern.size() / 2;  // dashes a cycle
+  const double pieces = (ALength / cycle + 1.0) * static_cast<double>(dashes);
   return pieces <= static_cast<double>(DashPiecesMax);
 }
 

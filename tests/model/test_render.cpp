@@ -476,8 +476,13 @@ TEST(DashTrail, CutInPartsGivesThePiecesOfOneWalk) {
     star.push_back(
         {static_cast<float>(200 + r * std::sin(a)), static_cast<float>(150 - r * std::cos(a))});
   }
-  std::vector<TPointF> steps;  // 0.37 px apart with repeated points: many points inside a dash
-  for (int i = 0; i < 400; ++i) steps.push_back({10 + (i / 2) * 0.37f, 20 + (i % 7) * 0.01f});
+  // 0.37 px apart, every point twice: many points inside a dash.
+  std::vector<TPointF> steps(400);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const size_t pair = i / 2;
+    const auto along = static_cast<float>(pair);
+    steps[i] = {10 + along * 0.37f, 20 + static_cast<float>(i % 7) * 0.01f};
+  }
   const std::vector<TPointF> boundaries{{0, 0},  {12, 0}, {18, 0}, {30, 0},
                                         {36, 0}, {36, 0}, {50, 7}};
   struct Case {

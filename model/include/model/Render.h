@@ -100,7 +100,7 @@ void PathStroke(QPainter& canvas, const TPolygon& points, float opacity);
 void DashedStroke(QPainter& canvas, const TPolygon& points);
 
 // Dashes cut in our own code: Qt's dasher starts its pattern afresh at every drawing and keeps
-// its place in a running float total, so a stroke drawn in parts could not continue it.
+// its place in a running total of the length, so a stroke drawn in parts could not continue it.
 // A walk along the points' dash pattern: in segment Segment (joining points Segment and
 // Segment + 1), Along pixels into it, with Left pixels of pattern element Element to go (even
 // elements are dashes, odd ones gaps).
