@@ -224,6 +224,10 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
     }
     for (const auto& [stamp, gone] : before) dirty |= gone->Ink & whole;
     if (!dirty.isEmpty()) Redraw(items, dirty);
+    // Ink is left only where strokes still are: the place of a stroke undone or selected
+    // need not be read or cleared again.
+    FInked = QRect();
+    for (const TItem& item : items) FInked |= item.Ink & whole;
   }
   FItems = std::move(items);
   FInked |= dirty;

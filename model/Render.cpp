@@ -135,10 +135,171 @@ void PathStroke(QPainter& canvas, const TPolygon& points, float opacity) {
   canvas.setOpacity(before);
 }
 
+namespace {
+
+bool DashCuttable(double ALength, const std::vector<double>& APattern) {
+  double cycle = 0.0;
+  for (const double element : APattern) cycle += element;
+  if (!(cycle > 0.0) || !std::isfinite(ALength)) return false;
+  // One more cycle for the part before the first and after the last whole one.
+  const size_t dashes = APattern.size() / 2;  // dashes a cycle
+  const double pieces = (ALength / cycle + 1.0) * static_cast<double>(dashes);
+  return pieces <= static_cast<double>(DashPiecesMax);
+}
+
+}  // namespace
+
+std::vector<double> DashLengths(const QPen& pen) {
+  if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen) return {};
+  const QList<qreal> pattern = pen.dashPattern();
+  const double unit = std::max(pen.widthF(), 1.0);
+  std::vector<double> lengths;
+  double sum = 0.0;
+  // Dashes and gaps come in pairs; an odd last element is dropped, as Qt's dasher drops it.
+  const qsizetype count = pattern.size() & ~qsizetype{1};
+  for (qsizetype i = 0; i < count; ++i) {
+    const double length = std::max(double{pattern[i]}, 0.0) * unit;
+    lengths.push_back(length);
+    sum += length;
+  }
+  if (!(sum > 0.0) || !std::isfinite(sum)) return {};
+  return lengths;
+}
+
+TDashWalk DashStart(const std::vector<double>& APattern) {
+  TDashWalk walk;
+  walk.Left = APattern.empty() ? 0.0 : APattern[0];
+  return walk;
+}
+
+void DashPieces(std::span<const TPointF> APoints, const std::vector<double>& APattern,
+                TDashWalk& AWalk, std::vector<TPolygon>& APieces) {
+  double cycle = 0.0;
+  for (const double element : APattern) cycle += element;
+  if (!(cycle > 0.0) || !std::isfinite(cycle) || APoints.empty()) return;
+  size_t cut = 0;
+  TDashWalk w = AWalk;
+  TDashWalk restart = w;
+  const auto point = [&](size_t i, double along, double length) {
+    const TPointF p = APoints[i];
+    if (length <= 0.0) return p;
+    const TPointF q = APoints[i + 1];
+    const double t = along / length;
+    return TPointF{static_cast<float>(p.X + (double{q.X} - p.X) * t),
+                   static_cast<float>(p.Y + (double{q.Y} - p.Y) * t)};
+  };
+  TPolygon piece;
+  bool inDash = w.Element % 2 == 0;
+  if (inDash && w.Segment < APoints.size()) {
+    const size_t i = w.Segment;
+    const double length = i + 1 < APoints.size()
+                              ? std::hypot(double{APoints[i + 1].X} - APoints[i].X,
+                                           double{APoints[i + 1].Y} - APoints[i].Y)
+                              : 0.0;
+    piece.push_back(point(i, w.Along, length));
+  }
+  for (; w.Segment + 1 < APoints.size(); ++w.Segment, w.Along = 0.0) {
+    const size_t i = w.Segment;
+    const double length = std::hypot(double{APoints[i + 1].X} - APoints[i].X,
+                                     double{APoints[i + 1].Y} - APoints[i].Y);
+    if (std::isfinite(length)) {
+      // Every element that ends inside this segment; the pattern has a length, so this ends.
+      while (w.Left <= length - w.Along) {
+        w.Along += w.Left;
+        w.Element = (w.Element + 1) % APattern.size();
+        w.Left = APattern[w.Element];
+        piece.push_back(point(i, w.Along, length));
+        if (inDash) {
+          APieces.push_back(std::move(piece));
+          piece.clear();
+          if (++cut > DashPiecesMax) {
+            AWalk = restart;
+            return;
+          }
+        }
+        inDash = !inDash;
+        restart = w;
+      }
+      w.Left -= length - w.Along;
+    }
+    if (inDash) piece.push_back(APoints[i + 1]);
+  }
+  if (inDash) APieces.push_back(std::move(piece));
+  AWalk = restart;
+}
+
+void DashPieceAdd(QPainterPath& APath, const TPolygon& APiece) {
+  if (APiece.size() < 2) return;
+  APath.moveTo(Q(APiece[0]));
+  for (size_t i = 1; i < APiece.size(); ++i) APath.lineTo(Q(APiece[i]));
+}
+
+void DashPathStroke(QPainter& canvas, const QPainterPath& APath) {
+  if (APath.isEmpty()) return;
+  QPen pen = canvas.pen();
+  pen.setStyle(Qt::SolidLine);
+  canvas.strokePath(APath, pen);
+}
+
+void TDashTrail::Reset(std::vector<double> APattern) {
+  FPattern = std::move(APattern);
+  FPieces.clear();
+  FWalk = DashStart(FPattern);
+  FOpen = false;
+  FLength = 0.0;
+  FMeasured = 0;
+  FMoved = false;
+  FCuttable = !FPattern.empty();
+}
+
+size_t TDashTrail::Extend(std::span<const TPointF> APoints) {
+  if (APoints.empty()) return FPieces.size();
+  for (size_t i = std::max<size_t>(FMeasured, 1); i < APoints.size(); ++i) {
+    FLength += std::hypot(double{APoints[i].X} - APoints[i - 1].X,
+                          double{APoints[i].Y} - APoints[i - 1].Y);
+    FMoved = FMoved || APoints[i] != APoints[0];
+  }
+  FMeasured = APoints.size();
+  FCuttable = FCuttable && DashCuttable(FLength, FPattern);
+  if (!FCuttable) return FPieces.size();
+  // The last piece, when it may still grow, is cut again from its start.
+  if (FOpen) FPieces.pop_back();
+  const size_t changed = FPieces.size();
+  DashPieces(APoints, FPattern, FWalk, FPieces);
+  FOpen = FWalk.Element % 2 == 0;
+  return changed;
+}
+
+void DashedStroke(QPainter& canvas, const TPolygon& points) {
+  std::vector<double> pattern = DashLengths(canvas.pen());
+  if (pattern.empty() || points.empty()) {
+    PathStroke(canvas, points, 1.0f);
+    return;
+  }
+  TDashTrail trail;
+  trail.Reset(std::move(pattern));
+  trail.Extend(points);
+  TPolygon click;
+  if (!trail.Moved()) {
+    // The dot PathStroke makes of a click, dashed like any path.
+    const TPointF p = points[0];
+    click = {p, TPointF{static_cast<float>(p.X + 1.0 / 63.0), p.Y}};
+    trail.Reset(DashLengths(canvas.pen()));
+    trail.Extend(click);
+  }
+  if (!trail.Cuttable()) {
+    PathStroke(canvas, points, 1.0f);
+    return;
+  }
+  QPainterPath outline;
+  for (const TPolygon& piece : trail.Pieces()) DashPieceAdd(outline, piece);
+  DashPathStroke(canvas, outline);
+}
+
 void DrawStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
   SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash),
             ToQtCapStyle(head.YnkCap), Qt::RoundJoin);
-  PathStroke(canvas, points, 1.0f);
+  DashedStroke(canvas, points);
 }
 
 void DrawRainbowStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
@@ -159,7 +320,7 @@ void DrawSArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& point
   if (points.empty()) return;
   SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash), Qt::RoundCap,
             Qt::RoundJoin);
-  PathStroke(canvas, points, 1.0f);
+  DashedStroke(canvas, points);
   SetDash(canvas, Qt::SolidLine);  // the shaft keeps its dash, the barbs are solid
   const size_t n = points.size();
   ArrowHeadAt(canvas, points[n - 1], points[n >= 6 ? n - 6 : 0]);
@@ -169,7 +330,7 @@ void DrawBArStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& point
   if (points.empty()) return;
   SetStroke(canvas, head.YnkColor, head.YnkWidth, ToQtPenStyle(head.YnkDash), Qt::RoundCap,
             Qt::RoundJoin);
-  PathStroke(canvas, points, 1.0f);
+  DashedStroke(canvas, points);
   SetDash(canvas, Qt::SolidLine);
   const size_t n = points.size();
   ArrowHeadAt(canvas, points[0], points[std::min<size_t>(5, n - 1)]);
@@ -256,7 +417,7 @@ void OrderBadge(QPainter& canvas, TPointF point, int32_t N) {
 void DrawEraserTrail(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
   SetStroke(canvas, 0xFFFFFFFF, head.YnkWidth, ToQtPenStyle(head.YnkDash),
             ToQtCapStyle(head.YnkCap), Qt::RoundJoin);
-  PathStroke(canvas, points, 1.0f);
+  DashedStroke(canvas, points);
 }
 
 namespace {

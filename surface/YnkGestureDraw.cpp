@@ -1,6 +1,7 @@
 // The drawing of the stroke, shape or moved selection in progress into the view's temporary
 // layer, and the partial recomposition that shows it.
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -28,25 +29,30 @@ void TYnkGesture::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
 // the whole outline), so only the region of the segments added since the last drawing is
 // redrawn: cleared, then every segment that reaches it drawn again, clipped to it. A stroke's
 // ink is the union of its segments' ink, so the region ends up exactly as a full redraw would
-// leave it, and the rest of the layer is unchanged. Brush strokes are separate lines whose
-// widths depend on all earlier ones: only their new segments are drawn, over the earlier
-// frames, with the width state those frames reached.
-void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
+// leave it, and the rest of the layer is unchanged. The segments that reach the region are
+// found through their bounds' index, not by looking at every one: a frame costs the same at any
+// length. Brush strokes are separate lines whose widths depend on all earlier ones: only their
+// new segments are drawn, over the earlier frames, with the width state those frames reached.
+bool TYnkGesture::TmpDrawIncremental(bool ARecompose) {
   QImage& tmp = FView.TmpBitmap();
   const TTmpUpdate mode = KindTraits(FCrYnkHead.YnkType).Update;
   const int n = MCount;
   // The last point drawn before gets a join instead of an end cap.
   const int first = std::max(FTmpDrawnCount - 1, 0);
-  const TPolygon fresh(MPoints.begin() + first, MPoints.begin() + n);
-  const TRectF region = PolygonBounds(fresh, FCrYnkHead.YnkWidth).Intersected(LayerRect(tmp));
-  const QRect regionPixels = ToQRect(region) & tmp.rect();
 
   if (FTmpDrawnCount == 0) {
     FView.TmpErase();  // the previous stroke
     FBrushRunning = 1024;
+    FTmpIndex.Clear();
   }
-  // Brush segments are drawn on top of the earlier frames, never again: the frame costs the
-  // same at any length of the stroke.
+  if (mode == TTmpUpdate::Runs && FCrYnkHead.YnkDash != TStrokeDash::Solid)
+    return TmpDrawDashed(ARecompose);
+
+  const TPolygon fresh(MPoints.begin() + first, MPoints.begin() + n);
+  const TRectF region = PolygonBounds(fresh, FCrYnkHead.YnkWidth).Intersected(LayerRect(tmp));
+  const QRect regionPixels = ToQRect(region) & tmp.rect();
+
+  // Brush segments are drawn on top of the earlier frames, never again.
   if (mode == TTmpUpdate::Prefix) {
     QPainter canvas(&tmp);
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -54,8 +60,13 @@ void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
     canvas.end();
     TmpShow(regionPixels, region, ARecompose);
     FTmpDrawnCount = n;
-    return;
+    return true;
   }
+
+  // Segment i joins points i and i + 1; its ink lies within half the width plus one.
+  const float margin = FCrYnkHead.YnkWidth / 2 + 1;
+  for (size_t i = FTmpIndex.Size(); i + 1 < static_cast<size_t>(n); ++i)
+    FTmpIndex.Add(TRectF::Spanning(MPoints[i], MPoints[i + 1]).Inflated(margin));
 
   FView.TmpErase(regionPixels);
   QPainter canvas(&tmp);
@@ -68,19 +79,12 @@ void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
   if (n == 1) {
     draw(0, 0);
   } else {
-    // Segment i joins points i and i + 1; its ink lies within half the width plus one.
-    const float margin = FCrYnkHead.YnkWidth / 2 + 1;
-    const auto reaches = [&](int i) {
-      const TPointF p = MPoints[static_cast<size_t>(i)];
-      const TPointF q = MPoints[static_cast<size_t>(i) + 1];
-      return TRectF::Spanning(p, q).Inflated(margin).Intersects(region);
-    };
+    FTmpReaching.clear();
+    FTmpIndex.Find(region, FTmpReaching);
     // Runs of consecutive segments that reach the region; rainbow runs are widened back to a
     // multiple of seven and merged, so that no segment is drawn twice.
-    int runStart = -1;
     int pendingStart = -1;
     int pendingEnd = -1;
-    int lastReaching = -1;
     const auto runDone = [&](int a, int b) {  // segments a .. b
       // A rainbow run starts where the colour cycle does. Runs close along the stroke are
       // drawn as one: for a path, where they cross, the anti-aliased edges are then those of
@@ -95,23 +99,74 @@ void TYnkGesture::TmpDrawIncremental(bool ARecompose) {
       pendingStart = start;
       pendingEnd = b;
     };
-    for (int i = 0; i <= n - 2; ++i) {
-      const bool hit = reaches(i);
-      if (hit) lastReaching = i;
-      if (mode == TTmpUpdate::Prefix) continue;
-      if (hit && runStart < 0) runStart = i;
-      if (runStart >= 0 && !hit) {
-        runDone(runStart, i - 1);
-        runStart = -1;
-      }
+    for (size_t k = 0; k < FTmpReaching.size();) {
+      size_t end = k + 1;
+      while (end < FTmpReaching.size() && FTmpReaching[end] == FTmpReaching[end - 1] + 1) ++end;
+      runDone(static_cast<int>(FTmpReaching[k]), static_cast<int>(FTmpReaching[end - 1]));
+      k = end;
     }
-    if (runStart >= 0) runDone(runStart, n - 2);
     if (pendingStart >= 0) draw(pendingStart, pendingEnd + 1);
-    if (mode == TTmpUpdate::Prefix && lastReaching >= 0) draw(0, lastReaching + 1);
   }
   canvas.end();
   TmpShow(regionPixels, region, ARecompose);
   FTmpDrawnCount = n;
+  return true;
+}
+
+// A dashed path is cut into its dashes as the committed stroke's drawing cuts it (TDashTrail),
+// so the preview draws the same solid pieces: the region of the dashes that are new or grew
+// is cleared, and every dash that reaches it is drawn again, clipped to it, in one outline,
+// as the whole path is drawn: where dashes cross, their edges blend once there too.
+bool TYnkGesture::TmpDrawDashed(bool ARecompose) {
+  QImage& tmp = FView.TmpBitmap();
+  const int n = MCount;
+  QPainter canvas(&tmp);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  // The kind's drawing sets its pen, given no points.
+  TmpStrokeDraw(canvas, TPolygon());
+  if (FTmpDrawnCount == 0) FDashTrail.Reset(DashLengths(canvas.pen()));
+  const size_t changed = FDashTrail.Extend(std::span<const TPointF>(MPoints.data(), n));
+  if (!FDashTrail.Cuttable()) return false;
+  const std::vector<TPolygon>& pieces = FDashTrail.Pieces();
+  const float width = FCrYnkHead.YnkWidth;
+  TRectF region;
+  if (!FDashTrail.Moved()) {
+    // A click so far: its dot, as the commit draws it.
+    const TPolygon all(MPoints.begin(), MPoints.begin() + n);
+    region = PolygonBounds(all, width).Intersected(LayerRect(tmp));
+    const QRect regionPixels = ToQRect(region) & tmp.rect();
+    FView.TmpErase(regionPixels);
+    canvas.setClipRect(regionPixels);
+    TmpStrokeDraw(canvas, all);
+    canvas.end();
+    TmpShow(regionPixels, region, ARecompose);
+    FTmpDrawnCount = n;
+    return true;
+  }
+  // The dashes that changed; the one that grew covers all it covered before. The click's dot
+  // lies within the first dash's bounds.
+  if (changed < FTmpIndex.Size()) FTmpIndex.ReplaceLast(PolygonBounds(pieces[changed], width));
+  for (size_t i = changed; i < pieces.size(); ++i) {
+    const TRectF bounds = PolygonBounds(pieces[i], width);
+    if (i >= FTmpIndex.Size()) FTmpIndex.Add(bounds);
+    region = region.United(bounds);
+  }
+  region = region.Intersected(LayerRect(tmp));
+  const QRect regionPixels = ToQRect(region) & tmp.rect();
+  if (!regionPixels.isEmpty()) {
+    // Cleared under the painter: nothing has been drawn yet.
+    FView.TmpErase(regionPixels);
+    canvas.setClipRect(regionPixels);
+    FTmpReaching.clear();
+    FTmpIndex.Find(region, FTmpReaching);
+    QPainterPath outline;
+    for (const size_t i : FTmpReaching) DashPieceAdd(outline, pieces[i]);
+    DashPathStroke(canvas, outline);
+  }
+  canvas.end();
+  if (!regionPixels.isEmpty() || ARecompose) TmpShow(regionPixels, region, ARecompose);
+  FTmpDrawnCount = n;
+  return true;
 }
 
 void TYnkGesture::TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose) {
@@ -137,11 +192,8 @@ void TYnkGesture::TmpDraw() {
   // A drawing made against an older snapshot (the view changed under the drag) is shown whole.
   const bool recompose = FView.SnapshotSerial() != FSnapshotSerial;
   FSnapshotSerial = FView.SnapshotSerial();
-  if (kind.IsFreehand() && kind.Update != TTmpUpdate::Whole &&
-      !(kind.Update == TTmpUpdate::Runs && FCrYnkHead.YnkDash != TStrokeDash::Solid)) {
-    TmpDrawIncremental(recompose);
+  if (kind.IsFreehand() && kind.Update != TTmpUpdate::Whole && TmpDrawIncremental(recompose))
     return;
-  }
   const TRectF whole = LayerRect(tmp);
 
   // Only the previous drawing's region holds ink.
@@ -156,21 +208,34 @@ void TYnkGesture::TmpDraw() {
                               m[2] == std::round(m[2]) && m[5] == std::round(m[5]);
   if (kind.IsEditHandle() && !wholePixelMove) {
     // The transformed strokes keep their widths, arrowheads and badges, which the transformed
-    // selection bounds do not hold once the selection shrinks: the temporary layer is shown
-    // whole, as the selection is shown only here while it is dragged and the whole image is
-    // refreshed anyway.
-    tmpRect = whole;
-    area = whole;
+    // selection bounds do not hold once the selection shrinks: what is shown is the ink of the
+    // transformed strokes (or of the transformed picture), with the selection's own place, hidden
+    // while it is dragged, and what the last frame showed.
+    QRect ink;
     if (SelectedPointCount() <= SelPictureScaleMinPoints) {
-      ExecuteBitmapTemp(FView.SelectedList(), FTrans, canvas);
+      if (FPrevTmpRect.IsEmpty()) SelShownMake();
+      for (const TYnkCommandPtr& command : FView.SelectedList()) {
+        if (!command->YnkHead.Display) continue;
+        const TPolygon points = PolygonTransform(command->YnkPoints, FTrans);
+        ink |= CommandInkRect(command->YnkHead, points);
+        DrawCommand(canvas, command->YnkHead, points);
+      }
     } else {
       // Too many strokes to draw again at every frame: their picture, transformed, stands in
       // while the drag lasts (widths scale with it); the release draws the strokes exactly.
       SelPictureMake();
-      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-      canvas.setTransform(QTransform(m[0], m[3], m[1], m[4], m[2], m[5]));
+      const QTransform transform(m[0], m[3], m[1], m[4], m[2], m[5]);
+      // A turned picture is sampled at the nearest pixel: smooth sampling of every pixel of a
+      // turned screen-sized picture costs more than a frame.
+      canvas.setRenderHint(QPainter::SmoothPixmapTransform, m[1] == 0.0f && m[3] == 0.0f);
+      canvas.setTransform(transform);
       canvas.drawImage(FSelPictureRect.topLeft(), FSelPicture);
+      // One pixel more for the smooth sampling at the picture's edge.
+      ink = ToQRect(RectTransform(ToRectF(FSelPictureRect), FTrans)).adjusted(-1, -1, 1, 1);
     }
+    tmpRect = ToRectF(ink & tmp.rect());
+    area = FPrevTmpRect.United(tmpRect).United(FSelShownRect);
+    if (FPrevTmpRect.IsEmpty()) area = whole;
   } else if (kind.IsEditHandle()) {
     // A move by whole pixels: the selection as one picture, drawn at the first such frame and
     // then only shifted, which gives the same pixels as drawing the strokes there; a frame
@@ -210,7 +275,6 @@ void TYnkGesture::TmpDraw() {
 void TYnkGesture::SelPictureMake() {
   if (!FSelPicture.isNull()) return;
   const QImage& tmp = FView.TmpBitmap();
-  const TRectF whole = LayerRect(tmp);
   QRect ink;
   for (const TYnkCommandPtr& command : FView.SelectedList())
     ink |= CommandInkRect(command->YnkHead, command->YnkPoints);
@@ -222,10 +286,20 @@ void TYnkGesture::SelPictureMake() {
   picture.setRenderHint(QPainter::Antialiasing);
   picture.translate(-FSelPictureRect.topLeft());
   ExecuteBitmapTemp(FView.SelectedList(), Ar3x3Identity, picture);
+  SelShownMake(FSelPictureRect);
+}
+
+void TYnkGesture::SelShownMake(QRect AInk) {
+  const QImage& tmp = FView.TmpBitmap();
+  if (AInk.isNull()) {
+    for (const TYnkCommandPtr& command : FView.SelectedList())
+      AInk |= CommandInkRect(command->YnkHead, command->YnkPoints);
+    AInk &= tmp.rect();
+  }
   // Where the selection layer showed the strokes and the frame, hidden while they move.
   const float frame = 2.0f / std::max(FView.YnkZoom(), 0.01f) + 1.0f;
   FSelShownRect =
-      ToRectF(FSelPictureRect).United(Manager()->SelectedRect().Inflated(frame)).Intersected(whole);
+      ToRectF(AInk).United(Manager()->SelectedRect().Inflated(frame)).Intersected(LayerRect(tmp));
 }
 
 size_t TYnkGesture::SelectedPointCount() const {

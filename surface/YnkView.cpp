@@ -1,6 +1,7 @@
 #include "surface/YnkView.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -305,16 +306,23 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   // The image pixels that feed D, with one more for the smooth sampling at its edge.
   const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FPenBitmap.rect();
   const QRect tmpPixels = ToQRect(ATmpRect) & imagePixels;
+  // Outside its extent the pen layer is transparent: what is dragged over parts without ink
+  // does not read it.
+  const QRect penPixels = imagePixels & FPenExtent;
+  // Unscaled at whole pixels, the layers land on the view pixel for pixel as through the
+  // buffer: they are drawn into the view directly, below, and the buffer is left as it is.
+  const bool direct = desktop1 || (FZoom == 1.0f && FOffset.X == std::round(FOffset.X) &&
+                                   FOffset.Y == std::round(FOffset.Y));
+  // What the view shows there is the drag's until the next composition.
   FPreviewDirty |= imagePixels;
 
-  // The image region with the stroke over it; the desktop at scale 1 draws it into the view
-  // directly, below.
-  if (!desktop1 && !imagePixels.isEmpty()) {
+  // The image region with the stroke over it.
+  if (!direct && !imagePixels.isEmpty()) {
     QPainter canvas(&FBitmap0);
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.drawImage(imagePixels.topLeft(), FSrcBitmap, imagePixels);
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    canvas.drawImage(imagePixels.topLeft(), FPenBitmap, imagePixels);
+    if (!penPixels.isEmpty()) canvas.drawImage(penPixels.topLeft(), FPenBitmap, penPixels);
     if (!tmpPixels.isEmpty()) {
       canvas.setOpacity(AOpacity);
       canvas.drawImage(tmpPixels.topLeft(), FTmpBitmap, tmpPixels);
@@ -344,7 +352,9 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     FPartDirty |= dPixels;
   } else {
     SnapshotTake();
-    PixelsCopy(FOrgBitmap, FBitmap1, FPartDirty);
+    // D is composed anew below: only the rest goes back to the snapshot.
+    for (const QRect& r : QRegion(FPartDirty).subtracted(QRegion(dPixels)))
+      PixelsCopy(FOrgBitmap, FBitmap1, r);
     restore |= FPartDirty;
     FPartDirty = dPixels;
   }
@@ -356,10 +366,14 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!imagePixels.isEmpty() && desktop1) {
-      // Unscaled: the layers land on the view pixel for pixel, as through the buffer.
-      canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FPenBitmap,
-                       QRectF(imagePixels));
+    if (!imagePixels.isEmpty() && direct) {
+      // The desktop at scale 1 shows through where there is no ink.
+      if (!desktop1)
+        canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FSrcBitmap,
+                         QRectF(imagePixels));
+      if (!penPixels.isEmpty())
+        canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(penPixels))), FPenBitmap,
+                         QRectF(penPixels));
       if (!tmpPixels.isEmpty()) {
         canvas.setOpacity(AOpacity);
         canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(tmpPixels))), FTmpBitmap,

@@ -267,12 +267,14 @@ void StrokesAdd(TYnkManager& AManager, int AStrokes, QSize ASize) {
   }
 }
 
-// One idle drawing while N selected strokes are dragged (moved, or scaled from a corner): the
-// transformed preview of every selected stroke and the whole image recomposed.
+// One idle drawing while N selected strokes are dragged (moved, scaled from a corner or
+// rotated), after the drag's first frame: the transformed preview of every selected stroke and
+// the whole image recomposed. The first frame, which also draws the selection's picture, is
+// measured on its own (BM_SelectionDragFirstFrame).
 void BM_SelectionDragFrame(benchmark::State& state) {
   const QSize size(1920, 1080);
   const auto strokes = static_cast<int>(state.range(0));
-  const bool scale = state.range(1) != 0;
+  const int64_t edit = state.range(1);  // 0 move, 1 scale, 2 rotate
   Surface s(size);
   s.image->SetYnkManager(nullptr);
   StrokesAdd(s.manager, strokes, size);
@@ -282,11 +284,15 @@ void BM_SelectionDragFrame(benchmark::State& state) {
   s.Move(QPointF(size.width() - 2, size.height() - 2));
   s.Release(QPointF(size.width() - 2, size.height() - 2));
   const TRectF frame = s.image->ImageToScreen(s.manager.SelectedRect());
-  const QPointF start =
-      scale ? QPointF(frame.Right + 2, frame.Bottom + 2)
-            : QPointF((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
+  const QPointF centre((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
+  // The corner handle scales; the band beyond the handles rotates.
+  const QPointF start = edit == 1   ? QPointF(frame.Right + 2, frame.Bottom + 2)
+                        : edit == 2 ? QPointF(frame.Right + 10, centre.y())
+                                    : centre;
   s.Send(QEvent::MouseMove, start, Qt::NoButton);  // hover: finds the handle
   s.Press(start);
+  s.Move(start - QPointF(1, 1));
+  s.image->IdleDraw();
   int i = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -299,13 +305,40 @@ void BM_SelectionDragFrame(benchmark::State& state) {
   state.counters["selected"] = static_cast<double>(s.image->SelectedListGet().size());
 }
 BENCHMARK(BM_SelectionDragFrame)
-    ->ArgNames({"strokes", "scale"})
-    ->Args({1, 0})
+    ->ArgNames({"strokes", "edit"})
+    ->ArgsProduct({{1, 100, 1000}, {0, 1, 2}})
     ->Args({10, 0})
-    ->Args({100, 0})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The first frame of a move of N selected strokes: the selection's picture is drawn and the
+// whole image recomposed.
+void BM_SelectionDragFirstFrame(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  Surface s(size);
+  s.image->SetYnkManager(nullptr);
+  StrokesAdd(s.manager, static_cast<int>(state.range(0)), size);
+  s.image->SetYnkManager(&s.manager);
+  s.image->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
+  s.Press(QPointF(1, 1));
+  s.Move(QPointF(size.width() - 2, size.height() - 2));
+  s.Release(QPointF(size.width() - 2, size.height() - 2));
+  const TRectF frame = s.image->ImageToScreen(s.manager.SelectedRect());
+  const QPointF centre((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Send(QEvent::MouseMove, centre, Qt::NoButton);
+    s.Press(centre);
+    s.Move(centre - QPointF(3, 2));
+    state.ResumeTiming();
+    s.image->IdleDraw();
+    state.PauseTiming();
+    // Back where it started: the release records an identity edit.
+    s.Move(centre);
+    s.Release(centre);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SelectionDragFirstFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One hover move over a selection of N strokes: the handle test and the cursor rule, the tool's
 // cursor already shown.

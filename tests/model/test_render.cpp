@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "ModelTestUtil.h"
@@ -428,6 +431,123 @@ TEST(Shapes, OutlinesWithoutFill) {
   EXPECT_TRUE(PixelNear(img, 12, 52, 0));  // the corner lies outside the ellipse
   EXPECT_TRUE(PixelNear(img, 50, 95, kGreen));
   ynktest::DumpIfFailed(img, "actual");
+}
+
+// ---- Dashes cut in our own code ----
+
+std::vector<TPolygon> OneWalk(std::span<const TPointF> points, const std::vector<double>& pattern) {
+  std::vector<TPolygon> pieces;
+  TDashWalk walk = DashStart(pattern);
+  DashPieces(points, pattern, walk, pieces);
+  return pieces;
+}
+
+TEST(DashPieces, CutAStraightLineWhereThePatternSays) {
+  const std::vector<double> pattern{16, 8};
+  // The second segment ends exactly where a dash does; the last point lies inside a dash.
+  const TPolygon line{{0, 0}, {30, 0}, {40, 0}, {100, 0}};
+  const std::vector<TPolygon> expected{{{0, 0}, {16, 0}},
+                                       {{24, 0}, {30, 0}, {40, 0}},
+                                       {{48, 0}, {64, 0}},
+                                       {{72, 0}, {88, 0}},
+                                       {{96, 0}, {100, 0}}};
+  EXPECT_EQ(OneWalk(line, pattern), expected);
+  // Qt's pattern for a dashed pen, in widths: 4 on, 2 off.
+  QPen pen(Qt::black, 3.0, Qt::DashLine);
+  EXPECT_EQ(DashLengths(pen), (std::vector<double>{12, 6}));
+  pen.setStyle(Qt::SolidLine);
+  EXPECT_TRUE(DashLengths(pen).empty());
+  pen.setStyle(Qt::DotLine);
+  pen.setWidthF(0.5);  // a width below one counts as one
+  EXPECT_EQ(DashLengths(pen), (std::vector<double>{1, 2}));
+  // Points that are not numbers or lie far away end nothing and do not hang the walk.
+  const float inf = std::numeric_limits<float>::infinity();
+  const TPolygon odd{{0, 0}, {inf, 0}, {10, 0}, {std::nanf(""), 5}, {40, 0}};
+  EXPECT_LE(OneWalk(odd, pattern).size(), 3u);
+}
+
+// A path drawn frame by frame is cut in parts; every part must give exactly the pieces of one
+// walk over the points so far, and the pieces before the one Extend names stay as they were.
+TEST(DashTrail, CutInPartsGivesThePiecesOfOneWalk) {
+  std::vector<TPointF> star;
+  for (int i = 0; i <= 90; ++i) {
+    const double a = i * 4 * std::numbers::pi / 5 / 9;
+    const double r = 90 - (i % 9) * 3.7;
+    star.push_back(
+        {static_cast<float>(200 + r * std::sin(a)), static_cast<float>(150 - r * std::cos(a))});
+  }
+  // 0.37 px apart, every point twice: many points inside a dash.
+  std::vector<TPointF> steps(400);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const size_t pair = i / 2;
+    const auto along = static_cast<float>(pair);
+    steps[i] = {10 + along * 0.37f, 20 + static_cast<float>(i % 7) * 0.01f};
+  }
+  const std::vector<TPointF> boundaries{{0, 0},  {12, 0}, {18, 0}, {30, 0},
+                                        {36, 0}, {36, 0}, {50, 7}};
+  struct Case {
+    const char* name;
+    const std::vector<TPointF>* points;
+    std::vector<double> pattern;
+  };
+  const Case cases[] = {
+      {"star, dash", &star, {44, 22}},
+      {"star, dash dot dot", &star, {44, 22, 11, 22, 11, 22}},
+      {"short steps, dot", &steps, {3, 6}},
+      {"segments ending on dash ends", &boundaries, {12, 6}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TPointF>& points = *c.points;
+    for (const size_t stride : {1, 2, 3, 7, 16}) {
+      SCOPED_TRACE(std::string(c.name) + ", every " + std::to_string(stride));
+      TDashTrail trail;
+      trail.Reset(c.pattern);
+      std::vector<TPolygon> before;
+      for (size_t n = 1; n <= points.size();
+           n = n == points.size() ? n + 1 : std::min(n + stride, points.size())) {
+        const std::span<const TPointF> prefix(points.data(), n);
+        const size_t changed = trail.Extend(prefix);
+        ASSERT_TRUE(trail.Cuttable());
+        ASSERT_EQ(trail.Pieces(), OneWalk(prefix, c.pattern)) << n << " points";
+        ASSERT_LE(changed, before.size());
+        for (size_t i = 0; i < changed; ++i) ASSERT_EQ(trail.Pieces()[i], before[i]) << i;
+        before = trail.Pieces();
+      }
+    }
+  }
+}
+
+// Qt's dasher and ours cut the same pieces: a dashed stroke looks as it did when Qt cut it,
+// but for the last bits of the cut points.
+TEST(DashedStroke, DrawsTheDashesQtWouldDraw) {
+  std::vector<TPointF> wave;
+  for (int i = 0; i <= 60; ++i)
+    wave.push_back(
+        {static_cast<float>(10 + i * 4.7), static_cast<float>(60 + 35 * std::sin(i * 0.21))});
+  for (const TStrokeDash dash : {TStrokeDash::Dash, TStrokeDash::Dot, TStrokeDash::DashDot}) {
+    for (const TStrokeCap cap : {TStrokeCap::Round, TStrokeCap::Flat}) {
+      SCOPED_TRACE(static_cast<int>(dash) * 10 + static_cast<int>(cap));
+      const TYnkHead head = Head(YnkPen, kBlue, 5, cap, dash);
+      // Over white: the edges' faintest pixels then compare by what they show.
+      QImage ours = ynktest::Blank(310, 120, 0xFFFFFFFF);
+      QImage qts = ynktest::Blank(310, 120, 0xFFFFFFFF);
+      {
+        QPainter p(&ours);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawStroke(p, head, wave);
+      }
+      {
+        QPainter p(&qts);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path(QPointF(wave[0].X, wave[0].Y));
+        for (const TPointF& q : wave) path.lineTo(q.X, q.Y);
+        p.strokePath(path, QPen(QColor::fromRgba(kBlue), 5, ToQtPenStyle(dash), ToQtCapStyle(cap),
+                                Qt::RoundJoin));
+      }
+      EXPECT_TRUE(ynktest::ImagesNear(ours, qts, 2, QStringLiteral("dashes")));
+      EXPECT_TRUE(PixelNear(ours, 10, 60, kBlue, 40));  // the first dash is there
+    }
+  }
 }
 
 TEST(PathStroke, SinglePointIsADotWithRoundCaps) {

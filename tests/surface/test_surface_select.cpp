@@ -2,6 +2,7 @@
 // and its commit) and the cursors the surface shows while hovering.
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "SurfaceFixture.h"
 #include "model/Render.h"
@@ -129,6 +130,8 @@ TEST_F(SurfaceSelect, PreviewIsTheTransformedSelectionAtHalfOpacityOverTheWholeI
     const char* name = nullptr;
     QPointF from;  // relative to the frame's top-left corner (control = image space here)
     QPointF by;
+    // Where an earlier drawing went, when not a third of the way: what it showed must go.
+    std::optional<QPointF> via = std::nullopt;
   };
   SelectStroke();
   ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
@@ -140,6 +143,10 @@ TEST_F(SurfaceSelect, PreviewIsTheTransformedSelectionAtHalfOpacityOverTheWholeI
       {"scale from the bottom-right corner", QPointF(S.Width() + 3, S.Height() + 3),
        QPointF(40, -20)},
       {"rotate", QPointF(-10, S.Height() / 2), QPointF(30, -40)},
+      {"scale up, then down below the start", QPointF(S.Width() + 3, S.Height() + 3),
+       QPointF(-40, -30), QPointF(60, 45)},
+      {"rotate far, then back a little", QPointF(-10, S.Height() / 2), QPointF(10, -8),
+       QPointF(60, -70)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,7 +155,7 @@ TEST_F(SurfaceSelect, PreviewIsTheTransformedSelectionAtHalfOpacityOverTheWholeI
     ASSERT_NE(FImage->CrYnkEditGet(), YnkEditNone);
     Press(start);
     // Several drawings, as a real drag makes them.
-    Move(start + c.by / 3);
+    Move(start + c.via.value_or(c.by / 3));
     Idle();
     Move(start + c.by);
     Idle();

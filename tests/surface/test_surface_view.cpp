@@ -241,6 +241,93 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
   }
 }
 
+// A dashed stroke drawn in frames that end anywhere in its pattern: inside a dash, exactly at a
+// dash's end, inside a gap, at a gap's end. Each frame goes on with the dashes the previous one
+// cut and redraws only the dashes that changed; the preview must show what the commit draws,
+// within the tolerance of the partial update above (Qt's strokes clipped to the redrawn region
+// differ from unclipped ones in the last bit).
+TEST_F(SurfaceView, DashedPreviewGoesOnWithThePatternAtEveryFrameSplit) {
+  struct Case {
+    const char* name;
+    TYnkType kind;
+    TStrokeDash dash;
+    std::vector<QPointF> points;
+    // The numbers of points drawn by each frame (a last frame draws the rest).
+    std::vector<size_t> frames;
+  };
+  // A point every 4 pixels: at width 6 the dashes are 24 long and the gaps 12, so 3 points end
+  // inside the first dash, 7 at its end, 9 inside the gap, 10 at its end, 14 inside a dash.
+  std::vector<QPointF> line;
+  for (int k = 0; k <= 70; ++k) line.emplace_back(40 + 4 * k, 60);
+  std::vector<QPointF> star;
+  for (int i = 0; i <= 90; ++i) {
+    const double a = i * 4 * std::numbers::pi / 5 / 9;
+    const double r = 110 - (i % 9) * 5;
+    star.emplace_back(200 + r * std::sin(a), 150 - r * std::cos(a));
+  }
+  std::vector<size_t> uneven;
+  for (size_t n = 2, step = 1; n < star.size(); step = step % 11 + 3, n += step)
+    uneven.push_back(n);
+  std::vector<size_t> everyPoint;
+  for (size_t n = 2; n <= star.size(); ++n) everyPoint.push_back(n);
+  const Case cases[] = {
+      {"line split in dashes and gaps",
+       YnkPen,
+       TStrokeDash::Dash,
+       line,
+       {3, 7, 9, 10, 14, 15, 16, 40}},
+      {"line of dots, one frame a point", YnkPen, TStrokeDash::Dot, line, everyPoint},
+      {"star, uneven frames", YnkPen, TStrokeDash::Dash, star, uneven},
+      {"star, dash dot dot, every point", YnkPen, TStrokeDash::DashDotDot, star, everyPoint},
+      {"marker star, dash dot, uneven frames", YnkMarker, TStrokeDash::DashDot, star, uneven},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FImage->YnkHeadSet(c.kind, 0xFFE03010, 6, c.dash);
+    Press(c.points.front());
+    size_t next = 0;
+    for (size_t i = 1; i < c.points.size(); ++i) {
+      Move(c.points[i]);
+      if (next < c.frames.size() && c.frames[next] == i + 1) {
+        Idle();
+        ++next;
+      }
+    }
+    Idle();
+    const QImage preview = FImage->DisplayedBitmap().copy();
+    Release(c.points.back());
+    const QImage committed = FImage->DisplayedBitmap().copy();
+    const int difference = MaxDifference(preview, committed, preview.rect());
+    EXPECT_LE(difference, 3);
+    if (difference > 3) {
+      const QString name = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+      DumpImage(preview, QStringLiteral("dashed_preview_") + name);
+      DumpImage(committed, QStringLiteral("dashed_committed_") + name);
+    }
+    FImage->Undo();
+  }
+}
+
+// A drag that records nothing (a lasso around no ink) leaves nothing of its drawing in the
+// view, at scale 1, where the drawing goes to the view directly, and zoomed.
+TEST_F(SurfaceView, ADragThatRecordsNothingLeavesNothingBehind) {
+  for (const int wheelSteps : {0, 3}) {
+    SCOPED_TRACE(wheelSteps);
+    for (int i = 0; i < wheelSteps; ++i) Wheel(QPointF(101.5, 99.5), 120);
+    const QImage before = FImage->DisplayedBitmap().copy();
+    FImage->YnkHeadSet(YnkSelectLasso, 0xFF000000, 1, TStrokeDash::Solid);
+    Press(QPointF(150, 120));
+    for (const QPointF p : {QPointF(220, 130), QPointF(230, 200), QPointF(160, 190)}) {
+      Move(p);
+      Idle();
+    }
+    EXPECT_GT(MaxDifference(FImage->DisplayedBitmap(), before), 100) << "the lasso is shown";
+    Release(QPointF(160, 190));
+    ASSERT_TRUE(FImage->SelectedListGet().empty());
+    EXPECT_LE(MaxDifference(FImage->DisplayedBitmap(), before), 0);
+  }
+}
+
 TEST_F(SurfaceView, AShrinkingShapeLeavesNothingBehind) {
   FImage->YnkHeadSet(YnkRectPen, 0xFF000000, 5, TStrokeDash::Solid);
   for (int i = 0; i < 3; ++i) Wheel(QPointF(101.5, 99.5), 120);

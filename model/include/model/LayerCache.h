@@ -38,8 +38,8 @@ class TYnkLayerCache {
   void Reset();
   // Some stroke was selected at the last Update (and so left out of the bitmap).
   bool HasSelection() const { return FHasSelection; }
-  // Outside this rectangle the bitmap of the last Update is transparent (ink drawn since the
-  // last whole redraw, some of it maybe undone since).
+  // Outside this rectangle the bitmap of the last Update is transparent: the union of the ink
+  // rectangles of the strokes it shows.
   QRect Inked() const { return FInked; }
 
  private:
@@ -65,7 +65,7 @@ class TYnkLayerCache {
   TYnkLayers FScratch;
   std::vector<uint32_t> FScratchPixels;
   std::vector<TItem> FItems;
-  // Where the layers (and the bitmap of the last Update) may hold ink since they were cleared.
+  // Where the layers (and the bitmap of the last Update) may hold ink.
   QRect FInked;
   // The undo list the last update saw: its length, its last entry, and whether no stroke was
   // left selected at its end.

@@ -10,7 +10,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <span>
+#include <vector>
 
 #include "model/KindTraits.h"
 #include "model/YnkTypes.h"
@@ -90,6 +93,70 @@ void DrawOvalShape(QPainter& canvas, const TYnkHead& head, const TPolygon& point
 // Strokes one open path through the points with the painter's pen, at opacity times the
 // painter's. One point gives a zero-length line (a dot with round caps); none draws nothing.
 void PathStroke(QPainter& canvas, const TPolygon& points, float opacity);
+// Strokes the open path through the points with the painter's pen as PathStroke does; a dashed
+// pen's dashes are cut by DashPieces and stroked as one solid path (DashPathStroke), so that a
+// stroke drawn as it grows can draw the same pieces. A path of more than DashPiecesMax dashes
+// is left to Qt's dasher.
+void DashedStroke(QPainter& canvas, const TPolygon& points);
+
+// Dashes cut in our own code: Qt's dasher starts its pattern afresh at every drawing and keeps
+// its place in a running total of the length, so a stroke drawn in parts could not continue it.
+// A walk along the points' dash pattern: in segment Segment (joining points Segment and
+// Segment + 1), Along pixels into it, with Left pixels of pattern element Element to go (even
+// elements are dashes, odd ones gaps).
+struct TDashWalk {
+  size_t Segment = 0;
+  double Along = 0.0;
+  size_t Element = 0;
+  double Left = 0.0;
+};
+constexpr size_t DashPiecesMax = 200000;
+// The pen's dash pattern in pixels: Qt's pattern for its style (in widths) times its width, a
+// width below one taken as one. Empty for a solid pen, a pen without a pattern or a pattern
+// without length.
+std::vector<double> DashLengths(const QPen& pen);
+// The walk at the first point: the first dash, whole.
+TDashWalk DashStart(const std::vector<double>& APattern);
+// Appends to APieces the dashes from AWalk to the end of APoints, each as the points of an
+// open solid path, and moves AWalk to where a walk over more points goes on: to the start of
+// the last dash when the points end inside it (the piece that may still grow, which the next
+// walk appends again, longer), else to the start of the last gap. Walked in parts, the pieces
+// are exactly those of one walk over all points. A segment of no finite length (a point not a
+// number or far away) continues the element it is in. A walk stops after DashPiecesMax pieces.
+void DashPieces(std::span<const TPointF> APoints, const std::vector<double>& APattern,
+                TDashWalk& AWalk, std::vector<TPolygon>& APieces);
+// The dashes of a path that grows at its end, cut exactly as DashedStroke cuts the whole path.
+class TDashTrail {
+ public:
+  // A new path, with the pattern of DashLengths.
+  void Reset(std::vector<double> APattern);
+  // Cuts what APoints, all the path's points so far (the earlier ones unchanged), adds. Returns
+  // the number of the first piece that is new or longer; the ones before stay as they were.
+  size_t Extend(std::span<const TPointF> APoints);
+  const std::vector<TPolygon>& Pieces() const { return FPieces; }
+  // False once the path is too long to be cut (more than DashPiecesMax pieces, or a length
+  // that is not finite): the pieces then stop growing and DashedStroke leaves it to Qt.
+  bool Cuttable() const { return FCuttable; }
+  // Some point differs from the first: otherwise the path is a click, which DashedStroke
+  // draws as a dot.
+  bool Moved() const { return FMoved; }
+
+ private:
+  std::vector<double> FPattern;
+  std::vector<TPolygon> FPieces;
+  TDashWalk FWalk;
+  bool FOpen = false;  // the last piece may still grow
+  double FLength = 0.0;
+  size_t FMeasured = 0;  // points whose segments FLength holds
+  bool FMoved = false;
+  bool FCuttable = true;
+};
+// Adds a piece to APath as an open subpath; a piece of one point adds nothing.
+void DashPieceAdd(QPainterPath& APath, const TPolygon& APiece);
+// Strokes a path of dash pieces with the painter's pen made solid, in one outline: where
+// pieces cross, their edges blend once, as Qt's dasher's do.
+void DashPathStroke(QPainter& canvas, const QPainterPath& APath);
+
 // Direction from tip to reference with y turned upwards, in [0, 2*pi), single precision.
 float ArrowAngle(TPointF tip, TPointF reference);
 // The two barb ends for a pen of the given thickness: ArrowHeadScale * thickness long, 30

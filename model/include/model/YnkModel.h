@@ -1,6 +1,7 @@
 // The whole drawing model: vocabulary, transforms, history, rendering and hit tests.
 #pragma once
 
+#include "model/BoundsIndex.h"
 #include "model/History.h"
 #include "model/HitTest.h"
 #include "model/KindTraits.h"

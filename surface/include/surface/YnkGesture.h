@@ -143,13 +143,20 @@ class TYnkGesture {
 
   // Drawing of the stroke in progress (YnkGestureDraw.cpp).
   void TmpDraw();
-  // ARecompose: the view's snapshot was taken again since the last drawing.
-  void TmpDrawIncremental(bool ARecompose);
+  // ARecompose: the view's snapshot was taken again since the last drawing. False: the stroke
+  // must be drawn whole (a dashed path too long to be cut in our code).
+  bool TmpDrawIncremental(bool ARecompose);
+  // The dashed path's part of TmpDrawIncremental: only the dashes that changed are drawn.
+  bool TmpDrawDashed(bool ARecompose);
   // The selected strokes as one picture (FSelPicture over FSelPictureRect), made once a drag.
   void SelPictureMake();
+  // Where the selection layer shows the selection (its ink AInk, or the selected strokes' ink
+  // rectangles when null, and its frame): FSelShownRect.
+  void SelShownMake(QRect AInk = QRect());
   size_t SelectedPointCount() const;
-  // Above this many points a scaled or rotated selection is previewed through its picture.
-  static constexpr size_t SelPictureScaleMinPoints = 20000;
+  // Above this many points a scaled or rotated selection is previewed through its picture:
+  // drawing the strokes again costs about 5 us a point, a frame's budget at about a thousand.
+  static constexpr size_t SelPictureScaleMinPoints = 1000;
   void TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints);
   // Marks ARegionPixels of the temporary layer as drawn and shows ARegion.
   void TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose);
@@ -198,6 +205,11 @@ class TYnkGesture {
   int32_t FTmpDrawnCount = 0;
   // The brush preview's width state after the segments drawn so far.
   int32_t FBrushRunning = 1024;
+  // The preview's segments (a solid path) or dash pieces by the bounds of their ink, and the
+  // dashes cut so far.
+  TBoundsIndex FTmpIndex;
+  std::vector<size_t> FTmpReaching;  // scratch: what a frame found in it
+  TDashTrail FDashTrail;
   // The selection's picture while it is moved by whole pixels (null until the first such
   // frame), the image pixels it covers, and where the selection layer showed it.
   QImage FSelPicture;

@@ -173,8 +173,8 @@ class TYnkView {
   // Region of Bitmap1 (control space) that differs from OrgBitmap during a drag.
   QRect FPartDirty;
   QRect FTmpDirty;
-  // Image pixels of Bitmap0 that a drag's drawing changed since the last composition: the next
-  // one recomposes them with whatever else changed.
+  // Image pixels whose composition (in Bitmap0, or straight in the view) a drag's drawing
+  // changed since the last composition: the next one recomposes them with whatever else changed.
   QRect FPreviewDirty;
   // The view the last whole composition was made for: a part may be composed only into it.
   float FComposedZoom = 0.0f;
