@@ -267,6 +267,19 @@ void StrokesAdd(TYnkManager& AManager, int AStrokes, QSize ASize) {
   }
 }
 
+// Fills the history with AStrokes strokes and selects them all with a rectangle; the
+// selection's frame on screen.
+TRectF SelectAll(Surface& s, int AStrokes, QSize size) {
+  s.image->SetYnkManager(nullptr);
+  StrokesAdd(s.manager, AStrokes, size);
+  s.image->SetYnkManager(&s.manager);
+  s.image->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
+  s.Press(QPointF(1, 1));
+  s.Move(QPointF(size.width() - 2, size.height() - 2));
+  s.Release(QPointF(size.width() - 2, size.height() - 2));
+  return s.image->ImageToScreen(s.manager.SelectedRect());
+}
+
 // One idle drawing while N selected strokes are dragged (moved, scaled from a corner or
 // rotated), after the drag's first frame: the transformed preview of every selected stroke and
 // the whole image recomposed. The first frame, which also draws the selection's picture, is
@@ -276,14 +289,7 @@ void BM_SelectionDragFrame(benchmark::State& state) {
   const auto strokes = static_cast<int>(state.range(0));
   const int64_t edit = state.range(1);  // 0 move, 1 scale, 2 rotate
   Surface s(size);
-  s.image->SetYnkManager(nullptr);
-  StrokesAdd(s.manager, strokes, size);
-  s.image->SetYnkManager(&s.manager);
-  s.image->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
-  s.Press(QPointF(1, 1));
-  s.Move(QPointF(size.width() - 2, size.height() - 2));
-  s.Release(QPointF(size.width() - 2, size.height() - 2));
-  const TRectF frame = s.image->ImageToScreen(s.manager.SelectedRect());
+  const TRectF frame = SelectAll(s, strokes, size);
   const QPointF centre((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
   // The corner handle scales; the band beyond the handles rotates.
   const QPointF start = edit == 1   ? QPointF(frame.Right + 2, frame.Bottom + 2)
@@ -315,14 +321,7 @@ BENCHMARK(BM_SelectionDragFrame)
 void BM_SelectionDragFirstFrame(benchmark::State& state) {
   const QSize size(1920, 1080);
   Surface s(size);
-  s.image->SetYnkManager(nullptr);
-  StrokesAdd(s.manager, static_cast<int>(state.range(0)), size);
-  s.image->SetYnkManager(&s.manager);
-  s.image->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
-  s.Press(QPointF(1, 1));
-  s.Move(QPointF(size.width() - 2, size.height() - 2));
-  s.Release(QPointF(size.width() - 2, size.height() - 2));
-  const TRectF frame = s.image->ImageToScreen(s.manager.SelectedRect());
+  const TRectF frame = SelectAll(s, static_cast<int>(state.range(0)), size);
   const QPointF centre((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
   for (auto _ : state) {
     state.PauseTiming();
