@@ -159,8 +159,9 @@ BENCHMARK(BM_StrokeIdleFrameAt)
     ->Unit(benchmark::kMicrosecond);
 
 // The commit of a stroke (the history's append and the redraw of every layer) with N strokes
-// already in the history.
-void Commit(benchmark::State& state, QSize size) {
+// already in the history: spread over the whole view, so more of them lie under the new stroke
+// as N grows, or (AApart) all of them away from it, which leaves the history's length alone.
+void Commit(benchmark::State& state, QSize size, bool AApart = false) {
   const auto strokes = static_cast<int>(state.range(0));
   Surface s(size);
   // The history is filled directly: committing each through the surface would redraw all
@@ -172,8 +173,10 @@ void Commit(benchmark::State& state, QSize size) {
     head.YnkColor = 0xFF000000u | (static_cast<uint32_t>(n) * 2654435761u);
     head.YnkWidth = static_cast<float>(3 + n % 7);
     head.YnkCap = head.YnkType == YnkMarker ? TStrokeCap::Flat : TStrokeCap::Round;
-    const QPointF origin(30 + (n * 37) % (size.width() - 260),
-                         30 + (n * 53) % (size.height() - 160));
+    const QPointF origin =
+        AApart
+            ? QPointF(700 + (n * 37) % (size.width() - 960), 400 + (n * 53) % (size.height() - 560))
+            : QPointF(30 + (n * 37) % (size.width() - 260), 30 + (n * 53) % (size.height() - 160));
     TPolygon points;
     for (int k = 0; k < 40; ++k)
       points.push_back(TPointF{static_cast<float>(origin.x() + k * 5.0),
@@ -202,7 +205,11 @@ void BM_Commit1080p(benchmark::State& state) {
 void BM_Commit2160p(benchmark::State& state) {
   Commit(state, QSize(3840, 2160));
 }
+void BM_CommitApart1080p(benchmark::State& state) {
+  Commit(state, QSize(1920, 1080), true);
+}
 BENCHMARK(BM_Commit1080p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitApart1080p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit2160p)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void StrokesAdd(TYnkManager& AManager, int AStrokes, QSize ASize);
