@@ -159,6 +159,9 @@ struct TKeyState {
   TVirtualKeys Followed;
   TKeyTimeline Timeline;
   std::bitset<256> CodesDown;
+  // The server time KeyPressedAt last read the raw key events for: the tool keys of one event
+  // are asked one by one, and one read serves them all.
+  std::optional<uint32_t> DrainedFor;
 };
 
 TKeyState& State() {
@@ -371,6 +374,7 @@ void HooksRemove() {
   s.Followed.reset();
   s.Timeline.Clear();
   s.CodesDown.reset();
+  s.DrainedFor.reset();
 }
 
 bool KeyPressed(uint16_t AKey) {
@@ -458,7 +462,10 @@ bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) {
     KeysBegin(d, s.Followed, KeyOnly(AKey));
     return AnyCodeDown(s, AKey);
   }
-  XiDrain(d);
+  if (s.DrainedFor != AServerTime) {
+    XiDrain(d);
+    s.DrainedFor = AServerTime;
+  }
   const int64_t now = MonotonicMs();
   for (uint8_t code : s.Keycodes[AKey]) {
     const std::optional<bool> down =
