@@ -11,6 +11,7 @@
 
 #include <sys/mman.h>
 
+#include "model/Blend.h"
 #include "model/Transforms.h"
 
 QColor ToQColor(TAlphaColor color) {
@@ -664,15 +665,17 @@ void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoi
 void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const QRect& ARect) {
   const QRect r = ARect & ABitmap.rect() & ALayers.Pen.rect();
   if (r.isEmpty()) return;
-  // Pens over transparent are the pen layer itself; the markers blend over them.
-  const size_t bytes = static_cast<size_t>(r.width()) * 4;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    std::memcpy(ABitmap.scanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4,
-                ALayers.Pen.constScanLine(y) + static_cast<ptrdiff_t>(r.left()) * 4, bytes);
-  QPainter canvas(&ABitmap);
-  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  canvas.setOpacity(MarkerOpacity);
-  canvas.drawImage(r.topLeft(), ALayers.Marker, r);
+  // Pens over transparent are the pen layer itself; the markers blend over them at their
+  // opacity, in one pass per row.
+  const uint32_t alpha = blend::ConstAlpha(MarkerOpacity);
+  const auto n = static_cast<size_t>(r.width());
+  const blend::TRows out(ABitmap);
+  const blend::TConstRows pen(ALayers.Pen);
+  const blend::TConstRows marker(ALayers.Marker);
+  blend::ForRows(r.top(), r.bottom(), r.width(), [&](int AFirst, int ALast) {
+    for (int y = AFirst; y <= ALast; ++y)
+      blend::RowOverAlpha(out(y, r.left()), pen(y, r.left()), marker(y, r.left()), alpha, n);
+  });
 }
 
 QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints) {

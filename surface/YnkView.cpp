@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/Blend.h"
 #include "surface/Rects.h"
 
 namespace {
@@ -251,16 +252,41 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
     return;
   }
   const bool hasSelection = !FSelectedList.empty();
-  {
-    QPainter canvas(desktop1 ? &FBitmap1 : &FBitmap0);
-    canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.drawImage(image.topLeft(), desktop1 ? FPenBitmap : FSrcBitmap, image);
-    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!desktop1) canvas.drawImage(image.topLeft(), FPenBitmap, image);
-    if (hasSelection) canvas.drawImage(image.topLeft(), FSelBitmap, image);
-  }
+  // The image region, row by row with the painter's arithmetic: the background (or, for the
+  // desktop at scale 1, nothing) with the ink over it and the selection over that.
+  const auto n = static_cast<size_t>(image.width());
+  const int left = image.left();
+  const blend::TRows out(desktop1 ? FBitmap1 : FBitmap0);
+  const blend::TConstRows src(FSrcBitmap);
+  const blend::TConstRows pen(FPenBitmap);
+  const blend::TConstRows sel(FSelBitmap);
+  blend::ForRows(image.top(), image.bottom(), image.width(), [&](int AFirst, int ALast) {
+    for (int y = AFirst; y <= ALast; ++y) {
+      if (desktop1)
+        std::memcpy(out(y, left), pen(y, left), n * 4);
+      else
+        blend::RowOver(out(y, left), src(y, left), pen(y, left), n);
+      if (hasSelection) blend::RowOver(out(y, left), out(y, left), sel(y, left), n);
+    }
+  });
   if (desktop1) {
     FClient.ViewRepaint(image);
+    return;
+  }
+  if (FZoom == 1.0f && FOffset.X == std::round(FOffset.X) && FOffset.Y == std::round(FOffset.Y)) {
+    // Unscaled at whole pixels the view shows the image pixel for pixel, over the bands'
+    // black: the region goes straight across.
+    const QPoint shift(static_cast<int>(FOffset.X), static_cast<int>(FOffset.Y));
+    const QRect shown = image.translated(shift) & viewRect;
+    const blend::TRows view1(FBitmap1);
+    const blend::TConstRows composed(FBitmap0);
+    blend::ForRows(shown.top(), shown.bottom(), shown.width(), [&](int AFirst, int ALast) {
+      for (int y = AFirst; y <= ALast; ++y)
+        blend::RowOverBlack(view1(y, shown.left()),
+                            composed(y - shift.y(), shown.left() - shift.x()),
+                            static_cast<size_t>(shown.width()));
+    });
+    if (!shown.isEmpty()) FClient.ViewRepaint(shown);
     return;
   }
   // D: the control pixels that show the changed image pixels, widened by one for the smooth
@@ -358,7 +384,49 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     restore |= FPartDirty;
     FPartDirty = dPixels;
   }
-  if (!dPixels.isEmpty()) {
+  if (!dPixels.isEmpty() && direct) {
+    // D is composed anew, exactly as a whole update would, row by row: the bands' colour, the
+    // background (the desktop at scale 1 shows through where there is no ink), the ink, and
+    // the drawing at its opacity.
+    const QPoint shift(static_cast<int>(FOffset.X), static_cast<int>(FOffset.Y));
+    const uint32_t band = FYnkMode == ymDesktop ? 0u : 0xff000000u;
+    const uint32_t alpha = blend::ConstAlpha(AOpacity);
+    const QRect src = desktop1 ? QRect() : imagePixels.translated(shift) & dPixels;
+    const QRect pen = penPixels.translated(shift) & dPixels;
+    const QRect drawn = tmpPixels.translated(shift) & dPixels;
+    const blend::TRows view1(FBitmap1);
+    const blend::TConstRows srcRows(FSrcBitmap);
+    const blend::TConstRows penRows(FPenBitmap);
+    const blend::TConstRows tmpRows(FTmpBitmap);
+    const auto width = [](const QRect& r) { return static_cast<size_t>(r.width()); };
+    const auto composeRows = [&](int AFirst, int ALast) {
+      for (int y = AFirst; y <= ALast; ++y) {
+        const auto fill = [&](int ALeft, int ARight) {
+          if (ARight >= ALeft) std::fill(view1(y, ALeft), view1(y, ARight + 1), band);
+        };
+        if (y >= src.top() && y <= src.bottom()) {
+          fill(dPixels.left(), src.left() - 1);
+          blend::RowOverBlack(view1(y, src.left()), srcRows(y - shift.y(), src.left() - shift.x()),
+                              width(src));
+          fill(src.right() + 1, dPixels.right());
+        } else {
+          fill(dPixels.left(), dPixels.right());
+        }
+        if (y >= pen.top() && y <= pen.bottom())
+          blend::RowOver(view1(y, pen.left()), view1(y, pen.left()),
+                         penRows(y - shift.y(), pen.left() - shift.x()), width(pen));
+        if (y >= drawn.top() && y <= drawn.bottom()) {
+          uint32_t* out = view1(y, drawn.left());
+          const uint32_t* top = tmpRows(y - shift.y(), drawn.left() - shift.x());
+          if (alpha == 255)
+            blend::RowOver(out, out, top, width(drawn));
+          else
+            blend::RowOverAlpha(out, out, top, alpha, width(drawn));
+        }
+      }
+    };
+    blend::ForRows(dPixels.top(), dPixels.bottom(), dPixels.width(), composeRows);
+  } else if (!dPixels.isEmpty()) {
     QPainter canvas(&FBitmap1);
     canvas.setClipRect(dPixels);
     // D is composed anew, exactly as a whole update would: the bands' colour first, then the
@@ -366,20 +434,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
     canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
     canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!imagePixels.isEmpty() && direct) {
-      // The desktop at scale 1 shows through where there is no ink.
-      if (!desktop1)
-        canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FSrcBitmap,
-                         QRectF(imagePixels));
-      if (!penPixels.isEmpty())
-        canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(penPixels))), FPenBitmap,
-                         QRectF(penPixels));
-      if (!tmpPixels.isEmpty()) {
-        canvas.setOpacity(AOpacity);
-        canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(tmpPixels))), FTmpBitmap,
-                         QRectF(tmpPixels));
-      }
-    } else if (!imagePixels.isEmpty()) {
+    if (!imagePixels.isEmpty()) {
       canvas.setRenderHint(QPainter::SmoothPixmapTransform);
       canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FBitmap0,
                        QRectF(imagePixels));

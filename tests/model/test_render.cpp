@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 
 #include "ModelTestUtil.h"
+#include "model/Blend.h"
 #include "model/Render.h"
 
 namespace {
@@ -575,3 +578,66 @@ TEST(PathStroke, SinglePointIsADotWithRoundCaps) {
 }
 
 }  // namespace
+
+// The row blends stand in for QPainter's source-over on the view's and layers' hot paths: they
+// must give its pixels exactly, for every alpha, at the painter's opacities, over rows whose
+// length leaves a tail after the four-pixel steps.
+TEST(Blend, RowsMatchThePaintersSourceOver) {
+  std::mt19937 random(7);
+  const auto image = [&](int AWidth) {
+    QImage img(AWidth, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        // Mostly the extremes a layer holds (transparent, opaque), the rest anything valid.
+        const uint32_t pick = random() % 4;
+        const uint32_t a = pick == 0 ? 0 : (pick == 1 ? 255 : random() % 256);
+        const auto channel = [&] { return a == 0 ? 0u : random() % (a + 1); };
+        const uint32_t r = channel();
+        const uint32_t g = channel();
+        const uint32_t b = channel();
+        reinterpret_cast<uint32_t*>(img.scanLine(y))[x] = a << 24 | r << 16 | g << 8 | b;
+      }
+    }
+    return img;
+  };
+  for (const int width : {1, 3, 4, 37, 256}) {
+    for (const float opacity : {1.0f, MarkerOpacity, 0.3f, 0.7f, 0.85f, 0.0f}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << ", opacity " << opacity);
+      const QImage base = image(width);
+      const QImage top = image(width);
+      QImage expected = base.copy();
+      {
+        QPainter canvas(&expected);
+        canvas.setOpacity(opacity);
+        canvas.drawImage(0, 0, top);
+      }
+      QImage actual = base.copy();
+      for (int y = 0; y < actual.height(); ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(actual.scanLine(y));
+        const auto* over = reinterpret_cast<const uint32_t*>(top.constScanLine(y));
+        if (opacity == 1.0f)
+          blend::RowOver(out, out, over, static_cast<size_t>(width));
+        else
+          blend::RowOverAlpha(out, out, over, blend::ConstAlpha(opacity),
+                              static_cast<size_t>(width));
+      }
+      EXPECT_EQ(actual, expected);
+    }
+  }
+}
+
+// Over opaque black, as the bands are: the colours stay and the alpha fills up.
+TEST(Blend, RowOverBlackIsThePaintersResult) {
+  QImage row(64, 1, QImage::Format_ARGB32_Premultiplied);
+  for (int x = 0; x < row.width(); ++x) {
+    const auto a = static_cast<uint32_t>(x * 4 + 3);
+    reinterpret_cast<uint32_t*>(row.scanLine(0))[x] = a << 24 | (a / 2) << 16 | (a / 3) << 8 | a;
+  }
+  QImage expected(row.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::black);
+  QPainter(&expected).drawImage(0, 0, row);
+  QImage actual(row.size(), QImage::Format_ARGB32_Premultiplied);
+  blend::RowOverBlack(reinterpret_cast<uint32_t*>(actual.scanLine(0)),
+                      reinterpret_cast<const uint32_t*>(row.constScanLine(0)), 64);
+  EXPECT_EQ(actual, expected);
+}

@@ -241,6 +241,75 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
   }
 }
 
+// A commit recomposes only the region of its stroke; the view must then hold exactly what a
+// whole composition gives, bit for bit: at scale 1 (where the region goes straight across, also
+// beside bands and over a translucent picture), zoomed, and over the desktop at scale 1.
+TEST_F(SurfaceView, CommitRecomposesItsRegionExactlyAsTheWholeView) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name = nullptr;
+    TYnkMode mode = ymWbrd;
+    QSize picture;  // for a picture
+    QColor color;
+    int wheelSteps = 0;
+    // Zoomed, Qt samples a region of the image in the last bit unlike the whole of it.
+    int tolerance = 0;
+  };
+  const Case cases[] = {
+      {"whiteboard at scale 1", ymWbrd, QSize(), QColor(), 0},
+      {"whiteboard zoomed", ymWbrd, QSize(), QColor(), 3, 1},
+      {"translucent picture between bands at scale 1", ymPict, QSize(kWidth, 200),
+       QColor(30, 160, 90, 120), 0},
+      {"desktop at scale 1", ymDesktop, QSize(), QColor(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TYnkManager manager;
+    FImage->SetYnkManager(nullptr);
+    if (c.mode == ymPict) {
+      FImage->Open(ymPict, SavePicture(dir, QStringLiteral("p.png"), c.picture, c.color));
+      ASSERT_EQ(FImage->YnkOffsetGet(), (TPointF{0, 50}));
+    } else {
+      FImage->Open(c.mode, QString());
+    }
+    ASSERT_EQ(FImage->YnkMode(), c.mode);
+    if (c.mode == ymDesktop) {
+      const QSize capture = FImage->SrcBitmapGet().size();
+      FParent->resize(capture);
+      ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
+      FImage->BitmapCenter();
+      ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
+    }
+    FImage->SetYnkManager(&manager);
+    for (int i = 0; i < c.wheelSteps; ++i) Wheel(QPointF(133.3, 77.7), 120);
+    struct Stroke {
+      TYnkType kind = YnkPen;
+      TAlphaColor color = 0;
+      float width = 0;
+      std::initializer_list<QPointF> points;
+    };
+    // Pens and markers crossing each other, translucent ink over translucent ink.
+    const Stroke strokes[] = {
+        {YnkPen, 0xFF2040C0, 9, {{40, 150}, {200, 60}, {380, 100}}},
+        {YnkMarker, 0xFFE0E020, 24, {{60, 40}, {150, 200}, {300, 120}}},
+        {YnkPen, 0x80E03010, 5, {{30, 90}, {220, 180}, {390, 60}}},
+        {YnkMarker, 0xFF10A0F0, 14, {{100, 250}, {210, 30}, {260, 270}}},
+    };
+    for (const Stroke& stroke : strokes) {
+      SCOPED_TRACE(&stroke - strokes);
+      FImage->YnkHeadSet(stroke.kind, stroke.color, stroke.width, TStrokeDash::Solid);
+      Drag(stroke.points);
+      const QImage partial = FImage->DisplayedBitmap().copy();
+      FImage->BitmapUpdate();
+      const QImage whole = FImage->DisplayedBitmap();
+      EXPECT_TRUE(ynktest::ImagesNear(
+          partial, whole, c.tolerance,
+          QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+  }
+}
+
 // A dashed stroke drawn in frames that end anywhere in its pattern: inside a dash, exactly at a
 // dash's end, inside a gap, at a gap's end. Each frame goes on with the dashes the previous one
 // cut and redraws only the dashes that changed; the preview must show what the commit draws,
