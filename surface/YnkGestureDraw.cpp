@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Blend.h"
 #include "surface/Rects.h"
 #include "surface/YnkGesture.h"
 
@@ -203,6 +204,8 @@ void TYnkGesture::TmpDraw() {
 
   TRectF tmpRect;
   TRectF area;
+  // Where the turned selection's picture goes, after the painter is done with the layer.
+  QRect turned;
   const auto& m = FTrans.m;
   const bool wholePixelMove = m[0] == 1.0f && m[1] == 0.0f && m[3] == 0.0f && m[4] == 1.0f &&
                               m[2] == std::round(m[2]) && m[5] == std::round(m[5]);
@@ -224,14 +227,15 @@ void TYnkGesture::TmpDraw() {
       // Too many strokes to draw again at every frame: their picture, transformed, stands in
       // while the drag lasts (widths scale with it); the release draws the strokes exactly.
       SelPictureMake();
-      const QTransform transform(m[0], m[3], m[1], m[4], m[2], m[5]);
-      // A turned picture is sampled at the nearest pixel: smooth sampling of every pixel of a
-      // turned screen-sized picture costs more than a frame.
-      canvas.setRenderHint(QPainter::SmoothPixmapTransform, m[1] == 0.0f && m[3] == 0.0f);
-      canvas.setTransform(transform);
-      canvas.drawImage(FSelPictureRect.topLeft(), FSelPicture);
       // One pixel more for the smooth sampling at the picture's edge.
       ink = ToQRect(RectTransform(ToRectF(FSelPictureRect), FTrans)).adjusted(-1, -1, 1, 1);
+      if (m[1] == 0.0f && m[3] == 0.0f) {
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        canvas.setTransform(QTransform(m[0], m[3], m[1], m[4], m[2], m[5]));
+        canvas.drawImage(FSelPictureRect.topLeft(), FSelPicture);
+      } else {
+        turned = ink & tmp.rect();
+      }
     }
     tmpRect = ToRectF(ink & tmp.rect());
     area = FPrevTmpRect.United(tmpRect).United(FSelShownRect);
@@ -267,9 +271,45 @@ void TYnkGesture::TmpDraw() {
     area = kind.IsFreehand() ? tmpRect : FPrevTmpRect.United(tmpRect);
   }
   canvas.end();
+  if (!turned.isEmpty()) PictureTurn(tmp, turned);
   FView.TmpMark(ToQRect(tmpRect) & tmp.rect());
   FView.BitmapUpdatePart(tmpRect, area, kind.PreviewOpacity());
   FPrevTmpRect = tmpRect;
+}
+
+void TYnkGesture::PictureTurn(QImage& ALayer, const QRect& ARect) const {
+  // Every layer pixel takes the picture pixel its centre falls on (nearest sampling, as a
+  // stand-in while the drag lasts). The layer is transparent there, so the pixel is copied.
+  const auto& m = FTrans.m;
+  const double det = static_cast<double>(m[0]) * m[4] - static_cast<double>(m[1]) * m[3];
+  if (!std::isfinite(det) || std::abs(det) < 1e-9) return;
+  // Layer point (X, Y) -> picture point: the inverse of the edit's transform, less the
+  // picture's place.
+  const double ux = m[4] / det;
+  const double uy = -m[1] / det;
+  const double vx = -m[3] / det;
+  const double vy = m[0] / det;
+  const double u0 = -(ux * m[2] + uy * m[5]) - FSelPictureRect.left();
+  const double v0 = -(vx * m[2] + vy * m[5]) - FSelPictureRect.top();
+  const int w = FSelPicture.width();
+  const int h = FSelPicture.height();
+  const blend::TRows out(ALayer);
+  const blend::TConstRows picture(FSelPicture);
+  blend::ForRows(ARect.top(), ARect.bottom(), ARect.width(), [&](int AFirst, int ALast) {
+    for (int y = AFirst; y <= ALast; ++y) {
+      const double cy = y + 0.5;
+      const double cx = ARect.left() + 0.5;
+      double u = u0 + ux * cx + uy * cy;
+      double v = v0 + vx * cx + vy * cy;
+      uint32_t* row = out(y, 0);
+      for (int x = ARect.left(); x <= ARect.right(); ++x, u += ux, v += vx) {
+        if (u < 0 || v < 0) continue;
+        const auto iu = static_cast<int>(u);
+        const auto iv = static_cast<int>(v);
+        if (iu < w && iv < h) row[x] = *picture(iv, iu);
+      }
+    }
+  });
 }
 
 void TYnkGesture::SelPictureMake() {

@@ -150,6 +150,9 @@ class TYnkGesture {
   bool TmpDrawDashed(bool ARecompose);
   // The selected strokes as one picture (FSelPicture over FSelPictureRect), made once a drag.
   void SelPictureMake();
+  // The selection's picture turned by FTrans into ALayer's pixels ARect, where the layer is
+  // transparent.
+  void PictureTurn(QImage& ALayer, const QRect& ARect) const;
   // Where the selection layer shows the selection (its ink AInk, or the selected strokes' ink
   // rectangles when null, and its frame): FSelShownRect.
   void SelShownMake(QRect AInk = QRect());
