@@ -588,8 +588,9 @@ TEST(Blend, RowsMatchThePaintersSourceOver) {
     QImage img(AWidth, 16, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < img.height(); ++y) {
       for (int x = 0; x < img.width(); ++x) {
-        // Mostly the extremes a layer holds (transparent, opaque), the rest anything valid.
-        const uint32_t pick = random() % 4;
+        // Mostly the extremes a layer holds (transparent, opaque), the rest anything valid;
+        // every third run of eight pixels wholly transparent, as most of a layer is.
+        const uint32_t pick = (x / 8) % 3 == 0 ? 0 : random() % 4;
         const uint32_t a = pick == 0 ? 0 : (pick == 1 ? 255 : random() % 256);
         const auto channel = [&] { return a == 0 ? 0u : random() % (a + 1); };
         const uint32_t r = channel();
@@ -611,17 +612,23 @@ TEST(Blend, RowsMatchThePaintersSourceOver) {
         canvas.setOpacity(opacity);
         canvas.drawImage(0, 0, top);
       }
-      QImage actual = base.copy();
-      for (int y = 0; y < actual.height(); ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(actual.scanLine(y));
-        const auto* over = reinterpret_cast<const uint32_t*>(top.constScanLine(y));
-        if (opacity == 1.0f)
-          blend::RowOver(out, out, over, static_cast<size_t>(width));
-        else
-          blend::RowOverAlpha(out, out, over, blend::ConstAlpha(opacity),
-                              static_cast<size_t>(width));
+      // In place (the view's rows) and into another image (a layer over the background).
+      for (const bool inPlace : {true, false}) {
+        QImage actual = base.copy();
+        if (!inPlace) actual.fill(0xdeadbeef);
+        for (int y = 0; y < actual.height(); ++y) {
+          auto* out = reinterpret_cast<uint32_t*>(actual.scanLine(y));
+          const auto* under =
+              inPlace ? out : reinterpret_cast<const uint32_t*>(base.constScanLine(y));
+          const auto* over = reinterpret_cast<const uint32_t*>(top.constScanLine(y));
+          if (opacity == 1.0f)
+            blend::RowOver(out, under, over, static_cast<size_t>(width));
+          else
+            blend::RowOverAlpha(out, under, over, blend::ConstAlpha(opacity),
+                                static_cast<size_t>(width));
+        }
+        EXPECT_EQ(actual, expected) << (inPlace ? "in place" : "into another image");
       }
-      EXPECT_EQ(actual, expected);
     }
   }
 }

@@ -1,8 +1,7 @@
 // Row blends of premultiplied ARGB32 pixels with the raster painter's own arithmetic, so that a
 // row composed here holds exactly what QPainter's source-over would leave: x * a / 255 rounded
 // as (t + (t >> 8) + 0x80) >> 8 per channel, a constant opacity o taken as (trunc(o * 256) *
-// 255) >> 8. Each row is one pass over memory, with no per-call set-up and the same cost
-// whatever the pixels hold.
+// 255) >> 8. Each row is one pass over memory, with no per-call set-up.
 #pragma once
 
 #include <QImage>
@@ -64,6 +63,10 @@ inline __m128i InverseAlpha4(__m128i s) {
 inline __m128i Over4(__m128i d, __m128i s) {
   return _mm_add_epi8(s, ByteMul4(d, InverseAlpha4(s)));
 }
+// All four pixels transparent: over anything they leave it as it is.
+inline bool Clear4(__m128i s) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xffff;
+}
 inline __m128i Load(const uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -77,8 +80,15 @@ inline void Store(uint32_t* p, __m128i v) {
 inline void RowOver(uint32_t* AOut, const uint32_t* ABase, const uint32_t* ATop, size_t N) {
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= N; i += 4)
-    detail::Store(AOut + i, detail::Over4(detail::Load(ABase + i), detail::Load(ATop + i)));
+  for (; i + 4 <= N; i += 4) {
+    // Layers are mostly transparent: such pixels need no arithmetic.
+    const __m128i top = detail::Load(ATop + i);
+    if (detail::Clear4(top)) {
+      if (AOut != ABase) detail::Store(AOut + i, detail::Load(ABase + i));
+      continue;
+    }
+    detail::Store(AOut + i, detail::Over4(detail::Load(ABase + i), top));
+  }
 #endif
   for (; i < N; ++i) AOut[i] = Over(ABase[i], ATop[i]);
 }
@@ -90,8 +100,12 @@ inline void RowOverAlpha(uint32_t* AOut, const uint32_t* ABase, const uint32_t* 
 #if defined(__SSE2__)
   const __m128i alpha = _mm_set1_epi16(static_cast<int16_t>(AAlpha));
   for (; i + 4 <= N; i += 4) {
-    const __m128i top = detail::ByteMul4(detail::Load(ATop + i), alpha);
-    detail::Store(AOut + i, detail::Over4(detail::Load(ABase + i), top));
+    const __m128i top = detail::Load(ATop + i);
+    if (detail::Clear4(top)) {
+      if (AOut != ABase) detail::Store(AOut + i, detail::Load(ABase + i));
+      continue;
+    }
+    detail::Store(AOut + i, detail::Over4(detail::Load(ABase + i), detail::ByteMul4(top, alpha)));
   }
 #endif
   for (; i < N; ++i) AOut[i] = Over(ABase[i], ByteMul(ATop[i], AAlpha));
