@@ -34,6 +34,14 @@ bool TYnkView::IsDesktopAtScale1() const {
   return FYnkMode == ymDesktop && FZoom == 1.0f;
 }
 
+bool TYnkView::IsUnscaledAtWholePixels() const {
+  return FZoom == 1.0f && FOffset.X == std::round(FOffset.X) && FOffset.Y == std::round(FOffset.Y);
+}
+
+QPoint TYnkView::WholeOffset() const {
+  return QPoint(static_cast<int>(FOffset.X), static_cast<int>(FOffset.Y));
+}
+
 TPointF TYnkView::ScreenToImage(TPointF P) const {
   return TPointF{static_cast<float>((static_cast<double>(P.X) - FOffset.X) / FZoom),
                  static_cast<float>((static_cast<double>(P.Y) - FOffset.Y) / FZoom)};
@@ -273,10 +281,10 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
     FClient.ViewRepaint(image);
     return;
   }
-  if (FZoom == 1.0f && FOffset.X == std::round(FOffset.X) && FOffset.Y == std::round(FOffset.Y)) {
+  if (IsUnscaledAtWholePixels()) {
     // Unscaled at whole pixels the view shows the image pixel for pixel, over the bands'
     // black: the region goes straight across.
-    const QPoint shift(static_cast<int>(FOffset.X), static_cast<int>(FOffset.Y));
+    const QPoint shift = WholeOffset();
     const QRect shown = image.translated(shift) & viewRect;
     const blend::TRows view1(FBitmap1);
     const blend::TConstRows composed(FBitmap0);
@@ -337,8 +345,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   const QRect penPixels = imagePixels & FPenExtent;
   // Unscaled at whole pixels, the layers land on the view pixel for pixel as through the
   // buffer: they are drawn into the view directly, below, and the buffer is left as it is.
-  const bool direct = desktop1 || (FZoom == 1.0f && FOffset.X == std::round(FOffset.X) &&
-                                   FOffset.Y == std::round(FOffset.Y));
+  const bool direct = desktop1 || IsUnscaledAtWholePixels();
   // What the view shows there is the drag's until the next composition.
   FPreviewDirty |= imagePixels;
 
@@ -388,7 +395,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     // D is composed anew, exactly as a whole update would, row by row: the bands' colour, the
     // background (the desktop at scale 1 shows through where there is no ink), the ink, and
     // the drawing at its opacity.
-    const QPoint shift(static_cast<int>(FOffset.X), static_cast<int>(FOffset.Y));
+    const QPoint shift = WholeOffset();
     const uint32_t band = FYnkMode == ymDesktop ? 0u : 0xff000000u;
     const uint32_t alpha = blend::ConstAlpha(AOpacity);
     const QRect src = desktop1 ? QRect() : imagePixels.translated(shift) & dPixels;
@@ -417,11 +424,8 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
                          penRows(y - shift.y(), pen.left() - shift.x()), width(pen));
         if (y >= drawn.top() && y <= drawn.bottom()) {
           uint32_t* out = view1(y, drawn.left());
-          const uint32_t* top = tmpRows(y - shift.y(), drawn.left() - shift.x());
-          if (alpha == 255)
-            blend::RowOver(out, out, top, width(drawn));
-          else
-            blend::RowOverAlpha(out, out, top, alpha, width(drawn));
+          blend::RowOverAlpha(out, out, tmpRows(y - shift.y(), drawn.left() - shift.x()), alpha,
+                              width(drawn));
         }
       }
     };

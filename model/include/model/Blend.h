@@ -96,6 +96,11 @@ inline void RowOver(uint32_t* AOut, const uint32_t* ABase, const uint32_t* ATop,
 // AOut = (ATop at constant alpha AAlpha) over ABase (AOut may be ABase).
 inline void RowOverAlpha(uint32_t* AOut, const uint32_t* ABase, const uint32_t* ATop,
                          uint32_t AAlpha, size_t N) {
+  // At full alpha the scaling changes nothing (x * 255 / 255 is exact).
+  if (AAlpha == 255) {
+    RowOver(AOut, ABase, ATop, N);
+    return;
+  }
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i alpha = _mm_set1_epi16(static_cast<int16_t>(AAlpha));

@@ -141,6 +141,9 @@ class TYnkView {
   void BitmapComposeRect(const QRect& ARect);
   void OffsetClamp();
   bool IsDesktopAtScale1() const;
+  // Unscaled at a whole-pixel offset: the view shows image pixel (x, y) at (x, y) + WholeOffset.
+  bool IsUnscaledAtWholePixels() const;
+  QPoint WholeOffset() const;
   void Snapshot();
   // Copies the shown view into OrgBitmap, once per snapshot.
   void SnapshotTake();
