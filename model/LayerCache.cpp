@@ -144,6 +144,7 @@ QRect TYnkLayerCache::Ink(const TItem& AItem) const {
 }
 
 QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const QRect* AInked) {
+  FChanged = TRowSpans();
   if (ABitmap.isNull()) {
     Reset();
     return QRect();
@@ -167,7 +168,11 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
     const QRect dirty = item.Ink & whole;
     FItems.push_back(item);
     FInked |= dirty;
-    if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
+    // Only the pixels near its segments can have changed: a slanted stroke over much ink is
+    // composed at the cost of its own pixels, not of its bounding rectangle's.
+    FChanged = CommandInkSpans(item.Entry->YnkHead, item.Entry->YnkPoints, dirty);
+    FChanged = CommandInkSpans(item.Entry->YnkHead, item.Entry->YnkPoints, dirty);
+    LayersCompose(FLayers, ABitmap, FChanged);
     return dirty;
   }
   std::vector<TItem> items = Walk(AManager);
@@ -190,6 +195,7 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
     LayersCompose(FLayers, ABitmap, FInked);
     FItems = std::move(items);
     FValid = true;
+    FChanged = TRowSpans(whole);
     return whole;
   }
 
@@ -231,6 +237,7 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
   }
   FItems = std::move(items);
   FInked |= dirty;
-  if (!dirty.isEmpty()) LayersCompose(FLayers, ABitmap, dirty);
+  FChanged = TRowSpans(dirty);
+  LayersCompose(FLayers, ABitmap, FChanged);
   return dirty;
 }

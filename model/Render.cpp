@@ -663,22 +663,46 @@ void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoi
 }
 
 void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const QRect& ARect) {
-  const QRect r = ARect & ABitmap.rect() & ALayers.Pen.rect();
-  if (r.isEmpty()) return;
+  LayersCompose(ALayers, ABitmap, TRowSpans(ARect));
+}
+
+void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const TRowSpans& ASpans) {
+  const TRowSpans spans = ASpans.Clipped(ABitmap.rect() & ALayers.Pen.rect());
+  if (spans.IsEmpty()) return;
   // Pens over transparent are the pen layer itself; the markers blend over them at their
   // opacity, in one pass per row.
   const uint32_t alpha = blend::ConstAlpha(MarkerOpacity);
-  const auto n = static_cast<size_t>(r.width());
   const blend::TRows out(ABitmap);
   const blend::TConstRows pen(ALayers.Pen);
   const blend::TConstRows marker(ALayers.Marker);
-  blend::ForRows(r.top(), r.bottom(), r.width(), [&](int AFirst, int ALast) {
-    for (int y = AFirst; y <= ALast; ++y)
-      blend::RowOverAlpha(out(y, r.left()), pen(y, r.left()), marker(y, r.left()), alpha, n);
+  const QRect r = spans.Bounds();
+  blend::ForRows(r.top(), r.bottom(), spans.MeanWidth(), [&](int AFirst, int ALast) {
+    for (int y = AFirst; y <= ALast; ++y) {
+      for (const TRowSpans::TRun& run : spans.Runs(y))
+        blend::RowOverAlpha(out(y, run.Left), pen(y, run.Left), marker(y, run.Left), alpha,
+                            run.Width());
+    }
   });
 }
 
-QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints) {
+namespace {
+
+// The pixels within AMargin of the points' bounds, with two more for the anti-aliased edge and
+// the rounding to whole pixels.
+QRect InflatedBounds(std::span<const TPointF> APoints, double AMargin) {
+  const TRectF b = TRectF::Bounding(APoints);
+  if (!std::isfinite(b.Left) || !std::isfinite(b.Top) || !std::isfinite(b.Right) ||
+      !std::isfinite(b.Bottom))
+    return TruncRect(b);
+  return QRect(QPoint(PixelIndex(std::floor(b.Left - AMargin)) - 2,
+                      PixelIndex(std::floor(b.Top - AMargin)) - 2),
+               QPoint(PixelIndex(std::ceil(b.Right + AMargin)) + 2,
+                      PixelIndex(std::ceil(b.Bottom + AMargin)) + 2));
+}
+
+}  // namespace
+
+QRect CommandInkRect(const TYnkHead& AHead, std::span<const TPointF> APoints) {
   if (APoints.empty()) return QRect();
   const TYnkKindTraits& kind = KindTraits(AHead.YnkType);
   const double w = std::max(double{AHead.YnkWidth}, 0.0);
@@ -689,15 +713,30 @@ QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints) {
   if (kind.Heads != TYnkHeads::None)
     margin = std::max(margin, double{ArrowHeadScale} * w + w + 1.0);
   if (kind.Numbered) margin = std::max(margin, std::max(w / 2.0, 8.0) + 3.0);
-  const TRectF b = TRectF::Bounding(APoints);
-  if (!std::isfinite(b.Left) || !std::isfinite(b.Top) || !std::isfinite(b.Right) ||
-      !std::isfinite(b.Bottom))
-    return TruncRect(b);
-  // Two more pixels for the anti-aliased edge and the rounding to whole pixels.
-  return QRect(QPoint(PixelIndex(std::floor(b.Left - margin)) - 2,
-                      PixelIndex(std::floor(b.Top - margin)) - 2),
-               QPoint(PixelIndex(std::ceil(b.Right + margin)) + 2,
-                      PixelIndex(std::ceil(b.Bottom + margin)) + 2));
+  return InflatedBounds(APoints, margin);
+}
+
+TRowSpans CommandInkSpans(const TYnkHead& AHead, const TPolygon& APoints, const QRect& AClip) {
+  const QRect whole = CommandInkRect(AHead, APoints) & AClip;
+  const TYnkKindTraits& kind = KindTraits(AHead.YnkType);
+  const bool finite = std::all_of(APoints.begin(), APoints.end(), [](TPointF p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y);
+  });
+  // An eraser's mask has mitred joins, whose points may reach past the rectangles of the two
+  // segments they join (though not past the whole rectangle).
+  if (APoints.size() < 2 || !finite || kind.Layer == TYnkLayer::Eraser) return TRowSpans(whole);
+  // Every other stroke has round joins and round or flat caps: a segment's ink lies within
+  // half the width of it, and its anti-aliased edge one pixel further. Arrowheads and badges
+  // lie within the whole margin of the segment they end.
+  const double w = std::max(double{AHead.YnkWidth}, 0.0);
+  const bool plain = kind.Heads == TYnkHeads::None && !kind.Numbered;
+  TRowSpans spans;
+  for (size_t i = 0; i + 1 < APoints.size(); ++i) {
+    const auto segment = std::span(APoints).subspan(i, 2);
+    spans.Add((plain ? InflatedBounds(segment, w / 2.0 + 1.0) : CommandInkRect(AHead, segment)) &
+              whole);
+  }
+  return spans;
 }
 
 void BrushSegments(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints, size_t AFrom,

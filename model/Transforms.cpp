@@ -72,7 +72,7 @@ TPolygon PolygonTransform(const TPolygon& points, const TAr3x3& M) {
   return result;
 }
 
-TRectF PolygonBounds(const TPolygon& points, float width) {
+TRectF PolygonBounds(std::span<const TPointF> points, float width) {
   if (points.empty()) return TRectF{};
   return TRectF::Bounding(points).Inflated(static_cast<double>(width) / 2.0 + 1.0);
 }

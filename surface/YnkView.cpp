@@ -136,7 +136,7 @@ void TYnkView::LayersUpdate() {
     BitmapUpdate();
     return;
   }
-  const QRect changed = FPenCache.Update(*FYnkManager, FPenBitmap, &FPenExtent);
+  FPenCache.Update(*FYnkManager, FPenBitmap, &FPenExtent);
   FPenExtent = FPenCache.Inked();
   const bool hadSelection = !FSelectedList.empty();
   if (FPenBitmap.isNull() || FPenCache.HasSelection() || hadSelection || !FSelectionKnown) {
@@ -158,7 +158,7 @@ void TYnkView::LayersUpdate() {
       return;
     }
   }
-  BitmapComposeRect(changed);
+  BitmapComposeRect(FPenCache.Changed());
 }
 
 // A freehand stroke only adds to the view and never restores it: a press costs no copy of
@@ -187,7 +187,7 @@ void TYnkView::BitmapUpdate() {
 }
 
 void TYnkView::BitmapCompose() {
-  FPreviewDirty = QRect();
+  FPreviewDirty = TRowSpans();
   FComposedZoom = FZoom;
   FComposedOffset = FOffset;
   FComposedMode = FYnkMode;
@@ -239,11 +239,14 @@ void TYnkView::BitmapCompose() {
   FClient.ViewRepaint(whole);
 }
 
-void TYnkView::BitmapComposeRect(const QRect& ARect) {
+void TYnkView::BitmapComposeRect(const TRowSpans& ARegion) {
   const QSize view = FViewSize;
   const QRect viewRect(QPoint(0, 0), view);
-  const QRect image = (ARect | FPreviewDirty) & FPenBitmap.rect();
-  FPreviewDirty = QRect();
+  TRowSpans region = ARegion;
+  region.Add(FPreviewDirty);
+  region = region.Clipped(FPenBitmap.rect());
+  FPreviewDirty = TRowSpans();
+  const QRect image = region.Bounds();
   if (image.isEmpty() && !FSrcBitmap.isNull() && !FPenBitmap.isNull()) return;
   const bool desktop1 = IsDesktopAtScale1();
   // The parts are composed exactly as BitmapCompose composes the whole.
@@ -262,19 +265,22 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
   const bool hasSelection = !FSelectedList.empty();
   // The image region, row by row with the painter's arithmetic: the background (or, for the
   // desktop at scale 1, nothing) with the ink over it and the selection over that.
-  const auto n = static_cast<size_t>(image.width());
-  const int left = image.left();
   const blend::TRows out(desktop1 ? FBitmap1 : FBitmap0);
   const blend::TConstRows src(FSrcBitmap);
   const blend::TConstRows pen(FPenBitmap);
   const blend::TConstRows sel(FSelBitmap);
-  blend::ForRows(image.top(), image.bottom(), image.width(), [&](int AFirst, int ALast) {
+  const int meanWidth = region.MeanWidth();
+  blend::ForRows(image.top(), image.bottom(), meanWidth, [&](int AFirst, int ALast) {
     for (int y = AFirst; y <= ALast; ++y) {
-      if (desktop1)
-        std::memcpy(out(y, left), pen(y, left), n * 4);
-      else
-        blend::RowOver(out(y, left), src(y, left), pen(y, left), n);
-      if (hasSelection) blend::RowOver(out(y, left), out(y, left), sel(y, left), n);
+      for (const TRowSpans::TRun& run : region.Runs(y)) {
+        const int left = run.Left;
+        const size_t n = run.Width();
+        if (desktop1)
+          std::memcpy(out(y, left), pen(y, left), n * 4);
+        else
+          blend::RowOver(out(y, left), src(y, left), pen(y, left), n);
+        if (hasSelection) blend::RowOver(out(y, left), out(y, left), sel(y, left), n);
+      }
     }
   });
   if (desktop1) {
@@ -288,11 +294,16 @@ void TYnkView::BitmapComposeRect(const QRect& ARect) {
     const QRect shown = image.translated(shift) & viewRect;
     const blend::TRows view1(FBitmap1);
     const blend::TConstRows composed(FBitmap0);
-    blend::ForRows(shown.top(), shown.bottom(), shown.width(), [&](int AFirst, int ALast) {
-      for (int y = AFirst; y <= ALast; ++y)
-        blend::RowOverBlack(view1(y, shown.left()),
-                            composed(y - shift.y(), shown.left() - shift.x()),
-                            static_cast<size_t>(shown.width()));
+    blend::ForRows(shown.top(), shown.bottom(), meanWidth, [&](int AFirst, int ALast) {
+      for (int y = AFirst; y <= ALast; ++y) {
+        for (const TRowSpans::TRun& run : region.Runs(y - shift.y())) {
+          const int left = std::max(run.Left + shift.x(), shown.left());
+          const int right = std::min(run.Right + shift.x(), shown.right());
+          if (left <= right)
+            blend::RowOverBlack(view1(y, left), composed(y - shift.y(), left - shift.x()),
+                                static_cast<size_t>(right - left) + 1);
+        }
+      }
     });
     if (!shown.isEmpty()) FClient.ViewRepaint(shown);
     return;
@@ -347,7 +358,7 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
   // buffer: they are drawn into the view directly, below, and the buffer is left as it is.
   const bool direct = desktop1 || IsUnscaledAtWholePixels();
   // What the view shows there is the drag's until the next composition.
-  FPreviewDirty |= imagePixels;
+  FPreviewDirty.Add(imagePixels);
 
   // The image region with the stroke over it.
   if (!direct && !imagePixels.isEmpty()) {

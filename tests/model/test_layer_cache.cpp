@@ -124,7 +124,7 @@ class THistoryWalker {
 };
 
 // Runs a history of ASteps random steps; after each, the cached bitmap must equal the replay's
-// and every pixel that changed must lie inside the rectangle the cache reported.
+// and every pixel that changed must lie inside the rectangle and the spans the cache reported.
 void RunHistory(uint32_t ASeed, int ASteps) {
   THistoryWalker walker(ASeed);
   TYnkLayerCache cache;
@@ -149,9 +149,11 @@ void RunHistory(uint32_t ASeed, int ASteps) {
                  << StoredPixel(before, x, y) << std::dec << "; changed " << changed.x() << ","
                  << changed.y() << " " << changed.width() << "x" << changed.height();
         }
-        if (got != StoredPixel(before, x, y) && !changed.contains(x, y)) {
-          FAIL() << "seed " << ASeed << " step " << step << ": pixel (" << x << ", " << y
-                 << ") changed outside the reported rectangle";
+        if (got != StoredPixel(before, x, y) &&
+            (!changed.contains(x, y) || !cache.Changed().Contains(x, y))) {
+          FAIL() << "seed " << ASeed << " step " << step << " (choice " << walker.Last()
+                 << "): pixel (" << x << ", " << y
+                 << ") changed outside the reported rectangle or spans";
         }
       }
     }
@@ -177,6 +179,31 @@ TEST(LayerCache, AppendedStrokeChangesOnlyItsInk) {
   EXPECT_TRUE(changed.contains(QRect(98, 78, 24, 14)));
   EXPECT_FALSE(changed.intersects(QRect(0, 0, 60, 60)));
   EXPECT_TRUE(cache.Update(manager, bitmap).isEmpty());  // nothing new, nothing drawn
+}
+
+TEST(LayerCache, AppendedSlantedStrokeChangesOnlyTheSpansOfItsSegments) {
+  TYnkManager manager;
+  TYnkLayerCache cache;
+  QImage bitmap = Blank(kW, kH);
+  manager.Add(Head(YnkMarker, 0xFF0000FF, 30.0f), {{0, 60}, {160, 60}}, false);
+  cache.Update(manager, bitmap);
+  // A freehand V over the marker: its segments' spans, far less than its rectangle.
+  TPolygon v;
+  for (int i = 0; i <= 60; ++i)
+    v.push_back(
+        TPointF{static_cast<float>(10 + 2 * i), static_cast<float>(110 - 3 * std::abs(i - 30))});
+  manager.Add(Head(YnkPen, 0xFF00FF00, 3.0f), v, false);
+  const QRect changed = cache.Update(manager, bitmap);
+  const TRowSpans& spans = cache.Changed();
+  EXPECT_TRUE(changed.contains(spans.Bounds()));
+  EXPECT_LT(spans.Area(), int64_t{changed.width()} * changed.height() * 2 / 3);
+  EXPECT_TRUE(spans.Contains(70, 111));  // the tip of the turn
+  EXPECT_FALSE(spans.Contains(70, 40));  // inside the V, above the turn
+  EXPECT_TRUE(spans.Contains(37, 60));   // where the pen crosses the marker
+  // The spans keep to the image.
+  manager.Add(Head(YnkPen), {{-50, -50}, {10, 200}}, false);
+  cache.Update(manager, bitmap);
+  EXPECT_TRUE(bitmap.rect().contains(cache.Changed().Bounds()));
 }
 
 TEST(LayerCache, NewSizeOrResetDrawsEverything) {

@@ -24,6 +24,7 @@
 
 #include "model/History.h"
 #include "model/Render.h"
+#include "model/RowSpans.h"
 
 class TYnkLayerCache {
  public:
@@ -41,6 +42,9 @@ class TYnkLayerCache {
   // Outside this rectangle the bitmap of the last Update is transparent: the union of the ink
   // rectangles of the strokes it shows.
   QRect Inked() const { return FInked; }
+  // The pixels of the bitmap the last Update may have changed, inside the rectangle it returned:
+  // for one stroke drawn over the layers, the spans of its segments.
+  const TRowSpans& Changed() const { return FChanged; }
 
  private:
   struct TItem {
@@ -67,6 +71,7 @@ class TYnkLayerCache {
   std::vector<TItem> FItems;
   // Where the layers (and the bitmap of the last Update) may hold ink.
   QRect FInked;
+  TRowSpans FChanged;
   // The undo list the last update saw: its length, its last entry, and whether no stroke was
   // left selected at its end.
   size_t FEntries = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/KindTraits.h"
+#include "model/RowSpans.h"
 #include "model/YnkTypes.h"
 
 // Conversions at the painter.
@@ -63,9 +64,12 @@ void LayersDraw(TYnkLayers& ALayers, const TYnkHead& AHead, const TPolygon& APoi
                 QPoint AOrigin = QPoint());
 // Composes the layers into ABitmap (same size) inside ARect, as the end of ExecuteBitmap does.
 void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const QRect& ARect);
+void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const TRowSpans& ASpans);
 // The pixels a command of this head through these points may change on the layers: its
 // bounds with the arrowheads, the badge and the anti-aliased edge. Empty without points.
-QRect CommandInkRect(const TYnkHead& AHead, const TPolygon& APoints);
+QRect CommandInkRect(const TYnkHead& AHead, std::span<const TPointF> APoints);
+// The same pixels inside AClip, closer: the spans of each segment's own ink rectangle.
+TRowSpans CommandInkSpans(const TYnkHead& AHead, const TPolygon& APoints, const QRect& AClip);
 
 // Draws TempList, every point mapped by ATrans, over what Bitmap holds (no layers: markers as
 // pens, erasers as their white trail). The painter form draws on a painter already begun.

@@ -30,7 +30,7 @@ bool Ar3x3IsAxisAligned(const TAr3x3& M);
 TPolygon PolygonTransform(const TPolygon& points, const TAr3x3& M);
 // Smallest rectangle holding every point, each side pushed out by width / 2 + 1.
 // An empty array gives (0, 0, 0, 0) with no margin.
-TRectF PolygonBounds(const TPolygon& points, float width);
+TRectF PolygonBounds(std::span<const TPointF> points, float width);
 // Smallest rectangle holding the images of R's four corners.
 TRectF RectTransform(const TRectF& R, const TAr3x3& M);
 // An independent copy.

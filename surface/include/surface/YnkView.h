@@ -136,9 +136,9 @@ class TYnkView {
  private:
   void LayersResize(int W, int H);
   void BitmapCompose();
-  // Recomposes the view where the image pixels of ARect changed and shows only that part;
+  // Recomposes the view where the image pixels of ARegion changed and shows only that part;
   // the whole view when a part cannot be told (a drag's snapshot, sizes that do not match).
-  void BitmapComposeRect(const QRect& ARect);
+  void BitmapComposeRect(const TRowSpans& ARegion);
   void OffsetClamp();
   bool IsDesktopAtScale1() const;
   // Unscaled at a whole-pixel offset: the view shows image pixel (x, y) at (x, y) + WholeOffset.
@@ -178,7 +178,7 @@ class TYnkView {
   QRect FTmpDirty;
   // Image pixels whose composition (in Bitmap0, or straight in the view) a drag's drawing
   // changed since the last composition: the next one recomposes them with whatever else changed.
-  QRect FPreviewDirty;
+  TRowSpans FPreviewDirty;
   // The view the last whole composition was made for: a part may be composed only into it.
   float FComposedZoom = 0.0f;
   TPointF FComposedOffset;
