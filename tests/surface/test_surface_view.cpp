@@ -296,17 +296,38 @@ TEST_F(SurfaceView, CommitRecomposesItsRegionExactlyAsTheWholeView) {
         {YnkPen, 0x80E03010, 5, {{30, 90}, {220, 180}, {390, 60}}},
         {YnkMarker, 0xFF10A0F0, 14, {{100, 250}, {210, 30}, {260, 270}}},
     };
-    for (const Stroke& stroke : strokes) {
-      SCOPED_TRACE(&stroke - strokes);
-      FImage->YnkHeadSet(stroke.kind, stroke.color, stroke.width, TStrokeDash::Solid);
-      Drag(stroke.points);
+    const auto expectWhole = [&] {
       const QImage partial = FImage->DisplayedBitmap().copy();
       FImage->BitmapUpdate();
       const QImage whole = FImage->DisplayedBitmap();
       EXPECT_TRUE(ynktest::ImagesNear(
           partial, whole, c.tolerance,
           QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    };
+    for (const Stroke& stroke : strokes) {
+      SCOPED_TRACE(&stroke - strokes);
+      FImage->YnkHeadSet(stroke.kind, stroke.color, stroke.width, TStrokeDash::Solid);
+      Drag(stroke.points);
+      expectWhole();
     }
+    // A freehand loop over all of them, drawn in frames and smoothed at the release: its rows
+    // cross it twice, and the frames drew other points than the ones committed.
+    SCOPED_TRACE("smoothed loop");
+    FSetup.IsSmoothing = true;
+    FImage->YnkHeadSet(YnkPen, 0xC02080F0, 7, TStrokeDash::Solid);
+    const auto loop = [](int i) {
+      return QPointF(200 + 150 * std::sin(i * 0.08), 150 - 110 * std::cos(i * 0.08));
+    };
+    Press(loop(0));
+    for (int i = 1; i <= 90; ++i) {
+      // A spike the smoothing takes in: the frames drew it, the commit does not reach it.
+      Move(loop(i) + QPointF(0, i == 45 ? 40.0 : (i % 3) * 2.0));
+      if (i % 7 == 0) Idle();
+    }
+    Idle();
+    Release(loop(90));
+    FSetup.IsSmoothing = false;
+    expectWhole();
   }
 }
 
