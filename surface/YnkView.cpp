@@ -158,7 +158,7 @@ void TYnkView::LayersUpdate() {
       return;
     }
   }
-  BitmapComposeRect(FPenCache.Changed());
+  BitmapComposeRegion(FPenCache.Changed());
 }
 
 // A freehand stroke only adds to the view and never restores it: a press costs no copy of
@@ -239,7 +239,7 @@ void TYnkView::BitmapCompose() {
   FClient.ViewRepaint(whole);
 }
 
-void TYnkView::BitmapComposeRect(const TRowSpans& ARegion) {
+void TYnkView::BitmapComposeRegion(const TRowSpans& ARegion) {
   const QSize view = FViewSize;
   const QRect viewRect(QPoint(0, 0), view);
   TRowSpans region = ARegion;

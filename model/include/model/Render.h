@@ -68,7 +68,7 @@ void LayersCompose(const TYnkLayers& ALayers, QImage& ABitmap, const TRowSpans& 
 // The pixels a command of this head through these points may change on the layers: its
 // bounds with the arrowheads, the badge and the anti-aliased edge. Empty without points.
 QRect CommandInkRect(const TYnkHead& AHead, std::span<const TPointF> APoints);
-// The same pixels inside AClip, closer: the spans of each segment's own ink rectangle.
+// The same pixels inside AClip, closer: the spans of the ink of each segment.
 TRowSpans CommandInkSpans(const TYnkHead& AHead, const TPolygon& APoints, const QRect& AClip);
 
 // Draws TempList, every point mapped by ATrans, over what Bitmap holds (no layers: markers as

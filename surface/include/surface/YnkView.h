@@ -138,7 +138,7 @@ class TYnkView {
   void BitmapCompose();
   // Recomposes the view where the image pixels of ARegion changed and shows only that part;
   // the whole view when a part cannot be told (a drag's snapshot, sizes that do not match).
-  void BitmapComposeRect(const TRowSpans& ARegion);
+  void BitmapComposeRegion(const TRowSpans& ARegion);
   void OffsetClamp();
   bool IsDesktopAtScale1() const;
   // Unscaled at a whole-pixel offset: the view shows image pixel (x, y) at (x, y) + WholeOffset.
