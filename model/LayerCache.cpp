@@ -171,7 +171,6 @@ QRect TYnkLayerCache::Update(const TYnkManager& AManager, QImage& ABitmap, const
     // Only the pixels near its segments can have changed: a slanted stroke over much ink is
     // composed at the cost of its own pixels, not of its bounding rectangle's.
     FChanged = CommandInkSpans(item.Entry->YnkHead, item.Entry->YnkPoints, dirty);
-    FChanged = CommandInkSpans(item.Entry->YnkHead, item.Entry->YnkPoints, dirty);
     LayersCompose(FLayers, ABitmap, FChanged);
     return dirty;
   }

@@ -2,15 +2,28 @@
 
 #include <algorithm>
 
+namespace {
+
+TRowSpans::TRun Joined(TRowSpans::TRun A, TRowSpans::TRun B) {
+  return TRowSpans::TRun{std::min(A.Left, B.Left), std::max(A.Right, B.Right)};
+}
+
+}  // namespace
+
 void TRowSpans::TRow::Add(TRun ARun) {
+  // Mostly a row holds none yet, or the one run the stroke's previous segment left.
+  if (Count == 0) {
+    Runs[0] = ARun;
+    Count = 1;
+    return;
+  }
   // The runs stay sorted and more than kGap apart. Skip those wholly left of the new one, then
-  // take in those it comes near: mostly the one a stroke's previous segment left.
+  // take in those it comes near.
   size_t i = 0;
   while (i < Count && Runs[i].Right + kGap < ARun.Left) ++i;
   size_t j = i;
   TRun merged = ARun;
-  for (; j < Count && Runs[j].Left <= merged.Right + kGap; ++j)
-    merged = TRun{std::min(Runs[j].Left, merged.Left), std::max(Runs[j].Right, merged.Right)};
+  for (; j < Count && Runs[j].Left <= merged.Right + kGap; ++j) merged = Joined(Runs[j], merged);
   if (j > i) {
     Runs[i] = merged;
     std::copy(Runs.begin() + static_cast<ptrdiff_t>(j),
@@ -53,20 +66,7 @@ void TRowSpans::Add(const QRect& ARect) {
   }
   if (ARect.bottom() > bottom) FRows.resize(static_cast<size_t>(ARect.bottom() - FTop) + 1);
   const TRun run{ARect.left(), ARect.right()};
-  for (int y = ARect.top(); y <= ARect.bottom(); ++y) {
-    TRow& row = FRows[static_cast<size_t>(y - FTop)];
-    // Mostly a row holds none yet, or the one run the stroke's previous segment left.
-    if (row.Count == 0) {
-      row.Runs[0] = run;
-      row.Count = 1;
-    } else if (row.Count == 1 && row.Runs[0].Right + kGap >= run.Left &&
-               run.Right + kGap >= row.Runs[0].Left) {
-      row.Runs[0] =
-          TRun{std::min(row.Runs[0].Left, run.Left), std::max(row.Runs[0].Right, run.Right)};
-    } else {
-      row.Add(run);
-    }
-  }
+  for (int y = ARect.top(); y <= ARect.bottom(); ++y) FRows[static_cast<size_t>(y - FTop)].Add(run);
   FBounds |= ARect;
 }
 
