@@ -12,7 +12,7 @@
 #include "app/PenRules.h"
 #include "controls/FlatBtnMng.h"
 #include "platform/Monitors.h"
-#include "settings/FrmSetup.h"
+#include "setup/FrmSetup.h"
 
 namespace {
 

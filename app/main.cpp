@@ -18,7 +18,7 @@
 #include "journal/DrawingJournal.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
-#include "settings/FrmSetup.h"
+#include "setup/FrmSetup.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "controls/FlatBtnPaint.h"
-#include "model/Render.h"
 #include "platform/Services.h"
 #include "platform/YnkError.h"
+#include "render/Render.h"
 
 using namespace flatbtn;
 

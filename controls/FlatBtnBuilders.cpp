@@ -6,8 +6,8 @@
 
 #include "controls/FlatBtnMng.h"
 #include "model/KindTraits.h"
-#include "model/Render.h"
 #include "platform/ColorHsl.h"
+#include "render/Render.h"
 
 namespace {
 

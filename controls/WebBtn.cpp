@@ -8,8 +8,8 @@
 #include <cmath>
 #include <utility>
 
-#include "model/Render.h"
 #include "platform/Services.h"
+#include "render/Render.h"
 
 namespace {
 

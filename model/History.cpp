@@ -5,7 +5,6 @@
 
 #include "model/HitTest.h"
 #include "model/KindTraits.h"
-#include "model/Render.h"
 #include "model/Transforms.h"
 
 namespace {
@@ -214,11 +213,11 @@ TRectF TYnkManager::SplitSelected(TYnkCommandList& drawList, TYnkCommandList& Se
   return united;
 }
 
-void TYnkManager::Execute(QImage& Bitmap, TYnkCommandList& SelectedList) {
+TYnkCommandList TYnkManager::Execute(TYnkCommandList& SelectedList) {
   CommandListFree(SelectedList);
   TYnkCommandList drawList = Replay();
   FSelectedRect = SplitSelected(drawList, SelectedList);
-  ExecuteBitmap(drawList, Bitmap);
+  return drawList;
 }
 
 TYnkIdList TYnkManager::SelectRect(const TRectF& Rect) const {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/Blend.h"
+#include "render/Blend.h"
 #include "surface/Rects.h"
 #include "surface/YnkGesture.h"
 
@@ -22,7 +22,7 @@ TRectF LayerRect(const QImage& ALayer) {
 
 void TYnkGesture::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
   // The arrowheads and the order badge appear with the committed stroke.
-  if (const TYnkPreviewFn preview = KindTraits(FCrYnkHead.YnkType).Preview)
+  if (const TYnkPreviewFn preview = KindDrawing(FCrYnkHead.YnkType).Preview)
     preview(ACanvas, FCrYnkHead, APoints, FView.YnkZoom());
 }
 

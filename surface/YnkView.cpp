@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/Blend.h"
+#include "render/Blend.h"
 #include "surface/Rects.h"
 
 namespace {
@@ -140,9 +140,8 @@ void TYnkView::LayersUpdate() {
   FPenExtent = FPenCache.Inked();
   const bool hadSelection = !FSelectedList.empty();
   if (FPenBitmap.isNull() || FPenCache.HasSelection() || hadSelection || !FSelectionKnown) {
-    // The selected copies come from the replay; it leaves a null bitmap as it is.
-    QImage none;
-    FYnkManager->Execute(none, FSelectedList);
+    // The selected copies come from the replay; the others are the cache's already.
+    FYnkManager->Execute(FSelectedList);
     FSelectionKnown = true;
     if (FSelectedList.empty()) {
       FSelBitmap = QImage();

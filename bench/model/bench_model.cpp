@@ -7,7 +7,7 @@
 #include <numbers>
 #include <random>
 
-#include "model/YnkModel.h"
+#include "render/YnkRender.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void BM_Execute(benchmark::State& state) {
   QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
   TYnkCommandList selected;
   for (auto _ : state) {
-    m.Execute(bitmap, selected);
+    Execute(m, bitmap, selected);
     benchmark::DoNotOptimize(bitmap.constBits());
   }
 }

@@ -32,7 +32,7 @@
 #include "platform/Monitors.h"
 #include "platform/Services.h"
 #include "platform/YnkError.h"
-#include "settings/FrmSetup.h"
+#include "setup/FrmSetup.h"
 #include "support/Modal.h"
 #include "support/Wait.h"
 

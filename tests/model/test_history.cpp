@@ -6,6 +6,7 @@
 
 #include "ModelTestUtil.h"
 #include "model/History.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class HistoryTest : public ::testing::Test {
     EXPECT_EQ(drawn, s.drawn);
 
     QImage bitmap = ynktest::Blank(64, 64, 0xFFFFFFFF);
-    m.Execute(bitmap, selected);
+    Execute(m, bitmap, selected);
     std::vector<int32_t> sel;
     TRectF united;
     for (size_t i = 0; i < selected.size(); ++i) {
@@ -251,7 +252,7 @@ TEST_F(HistoryTest, RotationRenewsBoundsFromPoints) {
 TEST_F(HistoryTest, ExecuteOnEmptyHistoryClearsEverything) {
   selected.push_back(ynktest::Command(Head(YnkPen), {{1, 1}}));
   QImage bitmap = ynktest::Blank(16, 16, 0xFFFF0000);
-  m.Execute(bitmap, selected);
+  Execute(m, bitmap, selected);
   EXPECT_TRUE(selected.empty());
   EXPECT_EQ(m.SelectedRect(), TRectF{});
   for (int y = 0; y < 16; ++y)
@@ -274,7 +275,7 @@ TEST_F(HistoryTest, AStrokeWithoutPointsAddsNothingToTheFrame) {
   m.AddSelect(YnkSelect, {a, none, b});
   m.AddEdit(Ar3x3Translate(5, 5));
   QImage bitmap = ynktest::Blank(64, 64);
-  m.Execute(bitmap, selected);
+  Execute(m, bitmap, selected);
   ASSERT_EQ(selected.size(), 3u);
   // The frame holds the two strokes, not the origin nor (5, 5), where the empty bounds lie.
   EXPECT_EQ(m.SelectedRect(), (TRectF{33, 43, 57, 67}));
@@ -285,7 +286,7 @@ TEST_F(HistoryTest, SelectedStrokesStayOutOfTheBitmap) {
   m.Add(Head(YnkPen, 0xFF0000FF, 6), {{0, 30}, {40, 30}}, false);
   m.AddSelect(YnkSelect, {0});
   QImage bitmap = ynktest::Blank(48, 48);
-  m.Execute(bitmap, selected);
+  Execute(m, bitmap, selected);
   EXPECT_TRUE(ynktest::PixelNear(bitmap, 20, 10, 0));
   EXPECT_TRUE(ynktest::PixelNear(bitmap, 20, 30, 0xFF0000FF));
   ynktest::DumpIfFailed(bitmap, "bitmap");
@@ -297,12 +298,12 @@ TEST_F(HistoryTest, SelectedOverlapDrawsOlderOnTop) {
   m.Add(Head(YnkPen, 0xFF0000FF, 6), {{0, 20}, {40, 20}}, false);
   m.AddSelect(YnkSelect, {0, 1});
   QImage bitmap = ynktest::Blank(40, 40);
-  m.Execute(bitmap, selected);
+  Execute(m, bitmap, selected);
   QImage selection = ynktest::Blank(40, 40);
   ExecuteBitmap(selected, selection);
   EXPECT_TRUE(ynktest::PixelNear(selection, 20, 20, 0xFFFF0000));
   m.Add(YnkSelectNone);
-  m.Execute(bitmap, selected);
+  Execute(m, bitmap, selected);
   EXPECT_TRUE(ynktest::PixelNear(bitmap, 20, 20, 0xFF0000FF));
   ynktest::DumpIfFailed(selection, "selection");
   ynktest::DumpIfFailed(bitmap, "bitmap");

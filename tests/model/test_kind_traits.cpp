@@ -1,14 +1,14 @@
 // The kind table: the facts the rest of the program looks up, checked against the rules they
 // stand for (twins, capture and commit per kind, preview opacity and drawing) and against the
-// named kind groups computed from it.
+// named kind groups computed from it. The previews' pixels are tests/render/test_kind_drawing.
 #include <gtest/gtest.h>
 
-#include <QPainter>
 #include <map>
 
 #include "ModelTestUtil.h"
 #include "model/KindTraits.h"
-#include "model/Render.h"
+#include "render/KindDrawing.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -99,15 +99,15 @@ TEST(KindTraits, GroupsAgreeWithTheRows) {
     EXPECT_EQ(t.Cursor == TYnkCursor::Tinted, tinted) << k;
     // What a stocked pen may be is drawn, previewed and may be the user's tool.
     if (StockKinds.Contains(kind)) {
-      EXPECT_NE(t.Draw, nullptr) << k;
-      EXPECT_NE(t.Preview, nullptr) << k;
+      EXPECT_NE(KindDrawing(kind).Draw, nullptr) << k;
+      EXPECT_NE(KindDrawing(kind).Preview, nullptr) << k;
       EXPECT_TRUE(DrawKinds.Contains(kind)) << k;
     }
     // The groups named after a look are the kinds drawn with that look.
-    EXPECT_EQ(RainbowKinds.Contains(kind), t.Draw == DrawRainbowStroke) << k;
-    EXPECT_EQ(SArKinds.Contains(kind), t.Draw == DrawSArStroke) << k;
-    EXPECT_EQ(BArKinds.Contains(kind), t.Draw == DrawBArStroke) << k;
-    EXPECT_EQ(PlainKinds.Contains(kind), t.Draw == DrawStroke) << k;
+    EXPECT_EQ(RainbowKinds.Contains(kind), KindDrawing(kind).Draw == DrawRainbowStroke) << k;
+    EXPECT_EQ(SArKinds.Contains(kind), KindDrawing(kind).Draw == DrawSArStroke) << k;
+    EXPECT_EQ(BArKinds.Contains(kind), KindDrawing(kind).Draw == DrawBArStroke) << k;
+    EXPECT_EQ(PlainKinds.Contains(kind), KindDrawing(kind).Draw == DrawStroke) << k;
     // The history numbers the order kinds alone.
     EXPECT_EQ(t.Numbered, k == YnkOrderPen || k == YnkOrderMarker) << k;
   }
@@ -131,71 +131,6 @@ TEST(KindTraits, PreviewOpacity) {
       {YnkArc1Marker, 0.5f}, {YnkEditMove, 0.5f},    {YnkEditRotate, 0.5f}, {YnkEraser, 0.75f},
   };
   for (const Case& c : cases) EXPECT_EQ(KindTraits(c.kind).PreviewOpacity(), c.opacity) << c.kind;
-}
-
-// The preview of a stroke in progress shows its path as the recorded stroke will, without the
-// arrow heads and the badge, which appear with the commit.
-TEST(KindTraits, PreviewDrawsThePathOfTheRecordedStroke) {
-  const TPolygon points{{10, 30}, {30, 50}, {50, 20}, {70, 40}, {90, 30}, {100, 60}, {110, 20}};
-  auto draw = [&](TYnkHead head, auto operation) {
-    QImage img = ynktest::Blank(130, 80);
-    QPainter canvas(&img);
-    canvas.setRenderHint(QPainter::Antialiasing);
-    operation(canvas, head);
-    canvas.end();
-    return img;
-  };
-  struct Case {
-    TYnkType kind;
-    TYnkDrawFn expected;
-  };
-  const Case cases[] = {
-      {YnkPen, DrawStroke},
-      {YnkSArPen, DrawStroke},
-      {YnkBArPen, DrawStroke},
-      {YnkRbPen, DrawRainbowStroke},
-      {YnkOrderPen, DrawOrderBrush},
-      {YnkBrushPen, DrawBrushStroke},
-      {YnkMarker, DrawStroke},
-      {YnkSArMarker, DrawStroke},
-      {YnkBArMarker, DrawStroke},
-      {YnkRbMarker, DrawRainbowStroke},
-      {YnkOrderMarker, DrawOrderBrush},
-      {YnkBrushMarker, DrawBrushStroke},
-      {YnkEraser, DrawEraserTrail},
-      {YnkLinePen, DrawLineShape},
-      {YnkLSArPen, DrawLineShape},
-      {YnkLBArMarker, DrawLineShape},
-      {YnkRectPen, DrawRectShape},
-      {YnkOvalMarker, DrawOvalShape},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.kind));
-    TYnkHead head = ynktest::Head(c.kind, 0xFF2040C0, 6);
-    head.YnkOrder = 3;
-    const TYnkKindTraits& t = KindTraits(c.kind);
-    ASSERT_NE(t.Preview, nullptr);
-    const QImage preview =
-        draw(head, [&](QPainter& p, const TYnkHead& h) { t.Preview(p, h, points, 1.0f); });
-    const QImage expected =
-        draw(head, [&](QPainter& p, const TYnkHead& h) { c.expected(p, h, points); });
-    EXPECT_EQ(preview, expected);
-    EXPECT_FALSE(preview == ynktest::Blank(130, 80));
-  }
-  // The order stroke's preview is its brush stroke in the number's colour, with no badge.
-  TYnkHead order = ynktest::Head(YnkOrderPen, 0xFF2040C0, 6);
-  order.YnkOrder = 3;
-  const QImage withBadge =
-      draw(order, [&](QPainter& p, const TYnkHead& h) { DrawOrderStroke(p, h, points); });
-  const QImage preview = draw(order, [&](QPainter& p, const TYnkHead& h) {
-    KindTraits(YnkOrderPen).Preview(p, h, points, 1.0f);
-  });
-  EXPECT_NE(preview, withBadge);
-  EXPECT_TRUE(ynktest::PixelNear(preview, 20, 40, CycleColors[3], 4));
-  // The shapes in progress stand for the circle and the arc.
-  EXPECT_EQ(KindTraits(YnkArc0Pen).PreviewShape(points), CirclePoints(points));
-  EXPECT_EQ(KindTraits(YnkArc1Marker).PreviewShape(points), ArcPoints(points));
-  EXPECT_EQ(KindTraits(YnkPen).PreviewShape, nullptr);
 }
 
 }  // namespace

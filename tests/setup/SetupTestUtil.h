@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "settings/FrmSetup.h"
+#include "setup/FrmSetup.h"
 #include "support/Modal.h"
 #include "support/Pixels.h"
 

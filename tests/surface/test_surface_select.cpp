@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "SurfaceFixture.h"
-#include "model/Render.h"
 #include "model/Transforms.h"
+#include "render/Render.h"
 #include "resources/CursorSpots.h"
 #include "surface/YnkCursor.h"
 

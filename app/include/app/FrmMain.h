@@ -37,8 +37,8 @@
 #include "app/PenRules.h"
 #include "controls/FlatBtnCommon.h"
 #include "controls/FlatBtnMng.h"
-#include "model/YnkModel.h"
 #include "platform/Keys.h"
+#include "render/YnkRender.h"
 #include "settings/Settings.h"
 #include "surface/YnkImage.h"
 

@@ -7,7 +7,6 @@
 // cannot be used is recorded as it is or draws nothing.
 #pragma once
 
-#include <QImage>
 #include <functional>
 
 #include "model/YnkTypes.h"
@@ -61,9 +60,10 @@ class TYnkManager {
   void ChangeHookSet(TYnkChangeHook AHook) { FChangeHook = std::move(AHook); }
 
   // Frees the commands of SelectedList, replays the history, moves the selected copies into
-  // SelectedList (newest first) and renders the others into Bitmap through ExecuteBitmap
-  // (Bitmap is cleared first; a null Bitmap receives nothing). Sets SelectedRect.
-  void Execute(QImage& Bitmap, TYnkCommandList& SelectedList);
+  // SelectedList (newest first) and returns the others, for the renderer. Sets SelectedRect.
+  // The form that renders them into a bitmap is Execute(manager, Bitmap, SelectedList) of
+  // render/Render.h.
+  TYnkCommandList Execute(TYnkCommandList& SelectedList);
 
   bool CanUndo() const { return FCanUndo; }
   bool CanRedo() const { return FCanRedo; }

@@ -13,8 +13,6 @@
 
 #include "model/YnkTypes.h"
 
-class QPainter;
-
 // The layer a command goes to in ExecuteBitmap.
 enum class TYnkLayer { None, Pen, Marker, Eraser };
 
@@ -66,12 +64,27 @@ enum class TYnkCursor {
   SpotComplement,  // the pointer spot in the complementary colour
 };
 
-// Draws a command with the given head through the points on a painter the caller has begun.
-using TYnkDrawFn = void (*)(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints);
-// Draws the preview of a kind in progress; AZoom is the view's scale, for outlines that keep
-// one screen pixel.
-using TYnkPreviewFn = void (*)(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APoints,
-                               float AZoom);
+// The drawing operations of the kinds, by name; the renderer (render/KindDrawing.h) maps each
+// to its function. The preview of a kind in progress names one too: the selection outlines
+// keep one screen pixel at every zoom, the others draw as the recorded command does.
+enum class TYnkDraw : uint8_t {
+  None,
+  Stroke,
+  RainbowStroke,
+  SArStroke,
+  BArStroke,
+  OrderStroke,
+  OrderBrush,  // the order stroke without its badge
+  BrushStroke,
+  EraserTrail,
+  LineShape,
+  RectShape,
+  OvalShape,
+  SelectLasso,  // preview only: the lasso being drawn
+  SelectRect,   // preview only: the rectangle being dragged
+};
+inline constexpr int YnkDrawCount = static_cast<int>(TYnkDraw::SelectRect) + 1;
+
 // The polygon a shape in progress stands for, from its captured points.
 using TYnkShapeFn = TPolygon (*)(const TPolygon& APoints);
 
@@ -106,10 +119,10 @@ struct TYnkKindTraits {
   // The cap the user's tool of this kind draws with.
   TStrokeCap Cap = TStrokeCap::Round;
   TYnkLayer Layer = TYnkLayer::None;
-  // The drawing of a recorded command (ExecuteBitmap on Layer, ExecuteBitmapTemp); null: none.
-  TYnkDrawFn Draw = nullptr;
-  // The drawing of the kind in progress; null: nothing is drawn.
-  TYnkPreviewFn Preview = nullptr;
+  // The drawing of a recorded command (ExecuteBitmap on Layer, ExecuteBitmapTemp); None: none.
+  TYnkDraw Draw = TYnkDraw::None;
+  // The drawing of the kind in progress; None: nothing is drawn.
+  TYnkDraw Preview = TYnkDraw::None;
   // The polygon previewed instead of the captured points; null: the points themselves.
   TYnkShapeFn PreviewShape = nullptr;
   TTmpUpdate Update = TTmpUpdate::Whole;

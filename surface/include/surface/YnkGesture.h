@@ -18,8 +18,8 @@
 #include <functional>
 #include <optional>
 
-#include "model/YnkModel.h"
 #include "platform/Keys.h"
+#include "render/YnkRender.h"
 #include "settings/Settings.h"
 #include "surface/YnkView.h"
 

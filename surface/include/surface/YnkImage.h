@@ -40,7 +40,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "model/YnkModel.h"
+#include "render/YnkRender.h"
 #include "settings/Settings.h"
 #include "surface/PictureFile.h"
 #include "surface/YnkGesture.h"

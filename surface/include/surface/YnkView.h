@@ -22,7 +22,7 @@
 #include <QSize>
 #include <cstdint>
 
-#include "model/YnkModel.h"
+#include "render/YnkRender.h"
 
 // What the view tells its owner.
 class TYnkViewClient {

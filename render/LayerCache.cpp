@@ -1,4 +1,4 @@
-#include "model/LayerCache.h"
+#include "render/LayerCache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "model/History.h"
-#include "model/Render.h"
-#include "model/RowSpans.h"
+#include "render/Render.h"
+#include "render/RowSpans.h"
 
 class TYnkLayerCache {
  public:

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/Monitors.h"
-#include "settings/FrmSetup.h"
+#include "setup/FrmSetup.h"
 
 namespace {
 

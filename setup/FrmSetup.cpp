@@ -1,6 +1,6 @@
 // Building the setup dialog: the left column, the six pages and the bottom bar. Positions
 // and sizes are fixed: the dialog has one size and no layout that would move them.
-#include "settings/FrmSetup.h"
+#include "setup/FrmSetup.h"
 
 #include <QFont>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include <QSignalBlocker>
 #include <cmath>
 
-#include "model/Render.h"
-#include "settings/FrmSetup.h"
+#include "render/Render.h"
+#include "setup/FrmSetup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/Render.h"
+#include "render/Render.h"
 
 #include <QFont>
 #include <QPaintDevice>
@@ -11,8 +11,8 @@
 
 #include <sys/mman.h>
 
-#include "model/Blend.h"
 #include "model/Transforms.h"
+#include "render/Blend.h"
 
 QColor ToQColor(TAlphaColor color) {
   return QColor::fromRgba(color);
@@ -457,7 +457,11 @@ void DrawOvalShape(QPainter& canvas, const TYnkHead& head, const TPolygon& point
 }
 
 void DrawCommand(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
-  if (const TYnkDrawFn draw = KindTraits(head.YnkType).Draw) draw(canvas, head, points);
+  if (const TYnkDrawFn draw = KindDrawing(head.YnkType).Draw) draw(canvas, head, points);
+}
+
+void Execute(TYnkManager& AManager, QImage& Bitmap, TYnkCommandList& SelectedList) {
+  ExecuteBitmap(AManager.Execute(SelectedList), Bitmap);
 }
 
 void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap) {

@@ -1,4 +1,4 @@
-#include "model/Blend.h"
+#include "render/Blend.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

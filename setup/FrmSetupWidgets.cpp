@@ -1,4 +1,4 @@
-#include "settings/FrmSetupWidgets.h"
+#include "setup/FrmSetupWidgets.h"
 
 #include <QColorDialog>
 #include <QKeyEvent>

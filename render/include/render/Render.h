@@ -15,9 +15,11 @@
 #include <span>
 #include <vector>
 
+#include "model/History.h"
 #include "model/KindTraits.h"
-#include "model/RowSpans.h"
 #include "model/YnkTypes.h"
+#include "render/KindDrawing.h"
+#include "render/RowSpans.h"
 
 // Conversions at the painter.
 QColor ToQColor(TAlphaColor color);
@@ -26,6 +28,11 @@ Qt::PenCapStyle ToQtCapStyle(TStrokeCap cap);
 
 // The layer a command of the kind goes to in ExecuteBitmap (its row's Layer).
 TYnkLayer CommandLayer(TYnkType kind);
+
+// TYnkManager.Execute with the rendering: frees SelectedList, moves the selected copies of the
+// replay into it (newest first), sets the manager's SelectedRect and renders the others into
+// Bitmap through ExecuteBitmap (Bitmap is cleared first; a null Bitmap receives nothing).
+void Execute(TYnkManager& AManager, QImage& Bitmap, TYnkCommandList& SelectedList);
 
 // Renders ExecuteList into Bitmap, which is cleared first: pens on an opaque layer, markers on
 // their own layer composed above it at MarkerOpacity, erasers clearing earlier pixels of both.

@@ -1,4 +1,4 @@
-#include "model/RowSpans.h"
+#include "render/RowSpans.h"
 
 #include <algorithm>
 

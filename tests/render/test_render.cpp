@@ -10,8 +10,8 @@
 #include <random>
 
 #include "ModelTestUtil.h"
-#include "model/Blend.h"
-#include "model/Render.h"
+#include "render/Blend.h"
+#include "render/Render.h"
 
 namespace {
 

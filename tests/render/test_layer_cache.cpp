@@ -6,7 +6,7 @@
 #include <random>
 
 #include "ModelTestUtil.h"
-#include "model/YnkModel.h"
+#include "render/YnkRender.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ std::vector<TYnkType> StrokeKinds() {
   std::vector<TYnkType> kinds;
   for (int k = 0; k < YnkTypeCount; ++k) {
     const TYnkKindTraits& t = KindTraits(static_cast<TYnkType>(k));
-    if (t.Entry == TYnkEntry::Stroke && t.Layer != TYnkLayer::None && t.Draw != nullptr)
+    if (t.Entry == TYnkEntry::Stroke && t.Layer != TYnkLayer::None &&
+        KindDrawing(static_cast<TYnkType>(k)).Draw != nullptr)
       kinds.push_back(static_cast<TYnkType>(k));
   }
   return kinds;
@@ -135,7 +136,7 @@ void RunHistory(uint32_t ASeed, int ASteps) {
     walker.Step();
     const QImage before = cached.copy();
     const QRect changed = cache.Update(walker.Manager(), cached);
-    walker.Manager().Execute(reference, selected);
+    Execute(walker.Manager(), reference, selected);
     ASSERT_EQ(cache.HasSelection(), !selected.empty()) << "seed " << ASeed << " step " << step;
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
@@ -216,7 +217,7 @@ TEST(LayerCache, NewSizeOrResetDrawsEverything) {
   EXPECT_EQ(cache.Update(manager, larger), larger.rect());
   QImage reference = Blank(kW * 2, kH * 2);
   TYnkCommandList selected;
-  manager.Execute(reference, selected);
+  Execute(manager, reference, selected);
   EXPECT_EQ(MaxDifference(larger, reference), 0);
   larger.fill(0xFF123456u);  // drawn over by someone else: a reset brings it back
   cache.Reset();

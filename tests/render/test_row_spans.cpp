@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "model/RowSpans.h"
+#include "render/RowSpans.h"
 
 namespace {
 

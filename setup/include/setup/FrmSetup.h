@@ -27,8 +27,8 @@
 #include <QStackedWidget>
 #include <array>
 
-#include "settings/FrmSetupWidgets.h"
 #include "settings/Settings.h"
+#include "setup/FrmSetupWidgets.h"
 
 class TFrmSetup : public QDialog {
   Q_OBJECT

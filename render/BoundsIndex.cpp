@@ -1,4 +1,4 @@
-#include "model/BoundsIndex.h"
+#include "render/BoundsIndex.h"
 
 #include <algorithm>
 
