@@ -24,7 +24,7 @@ void MarqueePreview(QPainter& ACanvas, const TYnkHead&, const TPolygon& APoints,
 }
 
 struct TDrawRow {
-  TYnkDraw Op;
+  TYnkDraw Op = TYnkDraw::None;
   TYnkKindDrawing Drawing;
 };
 
