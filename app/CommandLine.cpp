@@ -48,7 +48,7 @@ QString HelpRow(const QString& AName, const QString& AText) {
 
 QString HelpText() {
   QString t;
-  t += QStringLiteral("Usage: %1 [ACTION...]\n\n").arg(ProgramName);
+  t += QStringLiteral("Usage: %1 [--no-splash] [ACTION...]\n\n").arg(ProgramName);
   t += QStringLiteral(
       "Draw over the screen. One program runs per display: started again without an\n"
       "action, it only says that it runs already. With actions, the running program\n"
@@ -62,6 +62,9 @@ QString HelpText() {
     t += HelpRow(name, QLatin1String(row.Help));
   }
   t += QStringLiteral("\nOther options:\n");
+  t += HelpRow(QStringLiteral("--no-splash"),
+               QStringLiteral("Start without the start-up picture, the overlay at once (a start "
+                              "with an action never shows it)."));
   t += HelpRow(QStringLiteral("-h, --help"), QStringLiteral("Show this help and exit."));
   t += HelpRow(QStringLiteral("--version"), QStringLiteral("Show the version and exit."));
   t += HelpRow(QStringLiteral("-display D"),
@@ -98,8 +101,10 @@ TCommandLine CommandLineParse(const QStringList& AArgs, const QString& ACurrentD
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption noSplash(QStringLiteral("no-splash"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(noSplash);
   QMap<QString, const TDesktopActionRow*> actions;
   for (const TDesktopActionRow& row : DesktopActions) {
     const QString name = QLatin1String(row.Option);
@@ -159,6 +164,7 @@ TCommandLine CommandLineParse(const QStringList& AArgs, const QString& ACurrentD
     }
     out.Requests.push_back(request);
   }
+  out.NoSplash = parser.isSet(noSplash);
   out.Display = parser.isSet(QStringLiteral("display")) ? parser.value(QStringLiteral("display"))
                                                         : ADisplayEnv;
   return out;

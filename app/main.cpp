@@ -1,9 +1,12 @@
-// The program: the splash, then the main window, the setup dialog and the about box, and the
-// event loop until the close command.
+// The program: the splash (unless started for an action or with --no-splash) with the main
+// window, the setup dialog and the about box made behind it, and the event loop until the
+// close command.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIcon>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -63,18 +66,31 @@ int main(int argc, char* argv[]) {
 
   int result = 1;
   try {
-    {
-      TSplashFrm splash;
-      splash.show();
+    // Shown first, so it paints while the window is made behind it; gone after its time.
+    std::unique_ptr<TSplashFrm> splash;
+    QElapsedTimer splashShown;
+    if (commandLine.SplashShown()) {
+      splash = std::make_unique<TSplashFrm>();
+      splash->show();
       QCoreApplication::processEvents();
-      Pause(SplashShowMs);
+      splashShown.start();
+      // The desktop's picture is taken while the splash is up: not with the splash in it.
+      CaptureExcludeAdd(splash.get());
     }
     // Outlives the window, which records into it.
     TDrawingJournal journal(TDrawingJournal::DefaultFolder());
     TFrmMain frmMain(nullptr, &journal);
     frmMain.FrmSetup = new TFrmSetup(&frmMain);
     frmMain.FrmAbout = new TFrmAbout(&frmMain);
-    frmMain.show();
+    if (splash) {
+      Pause(std::max<int>(0, SplashShowMs - static_cast<int>(splashShown.elapsed())));
+      // The overlay is up before the splash goes.
+      frmMain.show();
+      CaptureExcludeRemove(splash.get());
+      splash.reset();
+    } else {
+      frmMain.show();
+    }
     TTrayIcon tray(frmMain);
     DesktopControlAttach(control, frmMain, commandLine.Requests);
     result = QApplication::exec();

@@ -231,7 +231,7 @@ QString TE2E::Output() const {
   return QString::fromLocal8Bit(FProcess->readAll());
 }
 
-unsigned long TE2E::WaitOverlay(const QRect& AMonitor) {
+unsigned long TE2E::WaitOverlay(const QRect& AMonitor, int ATimeoutMs) {
   const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
   Window found = 0;
   WaitUntil(
@@ -247,7 +247,7 @@ unsigned long TE2E::WaitOverlay(const QRect& AMonitor) {
         }
         return false;
       },
-      20000);
+      ATimeoutMs);
   FOverlay = found;
   return found;
 }

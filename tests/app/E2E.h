@@ -62,8 +62,8 @@ class TE2E {
   int WaitEnded(int ATimeoutMs = 20000);
   QString Output() const;
   // The overlay: a viewable window of the program named "Ynkora Desktop" with the size of
-  // AMonitor; 0 when none came within the time limit. Remembered for the calls below.
-  unsigned long WaitOverlay(const QRect& AMonitor);
+  // AMonitor; 0 when none came within ATimeoutMs. Remembered for the calls below.
+  unsigned long WaitOverlay(const QRect& AMonitor, int ATimeoutMs = 20000);
   unsigned long OverlayWindow() const { return FOverlay; }
   // The overlay's place on the screen.
   QRect OverlayRect();

@@ -116,6 +116,39 @@ TEST(CommandLineTest, HelpListsEveryActionAndVersionTheBuild) {
             QStringLiteral("ynkora-desktop %1\n").arg(VersionText()));
 }
 
+// A plain start shows the splash; --no-splash or any action (a desktop hotkey's start) does not.
+TEST(CommandLineTest, SplashOnlyForAPlainStart) {
+  struct TCase {
+    QStringList args;
+    bool noSplash = false;
+    bool splash = false;
+    std::vector<TDesktopRequest> requests;
+  };
+  const TCase cases[] = {
+      {{}, false, true, {}},
+      {{"-platform", "xcb"}, false, true, {}},
+      {{"--no-splash"}, true, false, {}},
+      {{"--pen"}, false, false, {Req(A::Pen)}},
+      {{"--toggle"}, false, false, {Req(A::Toggle)}},
+      {{"--whiteboard", "--no-splash", "--undo"}, true, false, {Req(A::Whiteboard), Req(A::Undo)}},
+      {{"--no-splash", "--no-splash"}, true, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const TCommandLine cl =
+        CommandLineParse(QStringList{QStringLiteral("ynkora-desktop")} + c.args, "/", ":0");
+    ASSERT_EQ(cl.Outcome, TOutcome::Run) << cl.Text.toStdString();
+    EXPECT_EQ(cl.NoSplash, c.noSplash);
+    EXPECT_EQ(cl.SplashShown(), c.splash);
+    EXPECT_EQ(cl.Requests, c.requests);
+  }
+  EXPECT_EQ(
+      CommandLineParse({QStringLiteral("x"), QStringLiteral("--no-splash=1")}, "/", "").Outcome,
+      TOutcome::Error);
+  EXPECT_TRUE(CommandLineParse({QStringLiteral("x"), QStringLiteral("--help")}, "/", "")
+                  .Text.contains(QLatin1String("--no-splash")));
+}
+
 TEST(CommandLineTest, DisplayFromQtsOptionElseTheEnvironment) {
   EXPECT_EQ(CommandLineParse({QStringLiteral("x")}, "/", QStringLiteral(":3")).Display,
             QStringLiteral(":3"));

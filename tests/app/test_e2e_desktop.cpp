@@ -269,3 +269,29 @@ TEST_F(DesktopE2E, AnActionWithoutARunningProgramStartsOne) {
   ASSERT_FALSE(board.isNull());
   EXPECT_TRUE(Near(board.pixel(965, 555), White));
 }
+
+// Started for an action, as a desktop hotkey starts it, or with --no-splash, the program puts
+// its overlay up without the splash.
+TEST_F(DesktopE2E, AStartForAnActionOrWithoutSplashShowsNoSplash) {
+  struct TCase {
+    QStringList args;
+    bool whole = false;  // the mode: a drawing mode takes all input
+  };
+  const TCase cases[] = {
+      {Args({"--pen"}), true},
+      {Args({"--no-splash"}), false},
+      {Args({"--no-splash", "--whiteboard"}), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    ASSERT_TRUE(E.Start(SetupIni(MonitorIndex), c.args));
+    bool splash = false;
+    ASSERT_TRUE(Within([&] {
+      splash = splash || E.WaitProgramWindow(QStringLiteral("Form1"), 0) != 0;
+      return E.WaitOverlay(M, 0) != 0;
+    })) << "the overlay did not appear";
+    EXPECT_FALSE(splash) << "a splash showed";
+    EXPECT_TRUE(WaitWhole(c.whole));
+    E.Stop();
+  }
+}

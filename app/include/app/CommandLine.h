@@ -1,5 +1,6 @@
 // The program's command line: the desktop actions of app/DesktopActions.h as options
-// (--toggle, --pen, ..., --stocked N, --save FILE, --copy, --quit), --help and --version.
+// (--toggle, --pen, ..., --stocked N, --save FILE, --copy, --quit), --no-splash, --help and
+// --version.
 // Qt's own options (-platform, -display, -style, ...) are let through for the application
 // object. Parsed before anything starts, so --help, --version and a bad command line never
 // need a display or a bus.
@@ -21,6 +22,12 @@ struct TCommandLine {
   std::vector<TDesktopRequest> Requests;
   // The X display the program will use: Qt's -display option, else ADisplayEnv.
   QString Display;
+  // --no-splash was given.
+  bool NoSplash = false;
+
+  // A program started plainly shows its splash; one started for an action (as a desktop
+  // hotkey starts it) or with --no-splash has its overlay up at once.
+  bool SplashShown() const { return !NoSplash && Requests.empty(); }
 };
 
 // Exit statuses.
