@@ -2,6 +2,7 @@
 // bounds, leaks, undefined behaviour, allocations out of proportion to the input), it checks
 // that what the reader accepts writes back to the same bytes, and that the histories it
 // rebuilds survive a compaction: their snapshot, read and replayed, gives the same snapshot.
+// A damaged journal keeps exactly the whole records before the damage.
 // Each input is read as it is, and once more with its checks made right, so that mutations
 // reach the record decoders and the replay instead of stopping at a checksum.
 #include <zlib.h>
@@ -57,9 +58,12 @@ std::vector<uint8_t> ChecksMadeRight(std::span<const uint8_t> AInput) {
 void ReadAndReplay(std::span<const uint8_t> AInput) {
   const TJournalRead read = JournalRead(AInput);
   Check(read.GoodSize <= AInput.size());
-  if (!read.Readable) return;
+  if (!read.Readable && !read.Damaged) {
+    Check(read.Records.empty());
+    return;
+  }
 
-  // Accepted bytes are exactly what the records write.
+  // Accepted bytes are exactly what the records write; damage keeps what came before it.
   if (read.GoodSize == 0) {
     Check(read.Records.empty());
   } else {
@@ -68,9 +72,16 @@ void ReadAndReplay(std::span<const uint8_t> AInput) {
     Check(again.size() == read.GoodSize);
     Check(std::memcmp(again.data(), AInput.data(), again.size()) == 0);
   }
-  Check(read.TornTail == (read.GoodSize < AInput.size()));
+  if (read.Damaged) {
+    Check(!read.Readable && !read.TornTail && read.GoodSize >= JournalHeaderSize);
+    Check(read.DamagedAt == read.GoodSize && read.DamagedAt < AInput.size());
+    Check(read.RecordsAfter <= (AInput.size() - read.DamagedAt) / JournalFrameSize);
+  } else {
+    Check(read.TornTail == (read.GoodSize < AInput.size()));
+  }
 
-  // A restore stops at the first record that does not fit, as the program does.
+  // A restore stops at the first record that does not fit, as the program does, and the
+  // records of a damaged journal before the damage are salvaged the same way.
   TJournalHistories histories;
   std::string error;
   for (const TJournalRecord& r : read.Records) {

@@ -279,6 +279,32 @@ uint32_t LoadU32(const uint8_t* AAt) {
   return v;
 }
 
+// A whole frame at the start of AData: both checks hold and it fits. Its size, or 0.
+size_t WholeFrameAt(std::span<const uint8_t> AData) {
+  if (AData.size() < JournalFrameSize) return 0;
+  if (Crc(AData.first(5)) != LoadU32(AData.data() + 5)) return 0;
+  const uint32_t length = LoadU32(AData.data());
+  if (length > JournalMaxPayload || AData.size() - JournalFrameSize < length) return 0;
+  const size_t frame = JournalFrameSize + length;
+  return Crc(AData.first(frame - 4)) == LoadU32(AData.data() + frame - 4) ? frame : 0;
+}
+
+// How many whole frames follow from AFrom on, found byte by byte where the framing is lost.
+// Only counted: what comes after damage may depend on what the damage took.
+size_t WholeFramesFrom(std::span<const uint8_t> AData, size_t AFrom) {
+  size_t count = 0;
+  for (size_t pos = AFrom; pos + JournalFrameSize <= AData.size();) {
+    const size_t frame = WholeFrameAt(AData.subspan(pos));
+    if (frame == 0) {
+      ++pos;
+      continue;
+    }
+    ++count;
+    pos += frame;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::vector<uint8_t> JournalHeader() {
@@ -307,6 +333,15 @@ void JournalEncode(const TJournalRecord& ARecord, std::vector<uint8_t>& AOut) {
 TJournalRead JournalRead(std::span<const uint8_t> AData) {
   TJournalRead out;
   const auto unreadable = [&out](std::string AWhy) {
+    out.Readable = false;
+    out.Error = std::move(AWhy);
+    return std::move(out);
+  };
+  // A record in the middle that cannot be used: what came before it is kept.
+  const auto damaged = [&out, AData](size_t AAt, std::string AWhy) {
+    out.Damaged = true;
+    out.DamagedAt = AAt;
+    out.RecordsAfter = WholeFramesFrom(AData, AAt + 1);
     out.Readable = false;
     out.Error = std::move(AWhy);
     return std::move(out);
@@ -347,9 +382,9 @@ TJournalRead JournalRead(std::span<const uint8_t> AData) {
         out.TornTail = true;
         break;
       }
-      return unreadable("the record" + where() + " is damaged");
+      return damaged(pos, "the record" + where() + " is damaged");
     }
-    if (length > JournalMaxPayload) return unreadable("the record" + where() + " is too long");
+    if (length > JournalMaxPayload) return damaged(pos, "the record" + where() + " is too long");
     const size_t frame = JournalFrameSize + length;
     if (rest.size() < frame) {
       out.TornTail = true;
@@ -360,12 +395,12 @@ TJournalRead JournalRead(std::span<const uint8_t> AData) {
         out.TornTail = true;
         break;
       }
-      return unreadable("the record" + where() + " is damaged");
+      return damaged(pos, "the record" + where() + " is damaged");
     }
     TJournalRecord record;
     if (!DecodePayload(type, rest.subspan(JournalFrameHeadSize, length), record))
-      return unreadable("the record" + where() +
-                        " has a type or content this version does not know");
+      return damaged(pos,
+                     "the record" + where() + " has a type or content this version does not know");
     out.Records.push_back(std::move(record));
     pos += frame;
     out.GoodSize = pos;

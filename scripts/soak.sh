@@ -92,6 +92,16 @@ rss_kb() {
   awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null
 }
 
+journal="$XDG_STATE_HOME/Mirelta/ynkora-desktop/journal.ynkj"
+journal_bytes() {
+  stat -c %s "$journal" 2>/dev/null || echo 0
+}
+# After the first minute: RSS then, and the bytes appended to the journal since (growth
+# between samples; a compaction shrinks the file and is not counted as recorded).
+rss_minute=""
+recorded=0
+journal_last=0
+strokes_minute=0
 rss_start=""
 rss_peak=0
 rss_end=0
@@ -110,6 +120,17 @@ while kill -0 "$driver_pid" 2>/dev/null; do
         rss_start=$rss
         cpu_start=$cpu
         t_start=$(date +%s.%N)
+      fi
+      if [[ -n "$rss_start" ]]; then
+        size=$(journal_bytes)
+        if [[ -z "$rss_minute" ]] &&
+          awk -v a="$t_start" -v b="$(date +%s.%N)" 'BEGIN { exit !(b - a >= 60) }'; then
+          rss_minute=$rss
+          strokes_minute=$(sed -n 's/.* \([0-9]*\) strokes,.*/\1/p' "$work/driver.log" | tail -n 1)
+        elif [[ -n "$rss_minute" ]] && ((size > journal_last)); then
+          recorded=$((recorded + size - journal_last))
+        fi
+        journal_last=$size
       fi
       if ((rss > rss_peak)); then rss_peak=$rss; fi
       rss_end=$rss
@@ -157,6 +178,16 @@ if [[ -n "$rss_start" ]]; then
       printf "  RSS: start %.1f MB, end %.1f MB, peak %.1f MB (sampled; VmHWM %.1f MB)\n",
         s / 1024, e / 1024, p / 1024, h / 1024
       printf "  CPU: %.1f s over %.0f s (%.1f%% of a core)\n", cpu, wall, share }'
+fi
+if [[ -n "$rss_minute" ]]; then
+  strokes_end=$(value strokes)
+  awk -v m="$rss_minute" -v e="$rss_end" -v r="$recorded" -v s0="${strokes_minute:-0}" \
+    -v s1="${strokes_end:-0}" 'BEGIN {
+      grown = (e - m) * 1024; n = s1 - s0
+      printf "  after the first minute: RSS %+.1f MB, journal recorded %.1f MB", grown / 1048576, r / 1048576
+      if (r > 0) printf " (RSS growth %.2f times that)", grown / r
+      if (n > 0) printf ", %.0f journal bytes per stroke over %d strokes", r / n, n
+      printf "\n" }'
 fi
 if [[ -n "$summary" ]]; then
   echo "  longest input-to-screen delay: $(value delay_max_ms) ms (mean $(value delay_mean_ms) ms" \

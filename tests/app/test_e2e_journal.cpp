@@ -1,7 +1,13 @@
 // The drawing journal with the real program: killed with SIGKILL in the middle of a burst of
-// strokes, started again, the ink is back and undo takes back the last stroke.
+// strokes, started again, the ink is back and undo takes back the last stroke. A flipped byte
+// in the middle brings back the strokes before it; a lock that is a folder still brings the
+// drawing back; a FIFO in the journal's place does not hang the start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include "E2E.h"
@@ -64,6 +70,23 @@ class JournalE2ETest : public ::testing::Test {
                        [AColor](QRgb p) { return ChannelDistance(p, AColor) <= Tolerance; });
   }
 
+  QString Folder() const { return E.TempPath(QStringLiteral("state/Mirelta/ynkora-desktop")); }
+  QString Journal() const { return Folder() + QStringLiteral("/journal.ynkj"); }
+  QByteArray JournalBytes() const {
+    QFile f(Journal());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void DrawStrokes(int AFrom, int ATo) {
+    for (int i = AFrom; i < ATo; ++i) {
+      E.Drag({{400, Row(i)}, {800, Row(i) + 3}, {1200, Row(i)}});
+      ASSERT_TRUE(Shows(Ink(i), Red)) << "stroke " << i << " not drawn";
+    }
+  }
+  QStringList Broken() const {
+    return QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")},
+                                    QDir::Files | QDir::System);
+  }
+
   TE2E E;
   QRgb Background = 0;
 };
@@ -100,4 +123,84 @@ TEST_F(JournalE2ETest, InkIsBackAfterAKillInTheMiddleOfABurstOfStrokes) {
   E.Click(undo.x(), undo.y());
   EXPECT_TRUE(Shows(Ink(Strokes - 1), Background)) << "undo did not take back the last stroke";
   EXPECT_TRUE(Shows(Ink(Strokes - 2), Red));
+}
+
+TEST_F(JournalE2ETest, FlippedByteInTheMiddleBringsBackTheStrokesBeforeIt) {
+  Launch();
+  PenMode();
+  DrawStrokes(0, 6);
+  E.Stop();
+  // The frames of the file: a byte in the middle of the fourth stroke's record flipped.
+  QByteArray bytes = JournalBytes();
+  std::vector<qsizetype> strokes;
+  for (qsizetype pos = 16; pos + 13 <= bytes.size();) {
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<quint32>(static_cast<uchar>(bytes[pos + i])) << (8 * i);
+    if (bytes[pos + 4] == 1) strokes.push_back(pos);
+    pos += 13 + static_cast<qsizetype>(length);
+  }
+  ASSERT_EQ(strokes.size(), 6u);
+  bytes[strokes[3] + 40] = static_cast<char>(bytes[strokes[3] + 40] ^ 0x20);
+  QFile f(Journal());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+  f.close();
+
+  Launch();
+  EXPECT_NE(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop")), 0u) << "no notice";
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Shows(Ink(i), Red)) << "stroke " << i << " is lost";
+  // No ink where the later ones were (the notice may lie over some of them).
+  for (int i = 3; i < 6; ++i)
+    EXPECT_GT(ChannelDistance(E.Pixel(Ink(i).x(), Ink(i).y()), Red), Tolerance)
+        << "stroke " << i << " came back from after the damage";
+  ASSERT_EQ(Broken().size(), 1u);
+  E.Stop();
+  // The salvage is the journal now: the strokes before the damage, whole, and nothing after.
+  const QByteArray salvaged = JournalBytes();
+  int count = 0;
+  qsizetype pos = 16;
+  while (pos + 13 <= salvaged.size()) {
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<quint32>(static_cast<uchar>(salvaged[pos + i])) << (8 * i);
+    count += salvaged[pos + 4] == 1 ? 1 : 0;
+    pos += 13 + static_cast<qsizetype>(length);
+  }
+  EXPECT_EQ(pos, salvaged.size());
+  EXPECT_EQ(count, 3);
+}
+
+TEST_F(JournalE2ETest, LockThatIsAFolderStillBringsTheDrawingBack) {
+  Launch();
+  PenMode();
+  DrawStrokes(0, 3);
+  E.Stop();
+  const QString lock = Folder() + QStringLiteral("/journal.lock");
+  ASSERT_TRUE(QFile::remove(lock));
+  ASSERT_TRUE(QDir().mkdir(lock));
+  const QByteArray before = JournalBytes();
+
+  Launch();
+  EXPECT_NE(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop")), 0u) << "no notice";
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Shows(Ink(i), Red)) << "stroke " << i << " is lost";
+  // Recording is off for this run: the journal stays as it was.
+  E.Stop();
+  EXPECT_EQ(JournalBytes(), before);
+}
+
+TEST_F(JournalE2ETest, FifoInPlaceOfTheJournalDoesNotHangTheStart) {
+  ASSERT_TRUE(QDir().mkpath(Folder()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Journal()).constData(), 0600), 0);
+  Launch();
+  EXPECT_NE(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop")), 0u) << "no notice";
+  ASSERT_EQ(Broken().size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(Folder() + QLatin1Char('/') + Broken()[0]).constData(), &st),
+            0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // A journal of its own from then on.
+  E.Stop();
+  EXPECT_TRUE(QFileInfo(Journal()).isFile());
+  EXPECT_TRUE(JournalBytes().startsWith(QByteArray("YNKJ\r\n\x1a\n", 8)));
 }

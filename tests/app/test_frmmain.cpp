@@ -1061,6 +1061,61 @@ TEST_F(FrmMainTest, NextStartBringsBackEveryDrawingAndThePicture) {
   Main.reset();
 }
 
+TEST_F(FrmMainTest, JournalDamageAndALockOutOfReachStillBringTheDrawingsBack) {
+  const QString folder = Path("state");
+  const QString file = folder + QStringLiteral("/journal.ynkj");
+  auto journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  Main->ModeToggle();
+  std::vector<std::vector<uint8_t>> states;
+  std::vector<int64_t> ends;
+  for (int i = 0; i < 4; ++i) {
+    states.push_back(Written(*Main));
+    ends.push_back(journal->Size());
+    Draw(QPoint(50, 50 + 20 * i), QPoint(150, 60 + 20 * i));
+  }
+  const std::vector<uint8_t> drawn = Written(*Main);
+  Main.reset();
+  journal.reset();
+
+  // A lock that is a folder: the drawing comes back, and the notice says it is not kept.
+  const QString lock = folder + QStringLiteral("/journal.lock");
+  ASSERT_TRUE(QFile::remove(lock));
+  ASSERT_TRUE(QDir().mkdir(lock));
+  journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  EXPECT_EQ(Written(*Main), drawn);
+  Main->show();
+  ASSERT_TRUE(WaitUntil([] { return NoticeBox() != nullptr; }));
+  EXPECT_TRUE(NoticeBox()->text().contains(QStringLiteral("were brought back")))
+      << NoticeBox()->text().toStdString();
+  EXPECT_TRUE(NoticeBox()->text().contains(QStringLiteral("not kept")));
+  NoticeBox()->close();
+  Main.reset();
+  journal.reset();
+  ASSERT_TRUE(QDir().rmdir(lock));
+
+  // A flipped byte in the third stroke's record: the two before it come back.
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  const qsizetype at = ends[2] + 30;
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x08);
+  ASSERT_TRUE(f.seek(0));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+  f.close();
+  journal = std::make_unique<TDrawingJournal>(folder);
+  Main = std::make_unique<TFrmMain>(nullptr, journal.get());
+  EXPECT_EQ(Written(*Main), states[2]);
+  EXPECT_EQ(Mng(0)->Replay().size(), 2u);
+  Main->show();
+  ASSERT_TRUE(WaitUntil([] { return NoticeBox() != nullptr; }));
+  EXPECT_TRUE(NoticeBox()->text().contains(QStringLiteral("2 entries")))
+      << NoticeBox()->text().toStdString();
+  NoticeBox()->close();
+  Main.reset();
+}
+
 TEST_F(FrmMainTest, JournalThatCannotBeReadIsToldOnceAndTheWindowStartsClean) {
   const QString folder = Path("state");
   ASSERT_TRUE(QDir().mkpath(folder));

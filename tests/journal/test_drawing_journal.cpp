@@ -1,17 +1,24 @@
 // The journal on disk: what one run records the next run gets back; a crash in the middle
-// of a write loses only the torn record; a damaged journal is kept aside, never deleted; a
-// second program does not touch the first one's journal; compaction keeps the file bounded
-// without losing anything; a failed write leaves a journal that still reads.
+// of a write loses only the torn record; a damaged journal is kept aside, never deleted, and
+// what came before the damage comes back; a second program does not touch the first one's
+// journal; a lock or a journal out of reach still lets the drawings come back, or leaves the
+// journal for the next start; compaction keeps the file bounded without losing anything; a
+// failed write leaves a journal that still reads.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include "JournalTestUtil.h"
@@ -357,4 +364,352 @@ TEST(DrawingJournalFolder, FollowsXdgStateHome) {
     qputenv("XDG_STATE_HOME", saved);
   else
     qunsetenv("XDG_STATE_HOME");
+}
+
+// ---- Damage in the middle ----
+
+namespace {
+
+// Strokes in history 0 and the journal's size after each: record i lies between Ends[i] and
+// Ends[i + 1]. States[i] is the drawing after the first i strokes.
+struct TStrokes {
+  std::vector<int64_t> Ends;
+  std::vector<TJournalHistories> States;
+};
+
+}  // namespace
+
+TEST_F(DrawingJournalTest, DamageInTheMiddleKeepsEveryWholeRecordBeforeIt) {
+  constexpr int Count = 12;
+  TStrokes drawn;
+  {
+    auto journal = Open();
+    TJournalHistories h = journal->TakeRestored();
+    for (int i = 0; i < Count; ++i) {
+      drawn.Ends.push_back(journal->Size());
+      drawn.States.push_back(Copy(h));
+      h.Mngs[0]->Add(Head(YnkPen), Points(30 + i, 2.0f * static_cast<float>(i)), false);
+    }
+    drawn.Ends.push_back(journal->Size());
+    drawn.States.push_back(Copy(h));
+  }
+  const QByteArray whole = ReadAll(File());
+  struct TCase {
+    int record;    // the damaged one
+    int64_t into;  // bytes into it
+  };
+  // A payload byte, the frame's length, the record check: each in the middle of the file.
+  const TCase cases[] = {{5, 40}, {0, 1}, {7, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.record);
+    QDir(Folder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    QByteArray damaged = whole;
+    const auto at = static_cast<qsizetype>(c.into >= 0 ? drawn.Ends[c.record] + c.into
+                                                       : drawn.Ends[c.record + 1] - 1);
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+    WriteAll(File(), damaged);
+
+    auto journal = Open();
+    const QStringList notices = journal->TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    const QString& notice = notices[0];
+    // How many came back, how many did not, and where the damaged file went.
+    EXPECT_TRUE(notice.contains(c.record == 1 ? QStringLiteral("1 entry of")
+                                              : QStringLiteral("%1 entries").arg(c.record)))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("%1 recorded changes").arg(Count - c.record)))
+        << notice.toStdString();
+    const QStringList aside =
+        QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(notice.contains(aside[0])) << notice.toStdString();
+    EXPECT_EQ(ReadAll(Folder() + QLatin1Char('/') + aside[0]), damaged);
+
+    TJournalHistories h = journal->TakeRestored();
+    ExpectSameHistories(h, drawn.States[static_cast<size_t>(c.record)]);
+    // The salvage is a journal of its own: it reads whole, and later records follow it.
+    ASSERT_TRUE(journal->Recording());
+    const QByteArray fresh = ReadAll(File());
+    const TJournalRead read = JournalRead(
+        {reinterpret_cast<const uint8_t*>(fresh.constData()), static_cast<size_t>(fresh.size())});
+    EXPECT_TRUE(read.Readable && !read.TornTail) << read.Error;
+    TJournalHistories expected = Copy(h);
+    h.Mngs[1]->Add(Head(YnkMarker), Points(6), false);
+    expected.Mngs[1]->Add(Head(YnkMarker), Points(6), false);
+    journal.reset();
+    auto again = Open();
+    EXPECT_TRUE(again->TakeNotices().isEmpty());
+    ExpectSameHistories(again->TakeRestored(), expected);
+  }
+}
+
+TEST_F(DrawingJournalTest, RecordThatDoesNotFitEndsTheSalvageThere) {
+  // Whole, checked records, but the third undoes a history that has nothing to undo.
+  const std::vector<TJournalRecord> records{
+      TJournalStroke{0, Head(YnkPen), 0, Points(4)},
+      TJournalMarker{0, YnkEraseAll, 1},
+      TJournalUndo{1},
+      TJournalStroke{0, Head(YnkPen), 0, Points(5)},
+  };
+  const std::vector<TJournalRecord> good(records.begin(), records.begin() + 2);
+  ASSERT_TRUE(QDir().mkpath(Folder()));
+  const std::vector<uint8_t> bytes = jtest::Encoded(records);
+  WriteAll(File(), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<qsizetype>(bytes.size())));
+  auto journal = Open();
+  const QStringList notices = journal->TakeNotices();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("2 entries"))) << notices[0].toStdString();
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("2 recorded changes")))
+      << notices[0].toStdString();
+  EXPECT_TRUE(notices[0].contains(QStringLiteral("nothing to undo"))) << notices[0].toStdString();
+  ExpectSameHistories(journal->TakeRestored(), jtest::Replayed(good));
+  EXPECT_TRUE(journal->Recording());
+}
+
+// ---- Files that are not what they should be ----
+
+TEST_F(DrawingJournalTest, JournalThatIsNotARegularFileIsMovedAsideWithoutBlocking) {
+  struct TCase {
+    const char* what;
+    bool fifo;  // else a folder
+  };
+  for (const TCase c : {TCase{"fifo", true}, TCase{"folder", false}}) {
+    SCOPED_TRACE(c.what);
+    QDir(Folder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    const QByteArray name = QFile::encodeName(File());
+    // Opened for reading, a FIFO with no writer would block the start for good.
+    ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
+    auto journal = Open();
+    const QStringList notices = journal->TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("not a regular file")))
+        << notices[0].toStdString();
+    const QStringList aside = QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")},
+                                                       QDir::Files | QDir::Dirs | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(notices[0].contains(aside[0]));
+    EXPECT_EQ(QFileInfo(Folder() + QLatin1Char('/') + aside[0]).isDir(), !c.fifo);
+    // The start goes on with a journal of its own.
+    EXPECT_TRUE(journal->Recording());
+    TJournalHistories h = journal->TakeRestored();
+    h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+    const TJournalHistories expected = Copy(h);
+    journal.reset();
+    EXPECT_TRUE(QFileInfo(File()).isFile());
+    ExpectSameHistories(Open()->TakeRestored(), expected);
+  }
+}
+
+TEST_F(DrawingJournalTest, LockThatCannotBeTakenStillBringsTheDrawingsBack) {
+  TJournalHistories drawn;
+  {
+    auto journal = Open();
+    TJournalHistories h = journal->TakeRestored();
+    Draw(*journal, h);
+    drawn = Copy(h);
+  }
+  // A torn last record too: without the lock the file is not cut either.
+  QByteArray bytes = ReadAll(File());
+  bytes.append("\x05\x00", 2);
+  WriteAll(File(), bytes);
+  const QString lock = Folder() + QStringLiteral("/journal.lock");
+  const QByteArray lockName = QFile::encodeName(lock);
+  struct TCase {
+    const char* what;
+    bool fifo;  // else a folder
+  };
+  for (const TCase c : {TCase{"folder", false}, TCase{"fifo", true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_EQ(c.fifo ? ::mkfifo(lockName.constData(), 0600) : ::mkdir(lockName.constData(), 0700),
+              0);
+    auto journal = Open();
+    EXPECT_FALSE(journal->Recording());
+    const QStringList notices = journal->TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    // That the drawing came back, that new strokes are not kept, and why, naming the files.
+    for (const QString& part : {QStringLiteral("were brought back"), QStringLiteral("are not kept"),
+                                QStringLiteral("not a regular file"),
+                                QDir::toNativeSeparators(lock), QDir::toNativeSeparators(File())})
+      EXPECT_TRUE(notices[0].contains(part))
+          << part.toStdString() << ": " << notices[0].toStdString();
+    TJournalHistories h = journal->TakeRestored();
+    ExpectSameHistories(h, drawn);
+    h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+    journal.reset();
+    EXPECT_EQ(ReadAll(File()), bytes);
+    ::rmdir(lockName.constData());
+    ::unlink(lockName.constData());
+    WriteAll(lock, QByteArray());
+  }
+  // A usable lock again: the next start records as before.
+  auto journal = Open();
+  EXPECT_TRUE(journal->Recording());
+  ExpectSameHistories(journal->TakeRestored(), drawn);
+}
+
+// ---- Out of reach: permissions and owners ----
+//
+// Root reads and writes whatever the modes say, so as root each case runs once more as the
+// unprivileged "nobody" (setpriv), on the folder this process prepared; the child gets the
+// folder in YNK_JOURNAL_TEST_FOLDER and runs only the checks.
+
+namespace {
+
+const char* const ChildFolder = "YNK_JOURNAL_TEST_FOLDER";
+constexpr uid_t Nobody = 65534;
+
+bool InChild() {
+  return qEnvironmentVariableIsSet(ChildFolder);
+}
+
+void Chown(const QString& APath, uid_t AUser) {
+  ASSERT_EQ(::chown(QFile::encodeName(APath).constData(), AUser, AUser), 0) << APath.toStdString();
+}
+
+// Runs this test in a child as nobody; its checks fail this test when they fail there.
+void RunAsNobody(const QString& AFolder) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(ChildFolder), AFolder);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(
+      QStringLiteral("setpriv"),
+      {QStringLiteral("--reuid=%1").arg(Nobody), QStringLiteral("--regid=%1").arg(Nobody),
+       QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+       QStringLiteral("--gtest_filter=%1.%2")
+           .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
+  ASSERT_TRUE(child.waitForFinished(60000)) << "the run as nobody did not end";
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << "the run as nobody failed:\n" << child.readAll().toStdString();
+}
+
+}  // namespace
+
+class DrawingJournalAccessTest : public DrawingJournalTest {
+ protected:
+  void SetUp() override {
+    DrawingJournalTest::SetUp();
+    FRoot = ::geteuid() == 0;
+    if (FRoot && !InChild() && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+      GTEST_SKIP() << "running as root without setpriv: modes would not stop the reads";
+  }
+  // The folder of the journal: the prepared one in the child.
+  QString Here() const { return InChild() ? qEnvironmentVariable(ChildFolder) : Folder(); }
+  QString HereFile() const { return Here() + QStringLiteral("/journal.ynkj"); }
+  // Some drawing recorded by this process, what it is.
+  TJournalHistories Recorded() {
+    auto journal = Open();
+    TJournalHistories h = journal->TakeRestored();
+    Draw(*journal, h);
+    return Copy(h);
+  }
+  // As root: the folders from the temporary one down handed to nobody.
+  void HandOver() {
+    if (!FRoot) return;
+    QString path = FDir.path();
+    Chown(path, Nobody);
+    for (const QString& part : QStringList{QStringLiteral("state"), QStringLiteral("Mirelta"),
+                                           QStringLiteral("ynkora-desktop")}) {
+      path += QLatin1Char('/') + part;
+      Chown(path, Nobody);
+    }
+    for (const QString& name : QDir(Folder()).entryList(QDir::Files))
+      Chown(Folder() + QLatin1Char('/') + name, Nobody);
+  }
+  void Run(const std::function<void()>& AChecks) {
+    if (FRoot)
+      RunAsNobody(Folder());
+    else
+      AChecks();
+  }
+
+  bool FRoot = false;
+};
+
+TEST_F(DrawingJournalAccessTest, JournalThatCannotBeReadStaysForTheNextStart) {
+  const auto checks = [this] {
+    TDrawingJournal journal(Here());
+    EXPECT_FALSE(journal.Recording());
+    const QStringList notices = journal.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    for (const QString& part :
+         {QStringLiteral("cannot be opened for reading"), QStringLiteral("Permission denied"),
+          QStringLiteral("next start tries"), HereFile()})
+      EXPECT_TRUE(notices[0].contains(part))
+          << part.toStdString() << ": " << notices[0].toStdString();
+    TJournalHistories h = journal.TakeRestored();
+    for (const auto& m : h.Mngs) EXPECT_FALSE(m->CanUndo());
+    h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
+    EXPECT_TRUE(QDir(Here()).entryList({QStringLiteral("journal-broken-*")}).isEmpty());
+  };
+  if (InChild()) return checks();
+  const TJournalHistories drawn = Recorded();
+  const QByteArray bytes = ReadAll(File());
+  HandOver();
+  ASSERT_TRUE(QFile::setPermissions(File(), QFileDevice::Permissions()));
+  Run(checks);
+  // Untouched, and the next start that may read it gets everything back.
+  ASSERT_TRUE(QFile::setPermissions(File(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(ReadAll(File()), bytes);
+  auto journal = Open();
+  EXPECT_TRUE(journal->TakeNotices().isEmpty());
+  ExpectSameHistories(journal->TakeRestored(), drawn);
+}
+
+TEST_F(DrawingJournalAccessTest, JournalOfAnotherOwnerStaysForTheNextStart) {
+  const auto checks = [this] {
+    TDrawingJournal journal(Here());
+    EXPECT_FALSE(journal.Recording());
+    const QStringList notices = journal.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("next start tries")))
+        << notices[0].toStdString();
+    EXPECT_FALSE(journal.TakeRestored().Mngs[0]->CanUndo());
+  };
+  if (InChild()) return checks();
+  if (!FRoot) GTEST_SKIP() << "giving the journal another owner needs root";
+  const TJournalHistories drawn = Recorded();
+  const QByteArray bytes = ReadAll(File());
+  // What a run with sudo leaves: the folder the user's, the journal root's and private.
+  HandOver();
+  Chown(File(), 0);
+  Run(checks);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(ReadAll(File()), bytes);
+  ExpectSameHistories(Open()->TakeRestored(), drawn);
+}
+
+TEST_F(DrawingJournalAccessTest, ReadOnlyFolderStillBringsTheDrawingsBack) {
+  const auto checks = [this] {
+    TDrawingJournal journal(Here());
+    EXPECT_FALSE(journal.Recording());
+    const QStringList notices = journal.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    for (const QString& part :
+         {QStringLiteral("were brought back"), QStringLiteral("are not kept"),
+          QStringLiteral("Permission denied"), QStringLiteral("journal.lock")})
+      EXPECT_TRUE(notices[0].contains(part))
+          << part.toStdString() << ": " << notices[0].toStdString();
+    TJournalHistories h = journal.TakeRestored();
+    EXPECT_TRUE(h.Mngs[0]->CanUndo());
+    EXPECT_EQ(h.PictFileName, QStringLiteral("/pictures/p.png"));
+  };
+  if (InChild()) return checks();
+  const TJournalHistories drawn = Recorded();
+  const QByteArray bytes = ReadAll(File());
+  ASSERT_TRUE(QFile::remove(Folder() + QStringLiteral("/journal.lock")));
+  HandOver();
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0500), 0);
+  Run(checks);
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
+  EXPECT_EQ(ReadAll(File()), bytes);
+  ExpectSameHistories(Open()->TakeRestored(), drawn);
 }

@@ -157,6 +157,15 @@ TEST(JournalFormat, DamageIsTornOnlyInTheLastRecord) {
     } else {
       EXPECT_NE(read.Error.find("at byte " + std::to_string(at[c.record])), std::string::npos)
           << c.what << ": " << read.Error;
+      // Everything before the damage is kept; what follows is counted, not used.
+      EXPECT_TRUE(read.Damaged) << c.what;
+      EXPECT_FALSE(read.TornTail) << c.what;
+      EXPECT_EQ(read.DamagedAt, at[c.record]) << c.what;
+      EXPECT_EQ(read.GoodSize, at[c.record]) << c.what;
+      ASSERT_EQ(read.Records.size(), c.record) << c.what;
+      for (size_t i = 0; i < c.record; ++i)
+        EXPECT_EQ(read.Records[i].index(), records[i].index()) << c.what << " record " << i;
+      EXPECT_EQ(read.RecordsAfter, records.size() - 1 - c.record) << c.what;
     }
   }
 }
@@ -202,6 +211,9 @@ TEST(JournalFormat, HeaderFaultsMakeTheJournalUnreadable) {
     const TJournalRead read = JournalRead(c.bytes);
     EXPECT_FALSE(read.Readable) << c.what;
     EXPECT_NE(read.Error.find(c.error), std::string::npos) << c.what << ": " << read.Error;
+    // Nothing of a file whose header is wrong is taken for records.
+    EXPECT_FALSE(read.Damaged) << c.what;
+    EXPECT_TRUE(read.Records.empty()) << c.what;
   }
 }
 
@@ -233,7 +245,9 @@ TEST(JournalFormat, FieldsThisVersionDoesNotKnowAreRefused) {
     std::vector<uint8_t> patched = Patched(bytes, at[c.record], at[c.record] + c.offset, c.with);
     const TJournalRead read = JournalRead(patched);
     EXPECT_FALSE(read.Readable) << c.what;
+    EXPECT_TRUE(read.Damaged) << c.what;
     EXPECT_EQ(read.Records.size(), c.record) << c.what;
+    EXPECT_EQ(read.DamagedAt, at[c.record]) << c.what;
   }
 }
 

@@ -9,9 +9,14 @@
 // can lose the changes of that last interval.
 //
 // Opening reads the file back into three histories (TakeRestored). A torn last record (a
-// crash in the middle of a write) is dropped and cut off the file. A journal that cannot be
-// read otherwise is renamed "journal-broken-<date>-<time>.ynkj" beside it, never deleted;
-// the histories start empty and Notices says what happened.
+// crash in the middle of a write) is dropped and cut off the file. Damage in the middle keeps
+// every whole record before it: those histories come back, the file is renamed
+// "journal-broken-<date>-<time>.ynkj" beside it (never deleted) and the histories are written
+// as a new journal before recording goes on. A file that is not a journal of this version, or
+// not a regular file, is moved aside the same way and the histories start empty. A journal
+// that cannot be opened for reading (permission, owner) is left as it is for the next start;
+// nothing is recorded in that run. Notices says what happened. No file is opened in a way
+// that can block (a FIFO in the journal's place).
 //
 // Size: when an append would take the file past max(CompactMinBytes, twice its size after
 // the last compaction), the file is rewritten as the records of the histories as they stand
@@ -21,7 +26,9 @@
 //
 // One program writes a folder's journal: the journal holds an exclusive lock on
 // "journal.lock" for its lifetime. A second one finds the lock taken, restores nothing,
-// records nothing and says so in Notices.
+// records nothing and says so in Notices. A lock file that cannot be made or opened (a
+// read-only folder, a folder in its place) still lets the journal be read and restored, as it
+// is, without changing it; only the recording is off for that run.
 //
 // Failures to write (disk full, folder not writable) stop the recording for the rest of the
 // run: the file is left as it was before the failed write, Failed says so once. Nothing here
@@ -87,12 +94,34 @@ class TDrawingJournal : public QObject {
   void Failed(const QString& AMessage);
 
  private:
+  enum class TLock : uint8_t { Held, Busy, Unusable };
+  enum class TReadOutcome : uint8_t {
+    None,        // no journal yet
+    Whole,       // read to its end (a torn last record left out)
+    Salvaged,    // damaged: the entries before the damage came back
+    Unreadable,  // not a journal of this version, or its header is damaged
+    NotRegular,  // a folder, a FIFO, a device in its place: never read
+    CannotOpen,  // permission, ownership, an I/O error: left for the next start
+  };
+  struct TReadBack {
+    TReadOutcome Outcome = TReadOutcome::None;
+    QString Why;
+    int64_t GoodSize = 0;  // the whole records' end, where appending goes on
+    int64_t Entries = 0;   // undo and redo entries that came back
+    int64_t Lost = 0;      // records at and after the damage
+  };
+
   void Open();
-  // Reads the file into FRestored; false with AWhy when it cannot be used.
-  bool ReadBack(int64_t& AGoodSize, QString& AWhy);
+  TLock LockTake(QString& AWhy);
+  // Reads the file into FRestored.
+  TReadBack ReadBack();
   // Opens the file read back for appending, cut to AGoodSize; false after a notice.
   bool AppendOpen(int64_t AGoodSize);
-  bool MoveAside(const QString& AWhy);
+  // The journal renamed "journal-broken-<date>-<time>.ynkj"; its name, or empty with AError.
+  QString MoveAside(QString& AError);
+  QString DamageNotice(const TReadBack& ABack, const QString& AAside) const;
+  // Recording is off for this run because of AWhy; says whether drawings came back.
+  QString RecordingOff(const QString& AWhy) const;
   void Attach(uint8_t AHistory, TYnkManager& AManager);
   void Changed(uint8_t AHistory, TYnkChange AChange, const TYnkCommand& AEntry);
   // Appends one record; false after a failure (recording has then stopped).
@@ -116,6 +145,7 @@ class TDrawingJournal : public QObject {
   int FCompactions = 0;
   QStringList FNotices;
   TJournalHistories FRestored;
+  int64_t FRestoredEntries = 0;
   bool FTaken = false;
   std::array<const TYnkManager*, JournalHistoryCount> FMngs{};
   QString FPictFileName;

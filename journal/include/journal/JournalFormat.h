@@ -85,19 +85,27 @@ void JournalEncode(const TJournalRecord& ARecord, std::vector<uint8_t>& AOut);
 size_t JournalEncodedSize(const TJournalRecord& ARecord);
 
 struct TJournalRead {
-  // False: the bytes are not a journal this program can use (Error says why); Records then
-  // holds what came before the fault and must not be used.
+  // False: the bytes are not a journal this program can read to its end (Error says why).
   bool Readable = true;
   std::string Error;
+  // Whole, valid records in order; when the journal is damaged, those before the damage.
   std::vector<TJournalRecord> Records;
   // Bytes of the header and the whole records; the rest, if any, was a torn last record
-  // (TornTail). An empty input, or a header cut short, gives 0.
+  // (TornTail) or damage. An empty input, or a header cut short, gives 0.
   size_t GoodSize = 0;
   bool TornTail = false;
+  // A whole header and a damaged record after it (Readable is false): Records may be used,
+  // the rest may not. DamagedAt is the damaged record's offset (GoodSize), RecordsAfter how
+  // many whole records the bytes after it still hold.
+  bool Damaged = false;
+  size_t DamagedAt = 0;
+  size_t RecordsAfter = 0;
 };
 
 // Reads a journal. The last record may be torn (cut short by a crash, or failing its check
-// while it ends the data): it is left out and TornTail set. Any other fault (a bad header,
-// a record that fails its check with more data after it, a record type or field value this
-// version does not know) makes the journal unreadable.
+// while it ends the data): it is left out and TornTail set. A fault in the file header (not a
+// journal, damaged, another version) makes the journal unreadable with no records. Any other
+// fault (a record that fails its check with more data after it, a record type or field value
+// this version does not know) makes it unreadable past that record: Damaged, with the records
+// before it.
 TJournalRead JournalRead(std::span<const uint8_t> AData);
