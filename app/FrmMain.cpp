@@ -20,6 +20,7 @@
 #include "app/ErrorBox.h"
 #include "app/KeySheet.h"
 #include "app/KeyTable.h"
+#include "platform/Desktop.h"
 #include "platform/Focus.h"
 #include "platform/KeyGrab.h"
 #include "platform/Keys.h"
@@ -77,10 +78,6 @@ TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
     out |= (c & 0xFFu) << shift;
   }
   return out;
-}
-
-bool OnX11() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 }  // namespace
@@ -267,13 +264,15 @@ void TFrmMain::ToolbarArrange() {
 
 void TFrmMain::ModeSet(int AMode) {
   if (AMode < ModeCursor || AMode > ModePicture) return;
-  // Events run inside (processEvents below): a shortcut press or a D-Bus call waits until the
-  // switch is done.
+  // Events run inside (processEvents below, a capture that comes later): a shortcut press or
+  // a D-Bus call waits until the switch is done.
   struct TDepth {
     int& Depth;
     explicit TDepth(int& ADepth) : Depth(++ADepth) {}
     ~TDepth() { --Depth; }
   } depth(FModeSetting);
+  const uint64_t seq = ++FModeSeq;
+  FModePending = true;
   YnkImage->SetYnkManager(nullptr);
   // The toolbar leaves the screen before a desktop capture. Input events wait: a command
   // must not start in the middle of this one.
@@ -283,23 +282,32 @@ void TFrmMain::ModeSet(int AMode) {
 
   // A picture that cannot be shown leaves the surface on the whiteboard and raises; the
   // window still completes the switch (whiteboard history, toolbar back) before reporting.
-  std::exception_ptr error;
+  const auto opened = [this, AMode, seq] {
+    // A later switch began before this one's background came: that one completes.
+    if (seq == FModeSeq) ModeSetComplete(AMode);
+  };
   try {
     switch (AMode) {
       case ModeCursor:
       case ModeDesktopPen:
-        YnkImage->Open(ymDesktop, QString());
+        YnkImage->Open(ymDesktop, QString(), opened);
         break;
       case ModeWhiteboard:
-        YnkImage->Open(ymWbrd, QString());
+        YnkImage->Open(ymWbrd, QString(), opened);
         break;
       default:
-        YnkImage->Open(ymPict, PictFileName);
+        YnkImage->Open(ymPict, PictFileName, opened);
         break;
     }
   } catch (...) {
-    error = std::current_exception();
+    // Refused before any background was set: the window still gets its toolbar and history.
+    if (FModePending && seq == FModeSeq) ModeSetComplete(AMode);
+    throw;
   }
+}
+
+void TFrmMain::ModeSetComplete(int AMode) {
+  FModePending = false;
   const TModeChoice choice = ModeChoice(AMode, YnkImage->YnkMode());
   YnkImage->SetYnkManager(YnkMngs[static_cast<size_t>(choice.Manager)].get());
   GridLayoutMenu->show();
@@ -316,7 +324,6 @@ void TFrmMain::ModeSet(int AMode) {
   else
     KeyboardTake();
   Q_EMIT ModeChanged(YnkMode);
-  if (error) std::rethrow_exception(error);
 }
 
 bool TFrmMain::OwnWindow(WId AWindow) {
@@ -367,7 +374,7 @@ void TFrmMain::ModeShortcutApply() {
         this, [this] { ErrorGuard([this] { ModeShortcutPressed(); }); }, Qt::QueuedConnection);
   });
   FShortcutHeld = result == TShortcutGrab::Held;
-  if (result == TShortcutGrab::Held || !OnX11()) return;
+  if (result == TShortcutGrab::Held || !Desktop().HasDesktop()) return;
   const QString name = QKeySequence(QKeyCombination::fromCombined(FSetup.ModeShortcut))
                            .toString(QKeySequence::NativeText);
   QString text =
@@ -387,7 +394,7 @@ void TFrmMain::ModeShortcutApply() {
 void TFrmMain::ModeShortcutPressed() {
   // A dialog in front owns the moment; the key is not saved for later.
   if (QApplication::activeModalWidget() != nullptr) return;
-  if (FModeSetting > 0) {
+  if (ModeSetting()) {
     QTimer::singleShot(TimerDtpInterval / 10, this,
                        [this] { ErrorGuard([this] { ModeShortcutPressed(); }); });
     return;
@@ -404,6 +411,8 @@ void TFrmMain::TimerDtpTimer() {
   // While a picture decodes the key is read later: a toggle now would rebuild the surface
   // under the decode, and a release seen after it still toggles.
   if (YnkImage->IsOpening()) return;
+  // Likewise while a switch waits for its capture.
+  if (FModePending) return;
   // A shortcut held by the program replaces the mode key.
   if (FShortcutHeld || FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
   // A tap made before the window was mapped waits for it: a drawing mode takes the keyboard,
@@ -473,7 +482,7 @@ void TFrmMain::StayOnTop() {
 }
 
 void TFrmMain::DesktopNoticesCheck() {
-  if (!OnX11() || !isVisible()) return;
+  if (!Desktop().HasDesktop() || !isVisible()) return;
   QStringList parts;
   if (!FShortcutNotice.isEmpty()) parts << std::exchange(FShortcutNotice, QString());
   if (!FCompositorNoticeShown && !CompositorRunning()) {

@@ -19,6 +19,7 @@
 #include "app/FrmSplash.h"
 #include "app/TrayIcon.h"
 #include "journal/DrawingJournal.h"
+#include "platform/Desktop.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "setup/FrmSetup.h"
@@ -60,6 +61,8 @@ int main(int argc, char* argv[]) {
   // One program per display: a second one hands its actions over and ends here.
   TDesktopControl control;
   if (const std::optional<int> status = control.Start(commandLine)) return *status;
+  // The desktop's implementation for this run, from the window system Qt got.
+  DesktopPlatformChoose();
   HooksInstall();
   TFrmMain::ModeKeysWatch();
   MonitorsEnum();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 #include "platform/Monitors.h"
 
@@ -354,31 +355,23 @@ void RootRead(Display* ADisplay, const QRect& ADevice, QImage& ADst) {
 
 }  // namespace
 
-void MonitorCapture(int AIndex, QImage& ABitmap) {
-  if (MonitorCount() == 0) MonitorsEnum();
-  if (AIndex < 0 || AIndex >= MonitorCount()) AIndex = 0;
-  QRect device(0, 0, 1, 1);
-  QRect logical(0, 0, 1, 1);
-  if (MonitorCount() > 0) {
-    device = MonitorDeviceRects()[static_cast<size_t>(AIndex)];
-    logical = MonitorRects()[static_cast<size_t>(AIndex)];
-  }
-  QImage img(device.size(), QImage::Format_ARGB32_Premultiplied);
+void YnkX11::MonitorCaptureNow(const QRect& ADevice, const QRect& ALogical, QImage& ABitmap) {
+  QImage img(ADevice.size(), QImage::Format_ARGB32_Premultiplied);
   img.fill(0xff000000U);
   if (Display* d = YnkX11::OwnDisplay()) {
-    TStepOut out(logical);
-    RootRead(d, device, img);
+    TStepOut out(ALogical);
+    RootRead(d, ADevice, img);
   }
   ABitmap = std::move(img);
 }
 
-void CaptureExcludeAdd(QWidget* AWindow) {
+void YnkX11::CaptureExcludeAdd(QWidget* AWindow) {
   if (AWindow == nullptr) return;
   for (const QPointer<QWidget>& w : gExcluded)
     if (w == AWindow) return;
   gExcluded.emplace_back(AWindow);
 }
 
-void CaptureExcludeRemove(QWidget* AWindow) {
+void YnkX11::CaptureExcludeRemove(QWidget* AWindow) {
   gExcluded.erase(std::remove(gExcluded.begin(), gExcluded.end(), AWindow), gExcluded.end());
 }

@@ -1,11 +1,12 @@
 #include "platform/Focus.h"
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/Xlib.h>
 
-WId KeyboardFocusGet() {
+WId YnkX11::KeyboardFocusGet() {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return FocusNone;
   Window focus = 0;
@@ -14,7 +15,7 @@ WId KeyboardFocusGet() {
   return static_cast<WId>(focus);
 }
 
-bool KeyboardFocusSet(WId AWindow) {
+bool YnkX11::KeyboardFocusSet(WId AWindow) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return false;
   // A window may be gone by the time it gets the focus back: BadWindow, or BadMatch when it

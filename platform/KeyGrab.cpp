@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
@@ -208,7 +209,7 @@ void OnEvent(XEvent& AEvent) {
 
 }  // namespace
 
-TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress) {
+TShortcutGrab YnkX11::ShortcutGrab(int AShortcut, std::function<void()> AOnPress) {
   ShortcutRelease();
   TGrab& g = Grab();
   if (AShortcut == 0) return TShortcutGrab::Unavailable;
@@ -245,7 +246,7 @@ TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress) {
   return result;
 }
 
-void ShortcutRelease() {
+void YnkX11::ShortcutRelease() {
   TGrab& g = Grab();
   if (g.Handler != 0) YnkX11::EventHandlerRemove(g.Handler);
   g.Handler = 0;

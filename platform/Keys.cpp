@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
@@ -343,7 +344,7 @@ bool Connect() {
 
 }  // namespace
 
-void HooksInstall() {
+void YnkX11::HooksInstall() {
   TKeyState& s = State();
   if (s.Installed) return;
   s.Installed = true;
@@ -352,7 +353,7 @@ void HooksInstall() {
   Connect();
 }
 
-void HooksRemove() {
+void YnkX11::HooksRemove() {
   TKeyState& s = State();
   if (!s.Installed) return;
   s.Installed = false;
@@ -377,7 +378,7 @@ void HooksRemove() {
   s.DrainedFor.reset();
 }
 
-bool KeyPressed(uint16_t AKey) {
+bool YnkX11::KeyPressed(uint16_t AKey) {
   TKeyState& s = State();
   if (!s.Installed || AKey > 255) return false;
   if (!s.Built && !Connect()) return false;
@@ -430,7 +431,7 @@ TVirtualKeys KeyOnly(uint16_t AKey) {
 
 }  // namespace
 
-std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) {
+std::optional<TKeyTransitions> YnkX11::KeyTransitions(uint16_t AKey) {
   if (AKey > 255) return std::nullopt;
   Display* d = XiDisplay();
   if (d == nullptr) return std::nullopt;
@@ -440,7 +441,7 @@ std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) {
   return s.Transitions[AKey];
 }
 
-std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) {
+std::optional<TKeyTransitions> YnkX11::KeyTransitionsBegin(uint16_t AKey) {
   if (AKey > 255) return std::nullopt;
   Display* d = XiDisplay();
   if (d == nullptr) return std::nullopt;
@@ -454,7 +455,7 @@ std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) {
   return TKeyTransitions{0, 0, s.BeganDown.test(AKey)};
 }
 
-bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) {
+bool YnkX11::KeyPressedAt(uint16_t AKey, uint32_t AServerTime) {
   TKeyState& s = State();
   Display* d = AKey <= 255 ? XiDisplay() : nullptr;
   if (d == nullptr || s.Keycodes[AKey].empty()) return KeyPressed(AKey);
@@ -476,7 +477,7 @@ bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) {
   return false;
 }
 
-void KeysFollow(const TVirtualKeys& AKeys) {
+void YnkX11::KeysFollow(const TVirtualKeys& AKeys) {
   Display* d = XiDisplay();
   if (d == nullptr) return;
   TKeyState& s = State();
@@ -524,7 +525,7 @@ void TKeyTimeline::DropOldest() {
   --FCount;
 }
 
-uint32_t MouseButtons() {
+uint32_t YnkX11::MouseButtons() {
   if (!State().Installed) return 0;
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return 0;
@@ -539,7 +540,7 @@ uint32_t MouseButtons() {
   return ButtonsOfState(mask);
 }
 
-TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) {
+TVirtualKeys YnkX11::KeyEventKeys(const QKeyEvent& AEvent) {
   TVirtualKeys keys;
   TKeyState& s = State();
   const quint32 keycode = AEvent.nativeScanCode();
@@ -551,15 +552,24 @@ TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) {
         if (code == keycode) keys.set(vk);
     if (keys.any()) return keys;
   }
+  return YnkQtKeys::KeyEventKeys(AEvent);
+}
+
+uint32_t YnkX11::KeyEventButtons(const QKeyEvent& AEvent) {
+  // An event from the X server carries the server's pointer state of its moment.
+  if (AEvent.nativeScanCode() != 0 && QGuiApplication::platformName() == QLatin1String("xcb"))
+    return ButtonsOfState(AEvent.nativeModifiers());
+  return YnkQtKeys::KeyEventButtons(AEvent);
+}
+
+TVirtualKeys YnkQtKeys::KeyEventKeys(const QKeyEvent& AEvent) {
+  TVirtualKeys keys;
   const uint16_t vk = QtKeyVk(AEvent.key(), AEvent.modifiers().testFlag(Qt::KeypadModifier));
   if (vk != 0) keys.set(vk);
   return keys;
 }
 
-uint32_t KeyEventButtons(const QKeyEvent& AEvent) {
-  // An event from the X server carries the server's pointer state of its moment.
-  if (AEvent.nativeScanCode() != 0 && QGuiApplication::platformName() == QLatin1String("xcb"))
-    return ButtonsOfState(AEvent.nativeModifiers());
+uint32_t YnkQtKeys::KeyEventButtons(const QKeyEvent&) {
   // Events reach us in order, so Qt's record of the buttons is the one of this event.
   const Qt::MouseButtons qt = QGuiApplication::mouseButtons();
   uint32_t buttons = 0;

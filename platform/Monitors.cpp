@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
@@ -68,10 +69,10 @@ void EnumQt() {
 
 }  // namespace
 
-void MonitorsEnum() {
+void YnkMonitorList::Enum(bool AWithRandr) {
   gMonitorRects.clear();
   gDeviceRects.clear();
-  if (EnumRandr()) return;
+  if (AWithRandr && EnumRandr()) return;
   gMonitorRects.clear();
   gDeviceRects.clear();
   EnumQt();
@@ -81,13 +82,14 @@ namespace {
 
 struct TMonitorWatch {
   std::function<void()> Changed;
+  bool WithRandr = false;
   QPointer<QTimer> Poll;
   std::vector<QMetaObject::Connection> Connections;
   int Handler = 0;
   int EventBase = 0;
 };
 
-TMonitorWatch& Watch() {
+TMonitorWatch& WatchState() {
   static TMonitorWatch w;
   return w;
 }
@@ -95,19 +97,19 @@ TMonitorWatch& Watch() {
 void MonitorsRefresh() {
   const std::vector<QRect> rects = gMonitorRects;
   const std::vector<QRect> device = gDeviceRects;
-  MonitorsEnum();
+  YnkMonitorList::Enum(WatchState().WithRandr);
   if (rects == gMonitorRects && device == gDeviceRects) return;
   // A copy: the callback may replace itself.
-  if (const std::function<void()> changed = Watch().Changed) changed();
+  if (const std::function<void()> changed = WatchState().Changed) changed();
 }
 
 void ScreenConnect(QScreen* AScreen) {
-  Watch().Connections.push_back(
+  WatchState().Connections.push_back(
       QObject::connect(AScreen, &QScreen::geometryChanged, [] { MonitorsRefresh(); }));
 }
 
 void WatchStop() {
-  TMonitorWatch& w = Watch();
+  TMonitorWatch& w = WatchState();
   for (const QMetaObject::Connection& c : w.Connections) QObject::disconnect(c);
   w.Connections.clear();
   delete w.Poll.data();
@@ -122,7 +124,7 @@ void WatchStop() {
 }
 
 void WatchStart() {
-  TMonitorWatch& w = Watch();
+  TMonitorWatch& w = WatchState();
   QGuiApplication* const app = qGuiApp;
   w.Poll = new QTimer(app);
   w.Poll->setInterval(MonitorsPollMs);
@@ -137,14 +139,14 @@ void WatchStart() {
       QObject::connect(app, &QGuiApplication::screenRemoved, [](QScreen*) { MonitorsRefresh(); }));
   for (QScreen* s : QGuiApplication::screens()) ScreenConnect(s);
 
-  Display* d = YnkX11::OwnDisplay();
+  Display* d = w.WithRandr ? YnkX11::OwnDisplay() : nullptr;
   int errorBase = 0;
   if (d == nullptr || !XRRQueryExtension(d, &w.EventBase, &errorBase)) return;
   XRRSelectInput(d, DefaultRootWindow(d),
                  RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   XFlush(d);
   w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
-    const int base = Watch().EventBase;
+    const int base = WatchState().EventBase;
     if (AEvent.type == base + RRScreenChangeNotify) {
       XRRUpdateConfiguration(&AEvent);
       MonitorsRefresh();
@@ -156,32 +158,19 @@ void WatchStart() {
 
 }  // namespace
 
-void MonitorsWatch(std::function<void()> AChanged) {
-  TMonitorWatch& w = Watch();
+void YnkMonitorList::Watch(std::function<void()> AChanged, bool AWithRandr) {
+  TMonitorWatch& w = WatchState();
   const bool running = static_cast<bool>(w.Changed);
   w.Changed = std::move(AChanged);
   if (running && !w.Changed) WatchStop();
+  w.WithRandr = AWithRandr;
   if (!running && w.Changed && QGuiApplication::instance() != nullptr) WatchStart();
 }
 
-const std::vector<QRect>& MonitorRects() {
+const std::vector<QRect>& YnkMonitorList::Rects() {
   return gMonitorRects;
 }
 
-const std::vector<QRect>& MonitorDeviceRects() {
+const std::vector<QRect>& YnkMonitorList::DeviceRects() {
   return gDeviceRects;
-}
-
-int MonitorCount() {
-  return static_cast<int>(gMonitorRects.size());
-}
-
-QRect MonitorRect(int AIndex) {
-  if (gMonitorRects.empty()) return {};
-  if (AIndex < 0 || AIndex >= MonitorCount()) AIndex = 0;
-  return gMonitorRects[static_cast<size_t>(AIndex)];
-}
-
-QPoint MousePosGet() {
-  return QCursor::pos();
 }

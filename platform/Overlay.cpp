@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
@@ -150,29 +151,29 @@ TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& 
   return out;
 }
 
-void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) {
+void YnkX11::WindowInputShapeSet(WId AWindow, const TInputRects& ARects) {
   InputShapeApply(AWindow, ARects);
 }
 
-void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) {
+void YnkX11::WindowInputShapeSet(WId AWindow, const QRegion& ARegion) {
   InputShapeApply(AWindow, TInputRects(ARegion.begin(), ARegion.end()));
 }
 
-void WindowInputShapeReset(WId AWindow) {
+void YnkX11::WindowInputShapeReset(WId AWindow) {
   Display* d = YnkX11::QtDisplay();
   if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
   XFixesSetWindowShapeRegion(d, static_cast<Window>(AWindow), ShapeInput, 0, 0, 0);
   XFlush(d);
 }
 
-void WindowRaise(WId AWindow) {
+void YnkX11::WindowRaise(WId AWindow) {
   Display* d = YnkX11::QtDisplay();
   if (d == nullptr || AWindow == 0) return;
   XRaiseWindow(d, static_cast<Window>(AWindow));
   XFlush(d);
 }
 
-void WindowStackUnder(WId AWindow, WId ASibling) {
+void YnkX11::WindowStackUnder(WId AWindow, WId ASibling) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AWindow == 0 || ASibling == 0) return;
   YnkX11::TErrorTrap trap(d);
@@ -185,7 +186,7 @@ void WindowStackUnder(WId AWindow, WId ASibling) {
   XConfigureWindow(d, win, CWSibling | CWStackMode, &changes);
 }
 
-bool WindowIsAbove(WId AUpper, WId ALower) {
+bool YnkX11::WindowIsAbove(WId AUpper, WId ALower) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AUpper == 0 || ALower == 0) return false;
   YnkX11::TErrorTrap trap(d);
@@ -208,7 +209,7 @@ bool WindowIsAbove(WId AUpper, WId ALower) {
   return iu >= 0 && il >= 0 && iu > il;
 }
 
-bool OtherWindowAbove(WId AWindow) {
+bool YnkX11::OtherWindowAbove(WId AWindow) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AWindow == 0) return false;
   YnkX11::TErrorTrap trap(d);
@@ -247,7 +248,7 @@ bool OtherWindowAbove(WId AWindow) {
   return above;
 }
 
-void StackingWatchSet(std::function<void()> AOnChange) {
+void YnkX11::StackingWatchSet(std::function<void()> AOnChange) {
   TStackWatch& w = Watch();
   w.OnChange = std::move(AOnChange);
   Display* d = YnkX11::OwnDisplay();

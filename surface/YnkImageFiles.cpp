@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -34,13 +35,14 @@ bool TYnkImage::IsPictureFile(const QString& fn) {
          ext == QLatin1String("jpg") || ext == QLatin1String("gif") || ext == QLatin1String("bmp");
 }
 
-void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn) {
+void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn, const std::function<void()>& AOpened) {
   // A decode in progress runs the event loop; an Open from there would rebuild the layers
   // under it.
   if (FOpening)
     throw EYnkError(QStringLiteral("A picture is still being opened. Try again once it is shown."));
   // A drag in progress belongs to the old background.
   FGesture.Cancel();
+  const uint64_t seq = ++FOpenSeq;
   QString error;
   switch (AYnkMode) {
     case ymPict: {
@@ -60,20 +62,33 @@ void TYnkImage::Open(TYnkMode AYnkMode, const QString& fn) {
         FView.BackgroundSet(ymWbrd, WbrdBuild());
       break;
     }
-    case ymDesktop:
-      FView.BackgroundSet(ymDesktop, DesktopCapture());
-      break;
+    case ymDesktop: {
+      const QPointer<TYnkImage> self(this);
+      MonitorCapture(FSetup->CaptureMonitor, [self, seq, AOpened](const QImage& ACapture) {
+        TYnkImage* const image = self.data();
+        if (image == nullptr || image->FOpenSeq != seq) return;
+        image->FView.BackgroundSet(ymDesktop, ACapture);
+        image->BackgroundShow();
+        if (AOpened) AOpened();
+      });
+      return;
+    }
     case ymWbrd:
     case ymNone:
       FView.BackgroundSet(ymWbrd, WbrdBuild());
       break;
   }
+  BackgroundShow();
+  if (AOpened) AOpened();
+  if (!error.isEmpty()) throw EYnkError(error);
+}
+
+void TYnkImage::BackgroundShow() {
   FView.BitmapCenter();
   if (FView.YnkManager() != nullptr)
     FView.LayersUpdate();
   else
     FView.BitmapUpdate();
-  if (!error.isEmpty()) throw EYnkError(error);
 }
 
 QImage TYnkImage::WbrdBuild() const {
@@ -158,12 +173,6 @@ TYnkImage::TPictLoaded TYnkImage::PictLoad(const QString& fn) {
   if (decoded.Failure)
     throw FileError(TFileAction::Open, fn, decoded.Failure->Cause, decoded.Failure->Detail);
   return {std::move(decoded.Image), std::move(composition)};
-}
-
-QImage TYnkImage::DesktopCapture() const {
-  QImage capture;
-  MonitorCapture(FSetup->CaptureMonitor, capture);
-  return capture;
 }
 
 void TYnkImage::EraseAll() {

@@ -125,7 +125,8 @@ void BM_MonitorCapture(benchmark::State& state) {
     CaptureExcludeAdd(&overlay);
   }
   QImage img;
-  for (auto _ : state) MonitorCapture(0, img);
+  // X11 answers before MonitorCapture returns.
+  for (auto _ : state) MonitorCapture(0, [&img](QImage ACapture) { img = std::move(ACapture); });
   CaptureExcludeRemove(&overlay);
   state.counters["width"] = img.width();
 }

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "CaptureWait.h"
+#include "platform/Desktop.h"
 #include "platform/Focus.h"
 #include "platform/KeyGrab.h"
 #include "platform/Keys.h"
@@ -18,6 +20,18 @@
 #include "platform/YnkError.h"
 
 namespace {
+
+TEST(PlatformHeadless, TheDesktopWithoutX11IsChosen) {
+  EXPECT_STREQ(Desktop().Name(), "none");
+  EXPECT_FALSE(Desktop().HasDesktop());
+  // Its capture is there before MonitorCapture returns, once.
+  int calls = 0;
+  MonitorCapture(0, [&calls](const QImage& AImage) {
+    ++calls;
+    EXPECT_FALSE(AImage.isNull());
+  });
+  EXPECT_EQ(calls, 1);
+}
 
 TEST(PlatformHeadless, NothingHeldWithoutX11) {
   ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -50,7 +64,7 @@ TEST(PlatformHeadless, MonitorsAndCaptureFromQt) {
     SCOPED_TRACE(index);
     EXPECT_EQ(MonitorRect(index), MonitorRects()[0]);
     QImage img;
-    MonitorCapture(index, img);
+    img = CaptureWait(index);
     EXPECT_EQ(img.size(), MonitorDeviceRects()[0].size());
     EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
@@ -117,7 +131,7 @@ TEST(PlatformHeadless, OverlayHelpersDoNothing) {
   w.show();
   CaptureExcludeAdd(&w);
   QImage img;
-  MonitorCapture(0, img);
+  img = CaptureWait(0);
   CaptureExcludeRemove(&w);
   WindowInputShapeSet(w.winId(), QRegion(0, 0, 10, 10));
   WindowInputShapeReset(w.winId());

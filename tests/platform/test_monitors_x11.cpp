@@ -10,7 +10,9 @@
 #include <QWindow>
 #include <vector>
 
+#include "CaptureWait.h"
 #include "XClient.h"
+#include "platform/Desktop.h"
 #include "platform/Monitors.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
@@ -82,7 +84,7 @@ TEST_F(MonitorsX11, CaptureIsTheMonitorTopRowFirstAndOpaque) {
     QImage img;
     // The compositor paints the new windows in its own time.
     const bool ok = WaitUntil([&] {
-      MonitorCapture(static_cast<int>(i), img);
+      img = CaptureWait(static_cast<int>(i));
       return marksOk(img, i);
     });
     if (!ok) ynktest::DumpImage(img, QStringLiteral("capture_monitor_%1").arg(i));
@@ -94,7 +96,7 @@ TEST_F(MonitorsX11, CaptureIsTheMonitorTopRowFirstAndOpaque) {
   for (int index : {-1, ExpectedMonitors(), 5}) {
     SCOPED_TRACE(index);
     QImage img;
-    MonitorCapture(index, img);
+    img = CaptureWait(index);
     EXPECT_TRUE(marksOk(img, 0));
   }
 }
@@ -141,13 +143,13 @@ TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
   QImage img;
   // Without the exclusion the ink is in the picture: the check below can fail.
   ASSERT_TRUE(WaitUntil([&] {
-    MonitorCapture(0, img);
+    img = CaptureWait(0);
     return at(img, onStroke) == qRgb(255, 0, 0) && at(img, beside) == besideShown;
   }));
 
   CaptureExcludeAdd(&ink);
   CaptureExcludeAdd(&ink);  // twice is harmless
-  MonitorCapture(0, img);
+  img = CaptureWait(0);
   if (at(img, onStroke) != qRgb(0, 0, 255))
     ynktest::DumpImage(img, QStringLiteral("capture_overlay"));
   EXPECT_EQ(at(img, onStroke), qRgb(0, 0, 255));
@@ -164,14 +166,14 @@ TEST_F(MonitorsX11, OverlayInkIsNotInTheCapture) {
            FClient.ScreenPixel(onStroke.x(), onStroke.y()) == qRgb(0, 0, 255);
   };
   ASSERT_TRUE(WaitUntil(masked));
-  MonitorCapture(0, img);
+  img = CaptureWait(0);
   EXPECT_EQ(at(img, inMask), qRgb(0, 0, 255));
   EXPECT_TRUE(WaitUntil(masked));
   ink.clearMask();
 
   CaptureExcludeRemove(&ink);
   EXPECT_TRUE(WaitUntil([&] {
-    MonitorCapture(0, img);
+    img = CaptureWait(0);
     return at(img, onStroke) == qRgb(255, 0, 0);
   }));
 }
@@ -183,8 +185,20 @@ TEST_F(MonitorsX11, DestroyedWindowDropsOut) {
   CaptureExcludeAdd(ink);
   delete ink;
   QImage img;
-  MonitorCapture(0, img);
+  img = CaptureWait(0);
   EXPECT_EQ(img.size(), QSize(1920, 1080));
+}
+
+TEST_F(MonitorsX11, TheX11DesktopAnswersACaptureAtOnce) {
+  EXPECT_STREQ(Desktop().Name(), "x11");
+  EXPECT_TRUE(Desktop().HasDesktop());
+  // The surface relies on it: a mode switch on X11 is complete when it returns.
+  int calls = 0;
+  MonitorCapture(1, [&calls](const QImage& AImage) {
+    ++calls;
+    EXPECT_EQ(AImage.size(), QSize(1920, 1080));
+  });
+  EXPECT_EQ(calls, 1);
 }
 
 // Runs xrandr on the test server; true when it succeeded.

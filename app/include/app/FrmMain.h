@@ -114,7 +114,7 @@ class TFrmMain : public QWidget {
   int PreYnkModeGet() const { return PreYnkMode; }
   // True while ModeSet runs: it lets queued events through, so work that arrives from
   // outside (D-Bus calls) must wait until it has finished.
-  bool ModeSetting() const { return FModeSetting > 0; }
+  bool ModeSetting() const { return FModeSetting > 0 || FModePending; }
 
   // ---- Commands ----
   // Runs the command's handler from CommandTable (app/CommandTable.h), then updates the
@@ -227,6 +227,8 @@ class TFrmMain : public QWidget {
  private:
   void FormCreate();
   void FormShow();
+  // The part of ModeSet after the new background is in place.
+  void ModeSetComplete(int AMode);
   void ManagersCreate();
   void ManagersFree();
   // The histories and picture file name the journal kept; its messages for the user.
@@ -281,6 +283,9 @@ class TFrmMain : public QWidget {
   std::vector<QRect> FInputRects;
   bool FInputWhole = true;
   int FModeSetting = 0;
+  // The switch last begun, and whether its background has yet to come.
+  uint64_t FModeSeq = 0;
+  bool FModePending = false;
   bool FCompositorNoticeShown = false;
   bool FWaylandNoticeShown = false;
   QPointer<QMessageBox> FNotice;

@@ -33,14 +33,19 @@ int MonitorCount();
 // MonitorsEnum, or a display without monitors): callers keep their own size and place then.
 QRect MonitorRect(int AIndex);
 
-// Copies monitor AIndex (outside the list: monitor 0) into ABitmap: device pixels, top row
-// first, opaque, Format_ARGB32_Premultiplied. Enumerates first when MonitorsEnum never ran.
-// Windows registered with CaptureExcludeAdd are not in the picture. Parts of the monitor
-// the server cannot read (outside the root window, a failed read) are black. Without X11
-// the picture is opaque black of the monitor's size. Blocks the GUI thread (no events are
-// processed) for the read, ~5 ms at 1920x1080, and, when a registered window overlaps the
-// monitor, for the repaint beneath it: typically 30-60 ms, at most 250 ms.
-void MonitorCapture(int AIndex, QImage& ABitmap);
+// Called once with a capture's picture.
+using TCaptureDone = std::function<void(QImage)>;
+
+// Takes monitor AIndex (outside the list: monitor 0) and hands it to ADone: device pixels, top
+// row first, opaque, Format_ARGB32_Premultiplied. Enumerates first when MonitorsEnum never
+// ran. Windows registered with CaptureExcludeAdd are not in the picture. Parts of the monitor
+// the server cannot read (outside the root window, a failed read) are black. Without X11 the
+// picture is opaque black of the monitor's size. ADone runs exactly once on the GUI thread:
+// on X11 before MonitorCapture returns, after the read (~5 ms at 1920x1080) and, when a
+// registered window overlaps the monitor, the repaint beneath it (typically 30-60 ms, at most
+// 250 ms; no events are processed meanwhile); on a window system that answers later, from the
+// event loop. A caller that may be gone by then guards itself.
+void MonitorCapture(int AIndex, TCaptureDone ADone);
 
 // Capture exclusion: the program's windows that lie over the desktop (the overlay) register
 // here and step out of every capture. For the capture, each registered window that is

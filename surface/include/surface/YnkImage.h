@@ -39,6 +39,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "render/YnkRender.h"
 #include "settings/Settings.h"
@@ -108,8 +109,12 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // last extension), a picture that cannot be decoded or one larger than PictMaxPixels /
   // PictMaxSide: the whiteboard, and then EYnkError naming the file and the cause.
   // Called while a picture is being opened (from the event loop it runs), it raises EYnkError
-  // and changes nothing.
-  void Open(TYnkMode AYnkMode, const QString& fn);
+  // and changes nothing. ymDesktop asks the platform for a capture of the capture monitor
+  // (platform/Monitors.h's MonitorCapture), which may come later than Open returns.
+  // AOpened runs once the new background is in place: before Open returns (or raises) for
+  // ymWbrd and ymPict, when the capture has come for ymDesktop (at once on X11). An Open
+  // before a pending capture came replaces it: that capture is dropped, its AOpened never runs.
+  void Open(TYnkMode AYnkMode, const QString& fn, const std::function<void()>& AOpened = {});
   // A picture is being decoded; Open waits for it with the event loop running.
   bool IsOpening() const { return FOpening; }
   static bool IsPictureFile(const QString& fn);
@@ -201,7 +206,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
     QImage Composition;
   };
   TPictLoaded PictLoad(const QString& fn);
-  QImage DesktopCapture() const;
+  // Centres the background just set and shows it with the ink.
+  void BackgroundShow();
 
   TYnkView FView;
   TYnkGesture FGesture;
@@ -210,4 +216,6 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   QTimer* FIdleTimer = nullptr;
   QElapsedTimer FLastFrame;  // the last frame drawn by FrameDraw
   bool FOpening = false;
+  // Counts the Opens: a capture that comes after a later Open is not shown.
+  uint64_t FOpenSeq = 0;
 };

@@ -1,0 +1,76 @@
+// Internal to platform/: the parts the implementations of TDesktopPlatform are made of. The
+// X11 ones talk to the server (X11Connection.h) and degrade to nothing held, no focus and
+// black pictures when its connection is gone; the others need Qt only. Not for other folders.
+#pragma once
+
+#include <qwindowdefs.h>
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/KeyGrab.h"
+#include "platform/Keys.h"
+#include "platform/Overlay.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace YnkX11 {
+
+// Keys.cpp
+void HooksInstall();
+void HooksRemove();
+bool KeyPressed(uint16_t AKey);
+uint32_t MouseButtons();
+std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey);
+std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey);
+bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime);
+void KeysFollow(const TVirtualKeys& AKeys);
+TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent);
+uint32_t KeyEventButtons(const QKeyEvent& AEvent);
+
+// KeyGrab.cpp
+TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress);
+void ShortcutRelease();
+
+// Focus.cpp
+WId KeyboardFocusGet();
+bool KeyboardFocusSet(WId AWindow);
+
+// Overlay.cpp
+void WindowInputShapeSet(WId AWindow, const TInputRects& ARects);
+void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
+void WindowInputShapeReset(WId AWindow);
+void WindowRaise(WId AWindow);
+void WindowStackUnder(WId AWindow, WId ASibling);
+bool WindowIsAbove(WId AUpper, WId ALower);
+bool OtherWindowAbove(WId AWindow);
+void StackingWatchSet(std::function<void()> AOnChange);
+
+// Capture.cpp: reads the monitor's device rectangle ADevice (its Qt rectangle ALogical) with
+// the registered windows stepped out; blocks for the read and the repaint beneath them.
+void MonitorCaptureNow(const QRect& ADevice, const QRect& ALogical, QImage& ABitmap);
+void CaptureExcludeAdd(QWidget* AWindow);
+void CaptureExcludeRemove(QWidget* AWindow);
+
+}  // namespace YnkX11
+
+// Keys.cpp: a key event's codes and buttons from what Qt says of it alone.
+namespace YnkQtKeys {
+TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent);
+uint32_t KeyEventButtons(const QKeyEvent& AEvent);
+}  // namespace YnkQtKeys
+
+// Monitors.cpp: the monitor list every implementation keeps, read from the RandR monitors
+// (AWithRandr, when the server offers them) or from Qt's screens, and followed on Qt's screen
+// signals, the RandR events (AWithRandr) and a poll.
+namespace YnkMonitorList {
+void Enum(bool AWithRandr);
+void Watch(std::function<void()> AChanged, bool AWithRandr);
+const std::vector<QRect>& Rects();
+const std::vector<QRect>& DeviceRects();
+}  // namespace YnkMonitorList

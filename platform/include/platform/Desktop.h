@@ -1,0 +1,114 @@
+// The desktop as the program needs it: one interface over the overlay window's placement and
+// input region, the key and button state, the global shortcut, the keyboard focus, the
+// monitors, the capture of what lies beneath and the pointer position.
+//
+// One implementation serves the whole run, chosen once at start (DesktopPlatformChoose, or on
+// first use): the X11 one when Qt runs on its xcb platform, otherwise the one without a
+// desktop (Qt's offscreen platform in tests, a session without X11), which holds no key,
+// takes monitors from Qt and captures opaque black. Another window system adds an
+// implementation of its own and is chosen in DesktopPlatformChoose; surface/ and app/ reach
+// the desktop only through this interface, or through the free functions of Keys.h, Focus.h,
+// KeyGrab.h, Monitors.h and Overlay.h, which forward to it.
+//
+// Window ids are QWidget::winId() of the program's own top-level windows; 0 is ignored.
+// Every operation runs on the GUI thread; callbacks are called there too. The contracts of
+// the single operations are those of the forwarding functions' headers.
+#pragma once
+
+#include <qwindowdefs.h>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/KeyGrab.h"
+#include "platform/Keys.h"
+#include "platform/Monitors.h"
+#include "platform/Overlay.h"
+
+class QKeyEvent;
+class QWidget;
+
+class TDesktopPlatform {
+ public:
+  TDesktopPlatform() = default;
+  virtual ~TDesktopPlatform() = default;
+  TDesktopPlatform(const TDesktopPlatform&) = delete;
+  TDesktopPlatform& operator=(const TDesktopPlatform&) = delete;
+
+  // A short name for messages and tests: "x11", "none".
+  virtual const char* Name() const = 0;
+  // False for the implementation without a desktop: nothing the program says about the
+  // desktop (its compositor, its shortcuts) applies there.
+  virtual bool HasDesktop() const = 0;
+
+  // ---- The overlay window: input region and stacking ----
+  virtual void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) = 0;
+  virtual void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) = 0;
+  virtual void WindowInputShapeReset(WId AWindow) = 0;
+  virtual void WindowRaise(WId AWindow) = 0;
+  virtual void WindowStackUnder(WId AWindow, WId ASibling) = 0;
+  virtual bool WindowIsAbove(WId AUpper, WId ALower) = 0;
+  virtual bool OtherWindowAbove(WId AWindow) = 0;
+  virtual void StackingWatchSet(std::function<void()> AOnChange) = 0;
+
+  // ---- Keys and buttons ----
+  virtual void HooksInstall() = 0;
+  virtual void HooksRemove() = 0;
+  virtual bool KeyPressed(uint16_t AKey) = 0;
+  virtual uint32_t MouseButtons() = 0;
+  virtual std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) = 0;
+  virtual std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) = 0;
+  virtual bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) = 0;
+  virtual void KeysFollow(const TVirtualKeys& AKeys) = 0;
+  virtual TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) = 0;
+  virtual uint32_t KeyEventButtons(const QKeyEvent& AEvent) = 0;
+
+  // ---- The global shortcut ----
+  virtual TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress) = 0;
+  virtual void ShortcutRelease() = 0;
+
+  // ---- Keyboard focus (FocusNone, FocusPointerRoot or a window) ----
+  virtual WId KeyboardFocusGet() = 0;
+  virtual bool KeyboardFocusSet(WId AWindow) = 0;
+
+  // ---- Monitors ----
+  virtual void MonitorsEnum() = 0;
+  virtual void MonitorsWatch(std::function<void()> AChanged) = 0;
+  virtual const std::vector<QRect>& MonitorRects() = 0;
+  virtual const std::vector<QRect>& MonitorDeviceRects() = 0;
+
+  // ---- Capture of what lies beneath the program's windows ----
+  // Takes monitor AIndex (outside the list: monitor 0) and calls ADone with it once, on the
+  // GUI thread: at once, before returning, when the implementation can read the screen
+  // straight away (X11, after its wait for the repaint beneath the overlay), or later, from
+  // the event loop, when the window system answers later. A capture that fails gives an
+  // opaque black picture of the monitor's size, never no call. Callers that may be gone by
+  // then guard themselves (QPointer).
+  virtual void MonitorCapture(int AIndex, TCaptureDone ADone) = 0;
+  virtual void CaptureExcludeAdd(QWidget* AWindow) = 0;
+  virtual void CaptureExcludeRemove(QWidget* AWindow) = 0;
+
+  // ---- Pointer ----
+  virtual QPoint MousePosGet() = 0;
+};
+
+// The implementation of this run; chooses one on the first call when none was chosen.
+TDesktopPlatform& Desktop();
+
+// Chooses the implementation for Qt's platform (call once the application object exists,
+// before any window is made). A second call keeps the first choice.
+void DesktopPlatformChoose();
+
+// Puts APlatform in place of any chosen before (for a platform chosen by the caller); the one
+// before is removed with its hooks. Before the first window only.
+void DesktopPlatformSet(std::unique_ptr<TDesktopPlatform> APlatform);
+
+// The implementations this build has.
+std::unique_ptr<TDesktopPlatform> DesktopPlatformX11();
+std::unique_ptr<TDesktopPlatform> DesktopPlatformNone();
