@@ -167,7 +167,7 @@ TE2E::TRun TE2E::Run(const QStringList& AArgs, const QStringList& AEnv, int ATim
   return r;
 }
 
-bool TE2E::Start(const QString& ASetupIni, const QStringList& AArgs) {
+bool TE2E::Start(const QString& ASetupIni, const QStringList& AArgs, TSplash ASplash) {
   const QString config = FDir.filePath(QStringLiteral("config"));
   const QString folder = config + QStringLiteral("/Mirelta/ynkora-desktop");
   if (!QDir().mkpath(folder)) return false;
@@ -180,7 +180,9 @@ bool TE2E::Start(const QString& ASetupIni, const QStringList& AArgs) {
   FProcess->setProcessEnvironment(Environment());
   FProcess->setProcessChannelMode(QProcess::MergedChannels);
   FProcess->setWorkingDirectory(FDir.path());
-  FProcess->start(QStringLiteral(YNK_APP_EXE), AArgs);
+  QStringList args = AArgs;
+  if (ASplash == TSplash::Skip) args.prepend(QStringLiteral("--no-splash"));
+  FProcess->start(QStringLiteral(YNK_APP_EXE), args);
   FOverlay = 0;
   return FProcess->waitForStarted(10000);
 }

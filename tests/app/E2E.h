@@ -36,8 +36,11 @@ class TE2E {
 
   // ---- The program ----
   // Writes ASetupIni as Setup.ini of a fresh settings folder and starts the program with
-  // the arguments AArgs.
-  bool Start(const QString& ASetupIni = QString(), const QStringList& AArgs = {});
+  // the arguments AArgs and, unless ASplash is AsGiven (the tests of the splash), with
+  // --no-splash: the 1.5 s of the splash are not what the other tests look at.
+  enum class TSplash { Skip, AsGiven };
+  bool Start(const QString& ASetupIni = QString(), const QStringList& AArgs = {},
+             TSplash ASplash = TSplash::Skip);
   // Runs the program once more with AArgs, in the environment of the program started (its
   // settings folder, display and bus) changed by AEnv ("NAME=value"; "NAME" alone removes
   // it), and waits until it ends. Finished is false when it did not end in ATimeoutMs.

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "E2E.h"
+#include "E2EFixture.h"
 #include "app/PopupPlace.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
@@ -18,8 +18,6 @@ constexpr QRgb Red = 0xFFFF0000;    // stocked pen 0 of the tests
 constexpr QRgb Blue = 0xFF0000FF;   // stocked pen 1
 constexpr QRgb Green = 0xFF00A976;  // colour 3 of the colour popup (built-in colours)
 constexpr int Tolerance = 40;
-// The program's watch timer, which samples the mode key.
-constexpr int WatchPeriodMs = 200;
 
 using ynktest::Near;
 using ynktest::WaitUntil;
@@ -42,36 +40,10 @@ bool Contains(const std::vector<QRect>& ARects, const QRect& AArea) {
 
 }  // namespace
 
-class E2ETest : public ::testing::Test {
+class E2ETest : public TE2EFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(E.Ok()) << "no X display";
-    const std::vector<QRect> monitors = TestMonitors();
-    MonitorIndex = static_cast<int>(monitors.size()) - 1;
-    M = monitors.back();
-    // The compositor paints the desktop's background a moment after the server starts.
-    WaitUntil([&] { return (E.Pixel(At(960, 540).x(), At(960, 540).y()) & 0xFFFFFF) != 0; }, 5000);
-    Background = E.Pixel(At(960, 540).x(), At(960, 540).y());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      E.DumpScreen();
-      fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
-    }
-    E.Stop();
-  }
-
-  // A point of the capture monitor.
-  QPoint At(int AX, int AY) const { return M.topLeft() + QPoint(AX, AY); }
   // Starts the program and waits until it is in cursor mode with its toolbar.
-  void Launch(const QString& AIni) {
-    ASSERT_TRUE(E.Start(AIni));
-    ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear on the capture monitor";
-    ASSERT_TRUE(WaitUntil([&] {
-      const auto rects = E.InputRects();
-      return !rects.empty() && !E.InputWhole();
-    })) << "no click-through input shape";
-  }
+  using TE2EFixture::Launch;
   void Launch() { Launch(SetupIni(MonitorIndex)); }
   // Toolbar in the right top corner (the tests' default): the cell from the right edge.
   QPoint RightCell(int AFromRight) const { return At(1920 - 15 - 30 * AFromRight, 15); }
@@ -97,15 +69,8 @@ class E2ETest : public ::testing::Test {
     ModeKeyHold();
     E.KeyUp("Escape");
   }
-  void WaitMode(bool AWhole) {
-    ASSERT_TRUE(WaitUntil([&] { return E.InputWhole() == AWhole; }))
-        << (AWhole ? "the window does not take all input" : "not back in cursor mode");
-  }
   void Stroke(int AY, int AX0 = 400, int AX1 = 1200) {
     E.Drag({At(AX0, AY), At((AX0 + AX1) / 2, AY + 3), At(AX1, AY)});
-  }
-  bool WaitColor(QPoint AP, QRgb AColor) {
-    return E.WaitPixel(AP.x(), AP.y(), [AColor](QRgb p) { return Near(p, AColor, Tolerance); });
   }
   // Most of the area shows something other than the background (the toolbar's faces).
   bool Painted(const QRect& AArea) { return PaintedOver(AArea, Background); }
@@ -139,11 +104,6 @@ class E2ETest : public ::testing::Test {
         PopupPanelPlace(M, QRect(At(1920 - bar, 0), QSize(bar, 30)), APanel).topLeft();
     return panel + QPoint(20 + (AIndex % cols) * 70 + 35, 20 + (AIndex / cols) * 70 + 35);
   }
-
-  TE2E E;
-  QRect M;
-  int MonitorIndex = 0;
-  QRgb Background = 0;
 };
 
 TEST_F(E2ETest, StartsInCursorModeOverTheCaptureMonitor) {
@@ -424,7 +384,7 @@ TEST_F(E2ETest, ModeKeyTappedWhileAPictureDecodesTogglesOnce) {
   TypeAndPause(picture);
   E.KeyTap("Return");
   // After the dialog has gone, before the decode ends.
-  QThread::msleep(200);
+  ASSERT_TRUE(WaitUntil([&] { return !E.WindowViewable(dialog); })) << "the dialog stayed";
   E.KeyTapFor("Escape", 20);
   // Nothing outside tells when the decode has ended: it takes well under these two seconds.
   QThread::msleep(2000);

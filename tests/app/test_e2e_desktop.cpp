@@ -4,13 +4,10 @@
 // (xclip) show that it was carried out.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 
-#include "E2E.h"
-#include "support/Pixels.h"
+#include "E2EFixture.h"
 
 namespace {
 
@@ -18,15 +15,7 @@ constexpr QRgb Red = 0xFFFF0000;   // stocked pen 0 of these tests
 constexpr QRgb Blue = 0xFF0000FF;  // stocked pen 1
 constexpr QRgb White = 0xFFFFFFFF;
 
-bool Within(const std::function<bool()>& ACondition, int ATimeoutMs = 10000) {
-  QElapsedTimer t;
-  t.start();
-  for (;;) {
-    if (ACondition()) return true;
-    if (t.elapsed() > ATimeoutMs) return false;
-    QThread::msleep(10);
-  }
-}
+using ynktest::WaitUntil;
 
 bool Near(QRgb A, QRgb B) {
   return ynktest::ChannelDistance(A, B) <= 40;
@@ -48,28 +37,15 @@ QStringList Args(std::initializer_list<const char*> AArgs) {
 
 }  // namespace
 
-class DesktopE2E : public ::testing::Test {
+class DesktopE2E : public TE2EFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(E.Ok()) << "no X display";
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "no session bus";
-    const std::vector<QRect> monitors = TestMonitors();
-    MonitorIndex = static_cast<int>(monitors.size()) - 1;
-    M = monitors.back();
-    Within([&] { return (E.Pixel(At(960, 540).x(), At(960, 540).y()) & 0xFFFFFF) != 0; }, 5000);
-    Background = E.Pixel(At(960, 540).x(), At(960, 540).y());
+    TE2EFixture::SetUp();
   }
-  void TearDown() override {
-    if (HasFailure()) fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
-    E.Stop();
-  }
-
-  QPoint At(int AX, int AY) const { return M.topLeft() + QPoint(AX, AY); }
   // Starts the program (with AArgs) and waits for its overlay.
   void Launch(const QStringList& AArgs = {}) {
-    ASSERT_TRUE(E.Start(SetupIni(MonitorIndex), AArgs));
-    ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear on the capture monitor";
-    ASSERT_TRUE(Within([&] { return !E.InputRects().empty(); })) << "no input shape";
+    TE2EFixture::Launch(SetupIni(MonitorIndex), AArgs, false);
   }
   // A second ynkora-desktop with AArgs; it must end.
   TE2E::TRun Second(const QStringList& AArgs, const QStringList& AEnv = {}) {
@@ -82,13 +58,8 @@ class DesktopE2E : public ::testing::Test {
     return E.WaitPixel(AP.x(), AP.y(), [AColor](QRgb p) { return Near(p, AColor); });
   }
   bool WaitWhole(bool AWhole) {
-    return Within([&] { return E.InputWhole() == AWhole; });
+    return WaitUntil([&] { return E.InputWhole() == AWhole; });
   }
-
-  TE2E E;
-  QRect M;
-  int MonitorIndex = 0;
-  QRgb Background = 0;
 };
 
 // Help, version and a bad command line need neither a display nor a bus, and start nothing.
@@ -284,9 +255,9 @@ TEST_F(DesktopE2E, AStartForAnActionOrWithoutSplashShowsNoSplash) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-    ASSERT_TRUE(E.Start(SetupIni(MonitorIndex), c.args));
+    ASSERT_TRUE(E.Start(SetupIni(MonitorIndex), c.args, TE2E::TSplash::AsGiven));
     bool splash = false;
-    ASSERT_TRUE(Within([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       splash = splash || E.WaitProgramWindow(QStringLiteral("Form1"), 0) != 0;
       return E.WaitOverlay(M, 0) != 0;
     })) << "the overlay did not appear";

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "E2E.h"
+#include "E2EFixture.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
 
@@ -15,7 +15,6 @@ namespace {
 
 constexpr QRgb Red = 0xFFFF0000;  // stocked pen 0 of these tests
 constexpr int Tolerance = 60;
-constexpr int WatchPeriodMs = 200;
 
 using ynktest::Near;
 using ynktest::WaitUntil;
@@ -43,38 +42,15 @@ std::vector<QPoint> SineStroke(int ACount, int AX0, int AY, int AStep, int AAmpl
 
 }  // namespace
 
-class E2EInputTest : public ::testing::Test {
+class E2EInputTest : public TE2EFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(E.Ok()) << "no X display";
-    M = TestMonitors().front();
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      E.DumpScreen();
-      fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
-    }
-    E.Stop();
-  }
-  void Launch(const QString& AIni = SetupIni()) {
-    ASSERT_TRUE(E.Start(AIni));
-    ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear";
-    ASSERT_TRUE(WaitUntil([&] { return !E.InputRects().empty() && !E.InputWhole(); }))
-        << "no click-through input shape";
-  }
-  void WaitMode(bool AWhole) {
-    ASSERT_TRUE(WaitUntil([&] { return E.InputWhole() == AWhole; }))
-        << (AWhole ? "not in a drawing mode" : "not back in cursor mode");
-  }
+  void Launch(const QString& AIni = SetupIni()) { TE2EFixture::Launch(AIni); }
   // Lets at least two ticks of the watch timer run and the program handle what they did.
   // Nothing the program shows tells that a tick found nothing to do: the one bounded wait.
   void TicksPass() {
     QThread::msleep(2 * WatchPeriodMs + 50);
     ASSERT_TRUE(E.SyncProgram());
   }
-
-  TE2E E;
-  QRect M;
 };
 
 TEST_F(E2EInputTest, EveryMoveOfAFastStrokeIsInkedWhileTheProgramIsBusy) {
@@ -145,7 +121,7 @@ TEST_F(E2EInputTest, ModeKeyDuringTheSplashTogglesOnceTheWindowIsUp) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.press == TPress::BeforeStart) E.KeyDown("Escape");
-    ASSERT_TRUE(E.Start(SetupIni()));
+    ASSERT_TRUE(E.Start(SetupIni(), {}, TE2E::TSplash::AsGiven));
     const unsigned long splash = E.WaitProgramWindow(QStringLiteral("Form1"));
     ASSERT_NE(splash, 0u) << "no splash";
     if (c.press == TPress::InSplash && c.release == TRelease::InSplash)

@@ -8,9 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include "E2E.h"
+#include "E2EFixture.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
 
@@ -38,31 +37,16 @@ QPoint Ink(int AIndex) {
 
 }  // namespace
 
-class JournalE2ETest : public ::testing::Test {
+class JournalE2ETest : public TE2EFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(E.Ok()) << "no X display";
-    ASSERT_TRUE(WaitUntil([&] { return (E.Pixel(960, 540) & 0xFFFFFF) != 0; }, 5000));
-    Background = E.Pixel(960, 540);
+    TE2EFixture::SetUp();
+    ASSERT_NE(Background & 0xFFFFFF, 0u) << "the desktop was not painted";
   }
-  void TearDown() override {
-    if (HasFailure()) {
-      E.DumpScreen();
-      fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
-    }
-    E.Stop();
-  }
-  void Launch() {
-    ASSERT_TRUE(E.Start(SetupIni));
-    ASSERT_NE(E.WaitOverlay(QRect(0, 0, 1920, 1080)), 0u) << "no overlay";
-    ASSERT_TRUE(WaitUntil([&] { return !E.InputRects().empty() && !E.InputWhole(); }))
-        << "not in cursor mode";
-  }
-  // Desktop pen mode: the key is polled every 200 ms, so it is held past a tick.
+  void Launch() { TE2EFixture::Launch(SetupIni); }
+  // Desktop pen mode: the program counts the mode key's transitions, so a tap toggles.
   void PenMode() {
-    E.KeyDown("Escape");
-    QThread::msleep(350);
-    E.KeyUp("Escape");
+    E.KeyTap("Escape");
     ASSERT_TRUE(WaitUntil([&] { return E.InputWhole(); })) << "not in desktop pen mode";
   }
   bool Shows(QPoint AP, QRgb AColor) {
@@ -86,9 +70,6 @@ class JournalE2ETest : public ::testing::Test {
     return QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")},
                                     QDir::Files | QDir::System);
   }
-
-  TE2E E;
-  QRgb Background = 0;
 };
 
 TEST_F(JournalE2ETest, InkIsBackAfterAKillInTheMiddleOfABurstOfStrokes) {
@@ -99,7 +80,8 @@ TEST_F(JournalE2ETest, InkIsBackAfterAKillInTheMiddleOfABurstOfStrokes) {
   // release: it dies in the middle of this stroke, with more of it still on its way.
   const int y = Row(Strokes);
   E.Move(400, y);
-  QThread::msleep(30);
+  // The press lands where the pointer has come to.
+  ASSERT_TRUE(E.SyncProgram());
   E.ButtonDown();
   for (int x = 408; x <= 800; x += 8) E.Move(x, y);
   ASSERT_TRUE(Shows({600, y}, Red)) << "the last stroke did not start";

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "E2E.h"
+#include "E2EFixture.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
 
@@ -28,35 +28,18 @@ QString SetupIni(int AMonitor) {
 
 }  // namespace
 
-class KeysE2E : public ::testing::Test {
+class KeysE2E : public TE2EFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(E.Ok()) << "no X display";
-    const std::vector<QRect> monitors = TestMonitors();
-    M = monitors.back();
-    WaitUntil([&] { return (E.Pixel(At(960, 540).x(), At(960, 540).y()) & 0xFFFFFF) != 0; }, 5000);
-    Background = E.Pixel(At(960, 540).x(), At(960, 540).y());
-    ASSERT_TRUE(E.Start(SetupIni(static_cast<int>(monitors.size()) - 1)));
-    ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not appear on the capture monitor";
-    ASSERT_TRUE(WaitUntil([&] { return !E.InputRects().empty() && !E.InputWhole(); }));
+    TE2EFixture::SetUp();
+    Launch(SetupIni(MonitorIndex));
+    if (HasFatalFailure()) return;
     // The mode button (right top corner, collapsed toolbar): desktop pen mode.
     E.Click(At(1920 - 15 - 60, 15).x(), 15 + M.y());
     ASSERT_TRUE(WaitUntil([&] { return E.InputWhole(); })) << "not in desktop pen mode";
   }
-  void TearDown() override {
-    if (HasFailure()) {
-      E.DumpScreen();
-      fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
-    }
-    E.Stop();
-  }
-
-  QPoint At(int AX, int AY) const { return M.topLeft() + QPoint(AX, AY); }
   void Stroke(int AY, int AX0 = 400, int AX1 = 1200) {
     E.Drag({At(AX0, AY), At((AX0 + AX1) / 2, AY), At(AX1, AY)});
-  }
-  bool WaitColor(QPoint AP, QRgb AColor) {
-    return E.WaitPixel(AP.x(), AP.y(), [AColor](QRgb p) { return Near(p, AColor, Tolerance); });
   }
   // The keys pressed in order and released in reverse, as a person types a combination.
   void Chord(std::initializer_list<const char*> AKeys) {
@@ -78,10 +61,6 @@ class KeysE2E : public ::testing::Test {
     EXPECT_TRUE(xclip.waitForFinished(10000));
     return xclip.readAllStandardOutput();
   }
-
-  TE2E E;
-  QRect M;
-  QRgb Background = 0;
 };
 
 TEST_F(KeysE2E, HistoryViewCopyAndSaveKeys) {

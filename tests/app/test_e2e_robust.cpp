@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "E2E.h"
+#include "E2EFixture.h"
 #include "support/Wait.h"
 
 namespace {
@@ -43,18 +43,10 @@ bool Xrandr(const QStringList& AArgs) {
 
 const QString MonitorBGeometry = QStringLiteral("1920/508x1080/286+1920+0");
 
-class E2ERobustTest : public ::testing::Test {
+class E2ERobustTest : public TE2EFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(E.Ok()) << "no X display";
-    Monitors = TestMonitors();
-  }
   void TearDown() override {
-    if (HasFailure()) {
-      E.DumpScreen();
-      fprintf(stderr, "program output:\n%s\n", qPrintable(E.Output()));
-    }
-    E.Stop();
+    TE2EFixture::TearDown();
     // The server is shared by this program's tests; it refuses to replace a monitor in one
     // step.
     if (Monitors.size() == 2) {
@@ -66,15 +58,6 @@ class E2ERobustTest : public ::testing::Test {
   QString IniPath() const {
     return E.TempPath(QStringLiteral("config/Mirelta/ynkora-desktop/Setup.ini"));
   }
-  // The overlay on AMonitor with its click-through shape (cursor mode).
-  void WaitStarted(const QRect& AMonitor) {
-    ASSERT_NE(E.WaitOverlay(AMonitor), 0u) << "the overlay did not appear";
-    ASSERT_TRUE(WaitUntil([&] { return !E.InputRects().empty() && !E.InputWhole(); }))
-        << "no click-through input shape";
-  }
-
-  TE2E E;
-  std::vector<QRect> Monitors;
 };
 
 // Position -1, margin on at -1, mode key -1 (None): without the clamps the toolbar was

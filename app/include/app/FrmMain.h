@@ -35,6 +35,7 @@
 #include "app/MainPopup.h"
 #include "app/MainToolbar.h"
 #include "app/PenRules.h"
+#include "app/WatchTimer.h"
 #include "controls/FlatBtnCommon.h"
 #include "controls/FlatBtnMng.h"
 #include "platform/Keys.h"
@@ -68,8 +69,6 @@ inline constexpr int ModalShadowFadeMs = 500;
 // The frame that marks desktop pen mode (setting RecRect).
 inline constexpr TAlphaColor RecRectColor = 0xFFDC143C;
 inline constexpr int RecRectWidth = 2;
-// Period of the watch timer.
-inline constexpr int TimerDtpInterval = 200;
 
 // The filters of the file dialogs, in the form "Name|pattern;pattern|Name|pattern".
 inline constexpr const char* OpenDialogFilter =
