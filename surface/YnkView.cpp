@@ -110,7 +110,7 @@ void TYnkView::LayersResize(int W, int H) {
   FBitmap0 = QImage();
   FTmpDirty = QRect();
   FPenCache.Reset();
-  FComposedView = QSize();  // the next composition is a whole one
+  FComposed = TViewKey();  // the next composition is a whole one
 }
 
 void TYnkView::ViewSizeSet(QSize ASize) {
@@ -185,199 +185,255 @@ void TYnkView::BitmapUpdate() {
   if (FDragging) Snapshot();
 }
 
+// The layers of one composition, their rows found once (bands on other threads never touch
+// the images), and the run of a row composed from them.
+struct TYnkView::TLayerRows {
+  // What a composed pixel starts from: nothing (the live desktop shows through), the
+  // background, or the background over the bands' black (straight into the view).
+  enum class TBase { None, Background, BackgroundOverBlack };
+
+  TLayerRows(const TYnkView& AView, TBase ABase, const TStack& AStack)
+      : Base(ABase),
+        Src(AView.FSrcBitmap),
+        Pen(AView.FPenBitmap),
+        Sel(AView.FSelBitmap),
+        Tmp(AView.FTmpBitmap),
+        Ink(AView.FPenExtent & AView.FPenBitmap.rect()),
+        Selection(AStack.Selection && AView.FSelBitmap.size() == AView.FPenBitmap.size()),
+        Drawn(AStack.Tmp & AView.FTmpBitmap.rect()),
+        DrawnAlpha(AStack.TmpAlpha) {}
+
+  // Image pixels x .. x + N - 1 of row y into AOut.
+  void Run(uint32_t* AOut, int y, int x, int N) const {
+    const auto n = static_cast<size_t>(N);
+    // Outside its extent the pen layer is transparent: those pixels take the base only.
+    int inkLeft = x;
+    int inkRight = x - 1;
+    if (y >= Ink.top() && y <= Ink.bottom()) {
+      inkLeft = std::max(x, Ink.left());
+      inkRight = std::min(x + N - 1, Ink.right());
+    }
+    const auto inkN = static_cast<size_t>(std::max(inkRight - inkLeft + 1, 0));
+    uint32_t* out = AOut + (inkLeft - x);
+    switch (Base) {
+      case TBase::None:
+        // Ink over nothing is the ink itself.
+        std::fill(AOut, AOut + n, 0u);
+        if (inkN > 0) std::memcpy(out, Pen(y, inkLeft), inkN * 4);
+        break;
+      case TBase::Background:
+        if (inkN == n) {
+          blend::RowOver(AOut, Src(y, x), Pen(y, x), n);
+        } else {
+          std::memcpy(AOut, Src(y, x), n * 4);
+          if (inkN > 0) blend::RowOver(out, out, Pen(y, inkLeft), inkN);
+        }
+        break;
+      case TBase::BackgroundOverBlack:
+        blend::RowOverBlack(AOut, Src(y, x), n);
+        if (inkN > 0) blend::RowOver(out, out, Pen(y, inkLeft), inkN);
+        break;
+    }
+    if (Selection) blend::RowOver(AOut, AOut, Sel(y, x), n);
+    if (y >= Drawn.top() && y <= Drawn.bottom()) {
+      const int left = std::max(x, Drawn.left());
+      const int right = std::min(x + N - 1, Drawn.right());
+      uint32_t* drawn = AOut + (left - x);
+      if (left <= right)
+        blend::RowOverAlpha(drawn, drawn, Tmp(y, left), DrawnAlpha,
+                            static_cast<size_t>(right - left) + 1);
+    }
+  }
+
+  TBase Base;
+  blend::TConstRows Src;
+  blend::TConstRows Pen;
+  blend::TConstRows Sel;
+  blend::TConstRows Tmp;
+  QRect Ink;
+  bool Selection;
+  QRect Drawn;
+  uint32_t DrawnAlpha;
+};
+
+TYnkView::TMapping TYnkView::Mapping() const {
+  if (IsDesktopAtScale1()) return TMapping::Desktop1;
+  if (IsUnscaledAtWholePixels()) return TMapping::Shifted;
+  return TMapping::Scaled;
+}
+
+QSize TYnkView::ComposedSize() const {
+  return Mapping() == TMapping::Desktop1 ? FPenBitmap.size() : FViewSize;
+}
+
+QRect TYnkView::ScaledFeed(const QRect& AView) const {
+  return ToQRect(ScreenToImage(ToRectF(AView))).adjusted(-1, -1, 1, 1) & FPenBitmap.rect();
+}
+
+QRect TYnkView::Compose(const TRowSpans& AImage, const QRect& AView, const TStack& AStack) {
+  using TBase = TLayerRows::TBase;
+  const TMapping mapping = Mapping();
+  const QRect target = FBitmap1.rect();
+  const uint32_t band = FYnkMode == ymDesktop ? 0u : 0xff000000u;
+  if (mapping != TMapping::Scaled) {
+    // The layers land on the view pixel for pixel: they are composed straight into it.
+    const QPoint shift = mapping == TMapping::Desktop1 ? QPoint() : WholeOffset();
+    const TLayerRows layers(
+        *this, mapping == TMapping::Desktop1 ? TBase::None : TBase::BackgroundOverBlack, AStack);
+    const QRect image = FPenBitmap.rect().translated(shift);
+    const blend::TRows view(FBitmap1);
+    if (!AView.isEmpty()) {
+      const QRect d = AView & target;
+      blend::ForRows(d.top(), d.bottom(), d.width(), [&](int AFirst, int ALast) {
+        for (int y = AFirst; y <= ALast; ++y) {
+          const auto fill = [&](int ALeft, int ARight) {
+            if (ARight >= ALeft) std::fill(view(y, ALeft), view(y, ARight + 1), band);
+          };
+          const int left = y >= image.top() && y <= image.bottom()
+                               ? std::max(d.left(), image.left())
+                               : d.right() + 1;
+          const int right = std::min(d.right(), image.right());
+          if (left > right) {
+            fill(d.left(), d.right());
+            continue;
+          }
+          fill(d.left(), left - 1);
+          layers.Run(view(y, left), y - shift.y(), left - shift.x(), right - left + 1);
+          fill(right + 1, d.right());
+        }
+      });
+      return d;
+    }
+    const QRect shown = AImage.Bounds().translated(shift) & target;
+    blend::ForRows(shown.top(), shown.bottom(), AImage.MeanWidth(), [&](int AFirst, int ALast) {
+      for (int y = AFirst; y <= ALast; ++y) {
+        for (const TRowSpans::TRun& run : AImage.Runs(y - shift.y())) {
+          const int left = std::max(run.Left + shift.x(), shown.left());
+          const int right = std::min(run.Right + shift.x(), shown.right());
+          if (left <= right)
+            layers.Run(view(y, left), y - shift.y(), left - shift.x(), right - left + 1);
+        }
+      }
+    });
+    return shown;
+  }
+  // Scaled: the image pixels in Bitmap0 first, then the control pixels that show them, composed
+  // anew from the image pixels that feed them.
+  const TLayerRows layers(*this, TBase::Background, AStack);
+  const blend::TRows buffer(FBitmap0);
+  const QRect changed = AImage.Bounds();
+  blend::ForRows(changed.top(), changed.bottom(), AImage.MeanWidth(), [&](int AFirst, int ALast) {
+    for (int y = AFirst; y <= ALast; ++y) {
+      for (const TRowSpans::TRun& run : AImage.Runs(y))
+        layers.Run(buffer(y, run.Left), y, run.Left, static_cast<int>(run.Width()));
+    }
+  });
+  QRect d = AView & target;
+  if (AView.isEmpty()) {
+    // The control pixels that show the changed image pixels, widened by one for the smooth
+    // sampling.
+    const TRectF a = ImageToScreen(ToRectF(changed));
+    d = QRect(QPoint(RoundEven(a.Left) - 1, RoundEven(a.Top) - 1),
+              QPoint(RoundEven(a.Right) + 1, RoundEven(a.Bottom) + 1)) &
+        target;
+  }
+  if (d.isEmpty()) return d;
+  // The whole view is drawn from the whole image, as its own reference.
+  const QRect feed = d == target ? FBitmap0.rect() : ScaledFeed(d);
+  QPainter canvas(&FBitmap1);
+  canvas.setClipRect(d);
+  canvas.setCompositionMode(QPainter::CompositionMode_Source);
+  canvas.fillRect(d, QColor::fromRgba(band));
+  canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!feed.isEmpty()) {
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(feed))), FBitmap0, QRectF(feed));
+  }
+  return d;
+}
+
 void TYnkView::BitmapCompose() {
   FPreviewDirty = TRowSpans();
-  FComposedZoom = FZoom;
-  FComposedOffset = FOffset;
-  FComposedMode = FYnkMode;
-  FComposedView = FViewSize;
-  const QSize view = FViewSize;
-  const QRect whole(QPoint(0, 0), view);
+  FComposed = ViewKey();
+  const QRect whole(QPoint(0, 0), FViewSize);
   if (FSrcBitmap.isNull() || FPenBitmap.isNull()) {
-    if (FBitmap1.size() != view) FBitmap1 = QImage(view, kFormat);
+    if (FBitmap1.size() != FViewSize) FBitmap1 = QImage(FViewSize, kFormat);
     FBitmap1.fill(Qt::transparent);
     FClient.ViewRepaint(whole);
     return;
   }
-  const bool hasSelection = !FSelectedList.empty();
-  if (IsDesktopAtScale1()) {
-    // The live desktop shows through wherever there is no ink. The view is the image here:
-    // it is composed in place, with no image-sized buffer between.
+  const TMapping mapping = Mapping();
+  // The image-sized buffer is there only while the view is scaled.
+  if (mapping != TMapping::Scaled)
     FBitmap0 = QImage();
-    PixelsCopy(FPenBitmap, FBitmap1);
-    if (hasSelection) {
-      QPainter canvas(&FBitmap1);
-      canvas.drawImage(0, 0, FSelBitmap);
-    }
-    FClient.ViewRepaint(whole);
-    return;
-  }
-  PixelsCopy(FSrcBitmap, FBitmap0);
-  {
-    QPainter canvas(&FBitmap0);
-    // Outside its extent the pen layer is transparent: a picture's composition reads only ink.
-    const QRect ink = FPenExtent & FPenBitmap.rect();
-    if (!ink.isEmpty()) canvas.drawImage(ink.topLeft(), FPenBitmap, ink);
-    if (hasSelection) canvas.drawImage(0, 0, FSelBitmap);
-  }
-  if (view.isEmpty()) {
+  else if (FBitmap0.size() != FPenBitmap.size())
+    FBitmap0 = QImage(FPenBitmap.size(), kFormat);
+  const QSize size = ComposedSize();
+  if (size.isEmpty()) {
     FBitmap1 = QImage();
     return;
   }
-  if (FBitmap1.size() != view) FBitmap1 = QImage(view, kFormat);
+  if (FBitmap1.size() != size) FBitmap1 = QImage(size, kFormat);
   // Black bands beside a whiteboard or picture; a zoomed desktop always covers the view, and
   // where it could not, the live desktop shows rather than stale pixels.
-  FBitmap1.fill(FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
-  {
-    QPainter canvas(&FBitmap1);
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    const TRectF S{0, 0, static_cast<float>(FBitmap0.width()),
-                   static_cast<float>(FBitmap0.height())};
-    canvas.drawImage(ToQRectF(ImageToScreen(S)), FBitmap0, ToQRectF(S));
-  }
+  TStack stack;
+  stack.Selection = !FSelectedList.empty();
+  Compose(mapping == TMapping::Scaled ? TRowSpans(FPenBitmap.rect()) : TRowSpans(), FBitmap1.rect(),
+          stack);
   FClient.ViewRepaint(whole);
 }
 
 void TYnkView::BitmapComposeRegion(const TRowSpans& ARegion) {
-  const QSize view = FViewSize;
-  const QRect viewRect(QPoint(0, 0), view);
   TRowSpans region = ARegion;
   region.Add(FPreviewDirty);
   region = region.Clipped(FPenBitmap.rect());
   FPreviewDirty = TRowSpans();
-  const QRect image = region.Bounds();
-  if (image.isEmpty() && !FSrcBitmap.isNull() && !FPenBitmap.isNull()) return;
-  const bool desktop1 = IsDesktopAtScale1();
-  // The parts are composed exactly as BitmapCompose composes the whole.
+  if (region.IsEmpty() && !FSrcBitmap.isNull() && !FPenBitmap.isNull()) return;
   // A zoom, pan, resize or new background since the last whole composition (BitmapCenter and
-  // OffsetSet leave the redraw to the caller): the view must be composed whole.
-  const bool moved = FComposedZoom != FZoom || FComposedOffset.X != FOffset.X ||
-                     FComposedOffset.Y != FOffset.Y || FComposedMode != FYnkMode ||
-                     FComposedView != view;
-  const bool whole = moved || FDragging || FSrcBitmap.isNull() || FPenBitmap.isNull() ||
-                     (desktop1 ? FBitmap1.size() != FPenBitmap.size()
-                               : FBitmap0.size() != FPenBitmap.size() || FBitmap1.size() != view);
+  // OffsetSet leave the redraw to the caller), a drag's snapshot, or buffers that do not fit:
+  // the view must be composed whole.
+  const bool whole = FComposed != ViewKey() || FDragging || FSrcBitmap.isNull() ||
+                     FPenBitmap.isNull() || FBitmap1.size() != ComposedSize() ||
+                     (Mapping() == TMapping::Scaled && FBitmap0.size() != FPenBitmap.size());
   if (whole) {
     BitmapUpdate();
     return;
   }
-  const bool hasSelection = !FSelectedList.empty();
-  // The image region, row by row with the painter's arithmetic: the background (or, for the
-  // desktop at scale 1, nothing) with the ink over it and the selection over that.
-  const blend::TRows out(desktop1 ? FBitmap1 : FBitmap0);
-  const blend::TConstRows src(FSrcBitmap);
-  const blend::TConstRows pen(FPenBitmap);
-  const blend::TConstRows sel(FSelBitmap);
-  const int meanWidth = region.MeanWidth();
-  blend::ForRows(image.top(), image.bottom(), meanWidth, [&](int AFirst, int ALast) {
-    for (int y = AFirst; y <= ALast; ++y) {
-      for (const TRowSpans::TRun& run : region.Runs(y)) {
-        const int left = run.Left;
-        const size_t n = run.Width();
-        if (desktop1)
-          std::memcpy(out(y, left), pen(y, left), n * 4);
-        else
-          blend::RowOver(out(y, left), src(y, left), pen(y, left), n);
-        if (hasSelection) blend::RowOver(out(y, left), out(y, left), sel(y, left), n);
-      }
-    }
-  });
-  if (desktop1) {
-    FClient.ViewRepaint(image);
-    return;
-  }
-  if (IsUnscaledAtWholePixels()) {
-    // Unscaled at whole pixels the view shows the image pixel for pixel, over the bands'
-    // black: the region goes straight across.
-    const QPoint shift = WholeOffset();
-    const QRect shown = image.translated(shift) & viewRect;
-    const blend::TRows view1(FBitmap1);
-    const blend::TConstRows composed(FBitmap0);
-    blend::ForRows(shown.top(), shown.bottom(), meanWidth, [&](int AFirst, int ALast) {
-      for (int y = AFirst; y <= ALast; ++y) {
-        for (const TRowSpans::TRun& run : region.Runs(y - shift.y())) {
-          const int left = std::max(run.Left + shift.x(), shown.left());
-          const int right = std::min(run.Right + shift.x(), shown.right());
-          if (left <= right)
-            blend::RowOverBlack(view1(y, left), composed(y - shift.y(), left - shift.x()),
-                                static_cast<size_t>(right - left) + 1);
-        }
-      }
-    });
-    if (!shown.isEmpty()) FClient.ViewRepaint(shown);
-    return;
-  }
-  // D: the control pixels that show the changed image pixels, widened by one for the smooth
-  // sampling; they are composed again from the image pixels that feed them.
-  const TRectF a = ImageToScreen(ToRectF(image));
-  const QRect dPixels = QRect(QPoint(RoundEven(a.Left) - 1, RoundEven(a.Top) - 1),
-                              QPoint(RoundEven(a.Right) + 1, RoundEven(a.Bottom) + 1)) &
-                        viewRect;
-  if (dPixels.isEmpty()) return;
-  const TRectF R = ScreenToImage(ToRectF(dPixels));
-  const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FBitmap0.rect();
-  {
-    QPainter canvas(&FBitmap1);
-    canvas.setClipRect(dPixels);
-    canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
-    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!imagePixels.isEmpty()) {
-      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-      canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FBitmap0,
-                       QRectF(imagePixels));
-    }
-  }
-  FClient.ViewRepaint(dPixels);
+  // The region is composed exactly as BitmapCompose composes the whole.
+  TStack stack;
+  stack.Selection = !FSelectedList.empty();
+  const QRect shown = Compose(region, QRect(), stack);
+  if (!shown.isEmpty()) FClient.ViewRepaint(shown);
 }
 
 void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
                                 bool AAccumulate) {
   if (FSrcBitmap.isNull() || FPenBitmap.isNull()) return;
-  const bool desktop1 = IsDesktopAtScale1();
-  // The image-sized buffer comes with a whole composition.
-  if (!desktop1 && FBitmap0.size() != FPenBitmap.size()) BitmapCompose();
-  const QSize view = FViewSize;
-  const QRect viewRect(QPoint(0, 0), view);
+  const TMapping mapping = Mapping();
+  // The parts are composed into a whole composition: after new layers, and while scaled into
+  // the image-sized buffer that comes with one.
+  if (mapping != TMapping::Desktop1 &&
+      (!FComposed.View.isValid() ||
+       (mapping == TMapping::Scaled && FBitmap0.size() != FPenBitmap.size())))
+    BitmapCompose();
+  const QRect viewRect(QPoint(0, 0), FViewSize);
 
-  // D: the control pixels of ARect, widened by one; R: the image region D shows.
+  // D: the control pixels of ARect, widened by one.
   const TRectF a = ImageToScreen(ARect);
-  const TRectF D{
-      static_cast<float>(RoundEven(a.Left) - 1), static_cast<float>(RoundEven(a.Top) - 1),
-      static_cast<float>(RoundEven(a.Right) + 1), static_cast<float>(RoundEven(a.Bottom) + 1)};
-  const TRectF R = ScreenToImage(D);
-  const QRect dPixels = ToQRect(D) & viewRect;
-  // The image pixels that feed D, with one more for the smooth sampling at its edge.
-  const QRect imagePixels = ToQRect(R).adjusted(-1, -1, 1, 1) & FPenBitmap.rect();
-  const QRect tmpPixels = ToQRect(ATmpRect) & imagePixels;
-  // Outside its extent the pen layer is transparent: what is dragged over parts without ink
-  // does not read it.
-  const QRect penPixels = imagePixels & FPenExtent;
-  // Unscaled at whole pixels, the layers land on the view pixel for pixel as through the
-  // buffer: they are drawn into the view directly, below, and the buffer is left as it is.
-  const bool direct = desktop1 || IsUnscaledAtWholePixels();
-  // What the view shows there is the drag's until the next composition.
+  const QRect dPixels = QRect(QPoint(RoundEven(a.Left) - 1, RoundEven(a.Top) - 1),
+                              QPoint(RoundEven(a.Right) + 1, RoundEven(a.Bottom) + 1)) &
+                        viewRect;
+  // The image pixels that feed D: what the view shows there is the drag's until the next
+  // composition.
+  const QRect imagePixels = ScaledFeed(dPixels);
   FPreviewDirty.Add(imagePixels);
 
-  // The image region with the stroke over it.
-  if (!direct && !imagePixels.isEmpty()) {
-    QPainter canvas(&FBitmap0);
-    canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.drawImage(imagePixels.topLeft(), FSrcBitmap, imagePixels);
-    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!penPixels.isEmpty()) canvas.drawImage(penPixels.topLeft(), FPenBitmap, penPixels);
-    if (!tmpPixels.isEmpty()) {
-      canvas.setOpacity(AOpacity);
-      canvas.drawImage(tmpPixels.topLeft(), FTmpBitmap, tmpPixels);
-    }
-  }
-
   bool whole = false;
-  if (FBitmap1.size() != view) {
+  if (FBitmap1.size() != FViewSize) {
     // The view was composed at another size (the desktop at scale 1 shows the capture's size,
     // or the view was resized): from here it has the view's size, as it appeared from the
     // top-left corner. Nothing was drawn over it yet: every composition takes a new snapshot.
-    QImage fitted(view, kFormat);
+    QImage fitted(FViewSize, kFormat);
     fitted.fill(Qt::transparent);
     QPainter canvas(&fitted);
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
@@ -401,58 +457,13 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
     restore |= FPartDirty;
     FPartDirty = dPixels;
   }
-  if (!dPixels.isEmpty() && direct) {
-    // D is composed anew, exactly as a whole update would, row by row: the bands' colour, the
-    // background (the desktop at scale 1 shows through where there is no ink), the ink, and
-    // the drawing at its opacity.
-    const QPoint shift = WholeOffset();
-    const uint32_t band = FYnkMode == ymDesktop ? 0u : 0xff000000u;
-    const uint32_t alpha = blend::ConstAlpha(AOpacity);
-    const QRect src = desktop1 ? QRect() : imagePixels.translated(shift) & dPixels;
-    const QRect pen = penPixels.translated(shift) & dPixels;
-    const QRect drawn = tmpPixels.translated(shift) & dPixels;
-    const blend::TRows view1(FBitmap1);
-    const blend::TConstRows srcRows(FSrcBitmap);
-    const blend::TConstRows penRows(FPenBitmap);
-    const blend::TConstRows tmpRows(FTmpBitmap);
-    const auto width = [](const QRect& r) { return static_cast<size_t>(r.width()); };
-    const auto composeRows = [&](int AFirst, int ALast) {
-      for (int y = AFirst; y <= ALast; ++y) {
-        const auto fill = [&](int ALeft, int ARight) {
-          if (ARight >= ALeft) std::fill(view1(y, ALeft), view1(y, ARight + 1), band);
-        };
-        if (y >= src.top() && y <= src.bottom()) {
-          fill(dPixels.left(), src.left() - 1);
-          blend::RowOverBlack(view1(y, src.left()), srcRows(y - shift.y(), src.left() - shift.x()),
-                              width(src));
-          fill(src.right() + 1, dPixels.right());
-        } else {
-          fill(dPixels.left(), dPixels.right());
-        }
-        if (y >= pen.top() && y <= pen.bottom())
-          blend::RowOver(view1(y, pen.left()), view1(y, pen.left()),
-                         penRows(y - shift.y(), pen.left() - shift.x()), width(pen));
-        if (y >= drawn.top() && y <= drawn.bottom()) {
-          uint32_t* out = view1(y, drawn.left());
-          blend::RowOverAlpha(out, out, tmpRows(y - shift.y(), drawn.left() - shift.x()), alpha,
-                              width(drawn));
-        }
-      }
-    };
-    blend::ForRows(dPixels.top(), dPixels.bottom(), dPixels.width(), composeRows);
-  } else if (!dPixels.isEmpty()) {
-    QPainter canvas(&FBitmap1);
-    canvas.setClipRect(dPixels);
-    // D is composed anew, exactly as a whole update would: the bands' colour first, then the
-    // image region (sampled with its neighbours, so the edge of D matches the rest).
-    canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.fillRect(dPixels, FYnkMode == ymDesktop ? QColor(Qt::transparent) : QColor(Qt::black));
-    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!imagePixels.isEmpty()) {
-      canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-      canvas.drawImage(ToQRectF(ImageToScreen(ToRectF(imagePixels))), FBitmap0,
-                       QRectF(imagePixels));
-    }
+  // D is composed anew, exactly as a whole update would, with the drawing over the ink at its
+  // opacity.
+  if (!dPixels.isEmpty()) {
+    TStack stack;
+    stack.Tmp = ToQRect(ATmpRect) & imagePixels;
+    stack.TmpAlpha = blend::ConstAlpha(AOpacity);
+    Compose(mapping == TMapping::Scaled ? TRowSpans(imagePixels) : TRowSpans(), dPixels, stack);
   }
   FClient.ViewRepaint(whole ? viewRect : restore);
 }

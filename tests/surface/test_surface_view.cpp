@@ -6,6 +6,9 @@
 #include <numbers>
 
 #include "SurfaceFixture.h"
+#include "render/Marquee.h"
+#include "render/Render.h"
+#include "surface/Rects.h"
 
 namespace {
 
@@ -17,9 +20,104 @@ QString SavePicture(const QTemporaryDir& dir, const QString& name, QSize size, Q
   return path;
 }
 
+// What the view shows, painted the plain way: the background, the ink and the selection
+// (with its frame at AFrameZoom) composed by the painter, drawn smoothly at the view's zoom
+// and offset over the bands' colour; the desktop at scale 1 shows its ink alone.
+QImage PaintedView(const TYnkImage& AImage, const TYnkManager& AManager, float AFrameZoom) {
+  const QImage& src = AImage.SrcBitmapGet();
+  const bool desktop = AImage.YnkMode() == ymDesktop;
+  const bool desktop1 = desktop && AImage.YnkZoomGet() == 1.0f;
+  QImage composed(src.size(), QImage::Format_ARGB32_Premultiplied);
+  composed.fill(Qt::transparent);
+  {
+    QPainter canvas(&composed);
+    if (!desktop1) canvas.drawImage(0, 0, src);
+    canvas.drawImage(0, 0, AImage.PenBitmapGet());
+    if (!AImage.SelectedListGet().empty()) {
+      QImage selected(src.size(), QImage::Format_ARGB32_Premultiplied);
+      ExecuteBitmap(AImage.SelectedListGet(), selected);
+      QPainter frame(&selected);
+      frame.setRenderHint(QPainter::Antialiasing);
+      DrawSelectRect(frame, AManager.SelectedRect(), AFrameZoom);
+      frame.end();
+      canvas.drawImage(0, 0, selected);
+    }
+  }
+  if (desktop1) return composed;
+  QImage view(AImage.DisplayedBitmap().size(), QImage::Format_ARGB32_Premultiplied);
+  view.fill(desktop ? QColor(Qt::transparent) : QColor(Qt::black));
+  QPainter canvas(&view);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+  const TRectF S{0, 0, static_cast<float>(src.width()), static_cast<float>(src.height())};
+  canvas.drawImage(ToQRectF(AImage.ImageToScreen(S)), composed, ToQRectF(S));
+  return view;
+}
+
 }  // namespace
 
 using SurfaceView = SurfaceFixture;
+
+// The whole composition, in each of the ways the view shows the image (the desktop at scale
+// 1, unscaled at whole pixels beside bands, scaled), holds exactly what the painter gives.
+TEST_F(SurfaceView, WholeCompositionIsThePaintersInEveryMapping) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name = nullptr;
+    TYnkMode mode = ymWbrd;
+    QSize picture;  // for a picture
+    QColor color;
+    QPointF pan;  // a drag with Space held, by whole pixels
+    int wheelSteps = 0;
+  };
+  const Case cases[] = {
+      {"whiteboard at scale 1", ymWbrd, QSize(), QColor(), QPointF(), 0},
+      {"whiteboard panned by whole pixels", ymWbrd, QSize(), QColor(), QPointF(37, 13), 0},
+      {"translucent picture between bands", ymPict, QSize(kWidth, 200), QColor(30, 160, 90, 120),
+       QPointF(), 0},
+      {"whiteboard zoomed", ymWbrd, QSize(), QColor(), QPointF(), 3},
+      {"desktop at scale 1", ymDesktop, QSize(), QColor(), QPointF(), 0},
+      {"desktop zoomed", ymDesktop, QSize(), QColor(), QPointF(), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TYnkManager manager;
+    FImage->SetYnkManager(nullptr);
+    if (c.mode == ymPict)
+      FImage->Open(ymPict, SavePicture(dir, QStringLiteral("p.png"), c.picture, c.color));
+    else
+      FImage->Open(c.mode, QString());
+    ASSERT_EQ(FImage->YnkMode(), c.mode);
+    if (c.mode == ymDesktop) {
+      const QSize capture = FImage->SrcBitmapGet().size();
+      FParent->resize(capture);
+      ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
+      FImage->BitmapCenter();
+      FImage->BitmapUpdate();
+      ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
+    }
+    FImage->SetYnkManager(&manager);
+    if (!c.pan.isNull()) {
+      FKeys = {32};
+      Drag({QPointF(100, 100), QPointF(100, 100) + c.pan});
+      FKeys.clear();
+    }
+    for (int i = 0; i < c.wheelSteps; ++i) Wheel(QPointF(133.3, 77.7), 120);
+    // One stroke inside the selection's rectangle, one across it.
+    FImage->YnkHeadSet(YnkPen, 0xC02040C0, 9, TStrokeDash::Solid);
+    Drag({QPointF(40, 150), QPointF(120, 60), QPointF(200, 120)});
+    FImage->YnkHeadSet(YnkMarker, 0xFFE0E020, 24, TStrokeDash::Solid);
+    Drag({QPointF(60, 40), QPointF(150, 200), QPointF(300, 120)});
+    FImage->YnkHeadSet(YnkSelectRect, 0xFF000000, 1, TStrokeDash::Solid);
+    Drag({QPointF(10, 10), QPointF(260, 260)});
+    ASSERT_FALSE(FImage->SelectedListGet().empty());
+    const float frameZoom = FImage->YnkZoomGet();
+    FImage->BitmapUpdate();
+    EXPECT_TRUE(ynktest::ImagesNear(
+        FImage->DisplayedBitmap(), PaintedView(*FImage, manager, frameZoom), 0,
+        QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))));
+  }
+}
 
 TEST_F(SurfaceView, FitsBackgroundsWithBandsOnTheShortSide) {
   QTemporaryDir dir;

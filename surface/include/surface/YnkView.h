@@ -7,10 +7,11 @@
 //   is the control's logical pixels. ScreenToImage/ImageToScreen convert with YnkZoom and
 //   YnkOffset.
 // - Layers: SrcBitmap (background), PenBitmap (unselected ink), SelBitmap (selected ink and
-//   frame), TmpBitmap (the stroke in progress), Bitmap0 (image-space composition) are W x H;
-//   Bitmap1 (the view, which is what the control shows) and OrgBitmap (the view at a press,
-//   taken only when a drag must restore it) have the control's size, except that the desktop
-//   at scale 1 shows Bitmap0's size. All are QImage::Format_ARGB32_Premultiplied.
+//   frame), TmpBitmap (the stroke in progress) and Bitmap0 (the image-space composition, held
+//   only while the view is scaled) are W x H; Bitmap1 (the view, which is what the control
+//   shows) and OrgBitmap (the view at a press, taken only when a drag must restore it) have the
+//   control's size, except that the desktop at scale 1 shows the image's size. All are
+//   QImage::Format_ARGB32_Premultiplied.
 // - LayersUpdate is the one place that turns the manager's history into layers; every change
 //   of the displayed image is reported through TYnkViewClient::ViewRepaint, in control pixels.
 // - The manager is not owned and may be null; the layers then keep what they hold.
@@ -134,6 +135,40 @@ class TYnkView {
   static void PixelsCopy(const QImage& ASource, QImage& ADest);
 
  private:
+  // How the view shows the image: the desktop at scale 1 is the image itself (the view has the
+  // image's size and no background: the live desktop shows through); unscaled at a whole-pixel
+  // offset, image pixel (x, y) lands on (x, y) + WholeOffset; otherwise the image is composed
+  // in Bitmap0 and drawn from there, smoothly scaled.
+  enum class TMapping { Desktop1, Shifted, Scaled };
+  TMapping Mapping() const;
+  // What the view is composed for: a part may be composed only into a view made for the same.
+  struct TViewKey {
+    float Zoom = 0.0f;
+    TPointF Offset;
+    TYnkMode Mode = ymNone;
+    QSize View;  // invalid: composed for nothing yet
+    friend bool operator==(const TViewKey&, const TViewKey&) = default;
+  };
+  TViewKey ViewKey() const { return TViewKey{FZoom, FOffset, FYnkMode, FViewSize}; }
+  // The size the view is composed at: the image's for the desktop at scale 1, else the view's.
+  QSize ComposedSize() const;
+  // The layers a composition puts over the background and the ink, bottom to top.
+  struct TStack {
+    bool Selection = false;  // SelBitmap
+    QRect Tmp;               // TmpBitmap's pixels shown, at TmpAlpha
+    uint32_t TmpAlpha = 255;
+  };
+  // The layers' rows and the run of a row composed from them (YnkView.cpp).
+  struct TLayerRows;
+  // The one composition of the view, which the whole, a commit's region and a drag's part all
+  // go through. AImage: image pixels whose layers changed (inside the image). AView, when not
+  // empty: the control pixels to compose anew (inside the composed view), the band's colour
+  // where they show no image; otherwise those that show AImage. Returns the control pixels
+  // composed. Scaled, AImage is composed into Bitmap0 (of the image's size) first.
+  QRect Compose(const TRowSpans& AImage, const QRect& AView, const TStack& AStack);
+  // The image pixels that feed the control pixels AView when scaled: those it shows and one
+  // more around for the smooth sampling.
+  QRect ScaledFeed(const QRect& AView) const;
   void LayersResize(int W, int H);
   void BitmapCompose();
   // Recomposes the view where the image pixels of ARegion changed and shows only that part;
@@ -179,11 +214,8 @@ class TYnkView {
   // Image pixels whose composition (in Bitmap0, or straight in the view) a drag's drawing
   // changed since the last composition: the next one recomposes them with whatever else changed.
   TRowSpans FPreviewDirty;
-  // The view the last whole composition was made for: a part may be composed only into it.
-  float FComposedZoom = 0.0f;
-  TPointF FComposedOffset;
-  TYnkMode FComposedMode = ymNone;
-  QSize FComposedView;
+  // The view the last whole composition was made for.
+  TViewKey FComposed;
   bool FDragging = false;
   uint32_t FSnapshotSerial = 0;
   // OrgBitmap holds the current snapshot.
