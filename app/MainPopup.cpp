@@ -76,53 +76,6 @@ class TPopupPanel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* AEvent) override { AEvent->accept(); }
 };
 
-QString KindName(TYnkType AKind) {
-  switch (AKind) {
-    case YnkPen:
-      return QStringLiteral("Pen");
-    case YnkSArPen:
-      return QStringLiteral("Single-arrow pen");
-    case YnkBArPen:
-      return QStringLiteral("Double-arrow pen");
-    case YnkLinePen:
-      return QStringLiteral("Line");
-    case YnkRectPen:
-      return QStringLiteral("Rectangle");
-    case YnkOvalPen:
-      return QStringLiteral("Oval");
-    case YnkBrushPen:
-      return QStringLiteral("Brush pen");
-    case YnkOrderPen:
-      return QStringLiteral("Numbered pen");
-    case YnkRbPen:
-      return QStringLiteral("Rainbow pen");
-    case YnkMarker:
-      return QStringLiteral("Marker");
-    case YnkSArMarker:
-      return QStringLiteral("Single-arrow marker");
-    case YnkBArMarker:
-      return QStringLiteral("Double-arrow marker");
-    case YnkLineMarker:
-      return QStringLiteral("Line marker");
-    case YnkRectMarker:
-      return QStringLiteral("Rectangle marker");
-    case YnkOvalMarker:
-      return QStringLiteral("Oval marker");
-    case YnkBrushMarker:
-      return QStringLiteral("Brush marker");
-    case YnkOrderMarker:
-      return QStringLiteral("Numbered marker");
-    case YnkRbMarker:
-      return QStringLiteral("Rainbow marker");
-    case YnkPointer0:
-      return QStringLiteral("Laser pointer 1");
-    case YnkPointer1:
-      return QStringLiteral("Laser pointer 2");
-    default:
-      return QStringLiteral("Kind %1").arg(static_cast<int>(AKind));
-  }
-}
-
 const char* const DashNames[] = {"Solid", "Dash", "Dot", "Dash dot", "Dash dot dot"};
 
 }  // namespace
@@ -273,7 +226,7 @@ void TMainPopup::KindPopupFill(const TStockPen& ACur) {
         face = FlatBtnGreen;
       b->SetColor(face);
       SetKindButton(b, kind, kind == ACur.YnkType);
-      b->setToolTip(KindName(kind));
+      b->setToolTip(QString::fromLatin1(QByteArrayView(KindTraits(kind).Name)));
       // A rainbow pen can only become the rainbow marker or stay a rainbow pen.
       if (rainbow) b->setEnabled(PlainKinds.Contains(kind));
       b->SetOnExecute([this](TFlatBtn* s) { KindChosenClick(s); });

@@ -710,13 +710,21 @@ QRect CommandInkRect(const TYnkHead& AHead, std::span<const TPointF> APoints) {
   if (APoints.empty()) return QRect();
   const TYnkKindTraits& kind = KindTraits(AHead.YnkType);
   const double w = std::max(double{AHead.YnkWidth}, 0.0);
-  if (kind.Layer == TYnkLayer::Eraser) return TruncRect(PolygonBounds(APoints, AHead.YnkWidth));
   // Half the width, and a miter join of a shape's corner reaches one more half; the arrow's
   // barbs reach ArrowHeadScale widths plus their own half width; the badge its radius and ring.
   double margin = w + 1.0;
-  if (kind.Heads != TYnkHeads::None)
-    margin = std::max(margin, double{ArrowHeadScale} * w + w + 1.0);
-  if (kind.Numbered) margin = std::max(margin, std::max(w / 2.0, 8.0) + 3.0);
+  switch (kind.Ink) {
+    case TYnkInk::Trail:
+      return TruncRect(PolygonBounds(APoints, AHead.YnkWidth));
+    case TYnkInk::ArrowHeads:
+      margin = std::max(margin, double{ArrowHeadScale} * w + w + 1.0);
+      break;
+    case TYnkInk::Badge:
+      margin = std::max(margin, std::max(w / 2.0, 8.0) + 3.0);
+      break;
+    case TYnkInk::Path:
+      break;
+  }
   return InflatedBounds(APoints, margin);
 }
 
@@ -728,12 +736,12 @@ TRowSpans CommandInkSpans(const TYnkHead& AHead, const TPolygon& APoints, const 
   });
   // An eraser's mask has mitred joins, whose points may reach past the rectangles of the two
   // segments they join (though not past the whole rectangle).
-  if (APoints.size() < 2 || !finite || kind.Layer == TYnkLayer::Eraser) return TRowSpans(whole);
+  if (APoints.size() < 2 || !finite || kind.Ink == TYnkInk::Trail) return TRowSpans(whole);
   // Every other stroke has round joins and round or flat caps: a segment's ink lies within
   // half the width of it, and its anti-aliased edge one pixel further. Arrowheads and badges
   // lie within the whole margin of the segment they end.
   const double w = std::max(double{AHead.YnkWidth}, 0.0);
-  const bool plain = kind.Heads == TYnkHeads::None && !kind.Numbered;
+  const bool plain = kind.Ink == TYnkInk::Path;
   TRowSpans spans;
   for (size_t i = 0; i + 1 < APoints.size(); ++i) {
     const auto segment = std::span(APoints).subspan(i, 2);

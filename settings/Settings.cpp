@@ -17,14 +17,13 @@
 #include "settings/IniFile.h"
 
 int KindToIndex(TYnkType AKind) {
-  for (int i = 0; i < KindIndexCount - 1; ++i)
-    if (KindIndexTable[static_cast<size_t>(i)] == AKind) return i;
-  return KindIndexCount - 1;
+  const int index = KindTraits(AKind).StockIndex;
+  return index >= 0 ? index : KindTraits(KindIndexFallback).StockIndex;
 }
 
 TYnkType IndexToKind(int AIndex) {
-  if (AIndex < 0) return YnkPen;
-  if (AIndex >= KindIndexCount - 1) return YnkPointer0;
+  if (AIndex < 0) return KindIndexTable.front();
+  if (AIndex >= KindIndexCount) return KindIndexFallback;
   return KindIndexTable[static_cast<size_t>(AIndex)];
 }
 
@@ -349,8 +348,8 @@ void CheckSetup(TSetup& ASetup, int AMonitorCount) {
   for (int i = 0; i < PenColorCount - 1; ++i) AlphaOpaque(ASetup.PenColors[static_cast<size_t>(i)]);
   ASetup.PenColors[PenColorCount - 1] = RainbowColor;
   for (float& w : ASetup.PenWidths) ClampFloat(w, 1.0f, 60.0f);
-  ASetup.ShowKinds[0] = true;
-  ASetup.ShowKinds[ShowKindCount - 1] = true;
+  for (int k = 0; k < ShowKindCount; ++k)
+    if (KindPopupSwitch(k) == TPopupSwitch::Always) ASetup.ShowKinds[static_cast<size_t>(k)] = true;
   for (TStockPen& pen : ASetup.StockedPens) {
     if (!StockKinds.Contains(pen.YnkType) && pen.YnkType != YnkPointer0) pen.YnkType = YnkPen;
     if (RainbowKinds.Contains(pen.YnkType)) pen.YnkColor = RainbowColor;

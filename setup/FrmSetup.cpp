@@ -58,16 +58,22 @@ QCheckBox* NewSwitch(QWidget* AParent, const QString& AName) {
   return sw;
 }
 
+QString Text(std::string_view AText) {
+  return QString::fromLatin1(QByteArrayView(AText));
+}
+
 // The kind names of the stocked pens' lists, in KindIndexTable order.
 QStringList KindListItems() {
-  static const char* const names[] = {"Single Arrow", "Double Arrow", "Line",  "Rect",
-                                      "Oval",         "Brush",        "Order", "Rainbow"};
-  QStringList items{QStringLiteral("Pen")};
-  for (const char* n : names) items << QString::fromLatin1(n) + QStringLiteral(" Pen");
-  items << QStringLiteral("Brush");
-  for (const char* n : names) items << QString::fromLatin1(n) + QStringLiteral(" Brush");
-  items << QStringLiteral("Laser Pointer");
+  QStringList items;
+  for (TYnkType kind : KindIndexTable) items << Text(KindTraits(kind).StockName);
   return items;
+}
+
+// The name of a column of the kind popup: its pen-side kind's list name without " Pen".
+QString KindColumnName(int AColumn) {
+  QString name = Text(KindTraits(KindPopupTable[0][static_cast<size_t>(AColumn)]).StockName);
+  if (name.endsWith(QLatin1String(" Pen"))) name.chop(4);
+  return name;
 }
 
 const QStringList DashListItems{QStringLiteral("Solid"), QStringLiteral("Dash"),
@@ -164,13 +170,14 @@ void TFrmSetup::CreatePenWidthPage() {
 
 void TFrmSetup::CreatePenKindPage() {
   QWidget* page = NewPage(QStringLiteral("Pen Kind Popup"));
-  static const char* const icons[] = {"MTAR0",  "MTAR1",   "MTLINE", "MTRECT",
-                                      "MTOVAL", "MTBRUSH", "MTORDER"};
-  static const char* const names[] = {"Single Arrow", "Double Arrow", "Line", "Rect",
-                                      "Oval",         "Brush",        "Order"};
-  for (int i = KindBoxFirst; i <= KindBoxLast; ++i) {
+  // A box for every column with a switch, in column order, named after its column.
+  int slot = 0;
+  for (int i = 0; i < ShowKindCount; ++i) {
+    const TPopupSwitch kind = KindPopupSwitch(i);
+    if (kind == TPopupSwitch::Always) continue;
     // The kind's icon on a 60-by-60 square of the popup's button colour.
-    const QImage icon = LoadBitmapResource(QString::fromLatin1(icons[i - 1]));
+    const QImage icon =
+        LoadBitmapResource(Text(KindTraits(KindPopupTable[0][static_cast<size_t>(i)]).Picture));
     QPixmap square(60, 60);
     square.fill(QColor::fromRgba(KindSquareColor));
     {
@@ -179,21 +186,24 @@ void TFrmSetup::CreatePenKindPage() {
       const QSize sz = icon.size().scaled(60, 60, Qt::KeepAspectRatio).boundedTo(icon.size());
       p.drawImage(QRect(QPoint((60 - sz.width()) / 2, (60 - sz.height()) / 2), sz), icon);
     }
+    const QString caption = KindColumnName(i);
     auto* ck = Named(new QCheckBox(page), QStringLiteral("CKBox%1").arg(i));
     ck->setIcon(QIcon(square));
     ck->setIconSize(QSize(60, 60));
-    ck->setToolTip(QString::fromLatin1(names[i - 1]));
+    ck->setToolTip(caption);
     ck->setCursor(Qt::PointingHandCursor);
-    ck->setGeometry(30 + (i - 1) * 110, 70, 90, 60);
-    CKBox[i] = ck;
+    ck->setGeometry(30 + slot * 110, 70, 90, 60);
+    CKBox[static_cast<size_t>(i)] = ck;
     // The kind's name under its box: the icons alone are small for a first-time reader.
-    QLabel* name =
-        NewLabel(page, QStringLiteral("LbCK%1").arg(i), QString::fromLatin1(names[i - 1]), 12,
-                 QRect(30 + (i - 1) * 110 - 1, 134, 100, 20), Qt::AlignCenter);
-    if (i == KindBoxLast) name->hide();
+    QLabel* name = NewLabel(page, QStringLiteral("LbCK%1").arg(i), caption, 12,
+                            QRect(30 + slot * 110 - 1, 134, 100, 20), Qt::AlignCenter);
+    // A hidden column (the order kind) cannot be switched here; a value from the file is kept.
+    if (kind == TPopupSwitch::Hidden) {
+      name->hide();
+      ck->hide();
+    }
+    ++slot;
   }
-  // The order kind cannot be switched here; a value from the file is kept as it is.
-  CKBox[KindBoxLast]->hide();
 }
 
 void TFrmSetup::CreateStockedPenPage() {

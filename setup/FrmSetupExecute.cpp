@@ -55,7 +55,8 @@ void TFrmSetup::LoadPage(int APage, const TSetup& AValues) {
       }
       break;
     case 2:
-      for (int i = KindBoxFirst; i <= KindBoxLast; ++i) CKBox[i]->setChecked(AValues.ShowKinds[i]);
+      for (size_t i = 0; i < CKBox.size(); ++i)
+        if (CKBox[i] != nullptr) CKBox[i]->setChecked(AValues.ShowKinds[i]);
       break;
     case 3:
       for (int i = 0; i < StockedPenCount; ++i) {
@@ -100,7 +101,8 @@ void TFrmSetup::ApplyControls(TSetup& ASetup) {
     s.PenColors[i] = CbColor[i]->Color();
     s.PenWidths[i] = static_cast<float>(CTBar[i]->value());
   }
-  for (int i = KindBoxFirst; i <= KindBoxLast; ++i) s.ShowKinds[i] = CKBox[i]->isChecked();
+  for (size_t i = 0; i < CKBox.size(); ++i)
+    if (CKBox[i] != nullptr) s.ShowKinds[i] = CKBox[i]->isChecked();
   for (int i = 0; i < StockedPenCount; ++i) {
     TStockPen pen = StockPenFromControls(i);
     if (RainbowKinds.Contains(pen.YnkType)) pen.YnkColor = RainbowColor;

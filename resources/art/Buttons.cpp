@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 
 #include "Glyphs.h"
+#include "model/KindTable.h"
 
 namespace art {
 namespace {
@@ -105,24 +106,38 @@ QImage ToolbarPicture(const QString& ABase, TFaceState AState) {
 
 }  // namespace
 
+QStringList KindPictureNames() {
+  QStringList names;
+  for (const TYnkKindTraits& t : KindTable) {
+    const QString name = QString::fromLatin1(QByteArrayView(t.Picture));
+    if (!names.contains(name)) names << name;
+  }
+  return names;
+}
+
 QStringList ToolbarBaseNames() {
-  return {"MTAR030",  "MTAR130",      "MTBRUSH30",    "MTCENTER30",   "MTCURSOR30",
-          "MTDEF30",  "MTERASEALL30", "MTERASER30",   "MTLINE30",     "MTMARKER30",
-          "MTMENU30", "MTNEXT30",     "MTORDER30",    "MTOVAL30",     "MTPEN30",
-          "MTPENS30", "MTPICT30",     "MTPOINTER030", "MTPOINTER130", "MTPREF30",
-          "MTRBOW30", "MTRECT30",     "MTREDO30",     "MTUNDO30",     "MTWBRD30"};
+  QStringList names{"MTCENTER30", "MTCURSOR30", "MTDEF30",  "MTERASEALL30", "MTERASER30",
+                    "MTMENU30",   "MTNEXT30",   "MTPENS30", "MTPICT30",     "MTPREF30",
+                    "MTRBOW30",   "MTREDO30",   "MTUNDO30", "MTWBRD30"};
+  // The kinds' pictures: the toolbar's kind button shows the current one.
+  for (const QString& kind : KindPictureNames()) names << kind + QStringLiteral("30");
+  names.removeDuplicates();
+  names.sort();
+  return names;
 }
 
 QStringList PopupIconNames() {
-  return {// commands
-          "MTPENS", "MTPREF", "MTNEXT", "MTOPEN", "MTSAVE", "MTUNDO", "MTREDO", "MTERASER",
-          "MTZOOM0", "MTZOOM1", "MTMOVE", "MTWBRD", "MTSELECT", "MTLASSO", "MTSUB", "MTROT0",
-          "MTROT1", "MTABOUT", "MTSETUP", "MTPLAY", "MTTEMP", "MTMENU", "MTCLOSE", "MTERASEALL",
-          "MTCENTER", "MTPOINTER0", "MTPOINTER1", "MTPICT",
-          // pen kinds
-          "MTPEN", "MTAR0", "MTAR1", "MTLINE", "MTRECT", "MTOVAL", "MTBRUSH", "MTORDER", "MTMARKER",
-          // the pause state of the play command
-          "MTPAUSE"};
+  QStringList names{// commands
+                    "MTPENS", "MTPREF", "MTNEXT", "MTOPEN", "MTSAVE", "MTUNDO", "MTREDO",
+                    "MTERASER", "MTZOOM0", "MTZOOM1", "MTMOVE", "MTWBRD", "MTSELECT", "MTLASSO",
+                    "MTSUB", "MTROT0", "MTROT1", "MTABOUT", "MTSETUP", "MTPLAY", "MTTEMP", "MTMENU",
+                    "MTCLOSE", "MTERASEALL", "MTCENTER", "MTPOINTER0", "MTPOINTER1", "MTPICT",
+                    // the pause state of the play command
+                    "MTPAUSE"};
+  // The kinds' pictures, for the kind popup.
+  names << KindPictureNames();
+  names.removeDuplicates();
+  return names;
 }
 
 void AddToolbarPictures(TImageSet& AOut) {

@@ -8,6 +8,9 @@
 
 namespace art {
 
+// The pictures of the kinds (model/KindTable.h), each once: "MTPEN", "MTAR0", ...
+QStringList KindPictureNames();
+
 // Toolbar base names with pictures ("MTPEN30", ...), each stored as <N>D, <N>C and <N>H.
 QStringList ToolbarBaseNames();
 

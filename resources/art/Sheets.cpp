@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Buttons.h"
+#include "model/KindTable.h"
 #include "resources/CursorSpots.h"
 
 namespace art {
@@ -91,12 +92,16 @@ QString Caption(const QString& AName) {
       {"MTSETUP", "Setup"},    {"MTPLAY", "Play"},        {"MTTEMP", ""},
       {"MTMENU", "Menu"},      {"MTCLOSE", "Close App"},  {"MTERASEALL", "Erase All"},
       {"MTCENTER", "Center"},  {"MTPOINTER0", "Pointer"}, {"MTPOINTER1", "Pointer"},
-      {"MTPICT", "Image"},     {"MTPEN", "Pen"},          {"MTAR0", "Pen"},
-      {"MTAR1", "Pen"},        {"MTLINE", "Pen"},         {"MTRECT", "Pen"},
-      {"MTOVAL", "Pen"},       {"MTBRUSH", "Pen"},        {"MTORDER", "Pen"},
-      {"MTMARKER", "Marker"},  {"MTPAUSE", "Pause"}};
+      {"MTPICT", "Image"},     {"MTPAUSE", "Pause"}};
   const auto it = captions.find(AName);
-  return it == captions.end() ? QString() : it->second;
+  if (it != captions.end()) return it->second;
+  // A kind's picture carries the kind button's caption: the first pen or marker showing it.
+  for (const TYnkKindTraits& t : KindTable) {
+    if (QString::fromLatin1(QByteArrayView(t.Picture)) != AName) continue;
+    if (t.InPenKinds) return QStringLiteral("Pen");
+    if (t.InMarkerKinds) return QStringLiteral("Marker");
+  }
+  return KindPictureNames().contains(AName) ? QStringLiteral("Pointer") : QString();
 }
 
 bool Save(const QImage& AImage, const QString& AFolder, const QString& AName) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ModelTestUtil.h"
+#include "model/KindTable.h"
 #include "model/KindTraits.h"
 #include "render/KindDrawing.h"
 #include "render/Render.h"
@@ -131,6 +132,38 @@ TEST(KindTraits, PreviewOpacity) {
       {YnkArc1Marker, 0.5f}, {YnkEditMove, 0.5f},    {YnkEditRotate, 0.5f}, {YnkEraser, 0.75f},
   };
   for (const Case& c : cases) EXPECT_EQ(KindTraits(c.kind).PreviewOpacity(), c.opacity) << c.kind;
+}
+
+// The tables computed from the rows hold what the popup has always offered and the file has
+// always stored: a wrong row would move a cell or change what a stored index means.
+TEST(KindTraits, ComputedTablesKeepTheirContents) {
+  EXPECT_EQ(KindPopupTable[0],
+            (std::array<TYnkType, 9>{YnkPen, YnkSArPen, YnkBArPen, YnkLinePen, YnkRectPen,
+                                     YnkOvalPen, YnkBrushPen, YnkOrderPen, YnkPointer0}));
+  EXPECT_EQ(
+      KindPopupTable[1],
+      (std::array<TYnkType, 9>{YnkMarker, YnkSArMarker, YnkBArMarker, YnkLineMarker, YnkRectMarker,
+                               YnkOvalMarker, YnkBrushMarker, YnkOrderMarker, YnkPointer1}));
+  EXPECT_EQ(KindIndexTable, (std::array<TYnkType, 19>{
+                                YnkPen, YnkSArPen, YnkBArPen, YnkLinePen, YnkRectPen, YnkOvalPen,
+                                YnkBrushPen, YnkOrderPen, YnkRbPen, YnkMarker, YnkSArMarker,
+                                YnkBArMarker, YnkLineMarker, YnkRectMarker, YnkOvalMarker,
+                                YnkBrushMarker, YnkOrderMarker, YnkRbMarker, YnkPointer0}));
+  for (int k = 0; k < KindPopupColumnCount; ++k) {
+    const TPopupSwitch expected = k == 0 || k == 8 ? TPopupSwitch::Always
+                                  : k == 7         ? TPopupSwitch::Hidden
+                                                   : TPopupSwitch::Shown;
+    EXPECT_EQ(KindPopupSwitch(k), expected) << k;
+  }
+  // Every kind the user can pick has a name; a stocked kind also its list item.
+  for (const auto& row : KindPopupTable)
+    for (TYnkType kind : row) EXPECT_FALSE(KindTraits(kind).Name.empty()) << kind;
+  EXPECT_EQ(KindTraits(YnkBrushPen).StockName, "Brush Pen");
+  EXPECT_EQ(KindTraits(YnkMarker).StockName, "Brush");
+  EXPECT_EQ(KindTraits(YnkBrushMarker).StockName, "Brush Brush");
+  EXPECT_EQ(KindTraits(YnkPointer0).StockName, "Laser Pointer");
+  EXPECT_EQ(KindTraits(YnkSArMarker).Name, "Single-arrow marker");
+  EXPECT_TRUE(KindTraits(YnkLSArPen).StockName.empty());
 }
 
 }  // namespace

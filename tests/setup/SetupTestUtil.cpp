@@ -78,8 +78,8 @@ QStringList PageState(const TFrmSetup& ADlg, int APage) {
         s << QString::number(ADlg.CTBar[i]->value()) << Digest(ADlg.CTImage[i]->Bitmap());
       break;
     case 2:
-      for (int i = TFrmSetup::KindBoxFirst; i <= TFrmSetup::KindBoxLast; ++i)
-        s << OnOff(ADlg.CKBox[i]->isChecked());
+      for (QCheckBox* box : ADlg.CKBox)
+        if (box != nullptr) s << OnOff(box->isChecked());
       break;
     case 3:
       for (int i = 0; i < StockedPenCount; ++i)

@@ -28,14 +28,8 @@
 #include "model/YnkTypes.h"
 #include "settings/Settings.h"
 
-// The kinds the kind popup offers: row 0 the pen side, row 1 the marker side; column k
-// is shown when ShowKinds[k] is on.
-inline constexpr std::array<std::array<TYnkType, ShowKindCount>, 2> KindPopupTable{{
-    {YnkPen, YnkSArPen, YnkBArPen, YnkLinePen, YnkRectPen, YnkOvalPen, YnkBrushPen, YnkOrderPen,
-     YnkPointer0},
-    {YnkMarker, YnkSArMarker, YnkBArMarker, YnkLineMarker, YnkRectMarker, YnkOvalMarker,
-     YnkBrushMarker, YnkOrderMarker, YnkPointer1},
-}};
+// The kinds the kind popup offers are KindPopupTable (model/KindTable.h): row 0 the pen side,
+// row 1 the marker side; column k is shown when ShowKinds[k] is on.
 
 // The menu's commands in cell order (two rows of nine).
 inline constexpr std::array<TTagCommand, 18> MenuPopupCommands{

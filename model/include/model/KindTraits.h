@@ -3,7 +3,7 @@
 // Code that needs to know something about a kind looks it up here instead of listing kinds.
 // The named kind groups of YnkTypes.h are computed from this table.
 //
-// The rows live in KindTraits.cpp, one per TYnkType in ordinal order (checked when it
+// The rows live in KindTable.h, one per TYnkType in ordinal order (checked when it
 // compiles). Names of cursors and pictures are plain resource names; loading them is the
 // surface's and the controls' business.
 #pragma once
@@ -85,6 +85,21 @@ enum class TYnkDraw : uint8_t {
 };
 inline constexpr int YnkDrawCount = static_cast<int>(TYnkDraw::SelectRect) + 1;
 
+// How far a recorded stroke's ink reaches beyond its points: the pixels a change of it may touch.
+enum class TYnkInk : uint8_t {
+  Path,        // half the width (a shape's mitred corner one more half)
+  ArrowHeads,  // the barbs at the ends: ArrowHeadScale widths and their own half width
+  Badge,       // the numbered badge at the end: its radius and ring
+  Trail,       // the eraser: its points' bounds with half the width, exactly
+};
+
+// How the user may switch a column of the kind popup on and off (Pen/ShowKindN).
+enum class TPopupSwitch : uint8_t {
+  Shown,   // a switch of the setup dialog; on unless the file says otherwise
+  Always,  // always on; no switch
+  Hidden,  // off unless the file says otherwise; the dialog keeps the file's value unseen
+};
+
 // The polygon a shape in progress stands for, from its captured points.
 using TYnkShapeFn = TPolygon (*)(const TPolygon& APoints);
 
@@ -131,6 +146,22 @@ struct TYnkKindTraits {
   std::string_view CursorAltName = {};
   // Base name of the kind's picture in the popups; the toolbar appends "30".
   std::string_view Picture = "MTPEN";
+  TYnkInk Ink = TYnkInk::Path;
+  // The kind's name in tooltips ("Single-arrow pen"); empty for kinds the user never picks.
+  std::string_view Name = {};
+  // Its item in the setup dialog's lists of stocked pen kinds ("Single Arrow Pen") and its
+  // index there and in the file (StockedPen/TypeN); -1: not a kind of that list.
+  std::string_view StockName = {};
+  int8_t StockIndex = -1;
+  // The kind of the list that also stands for every kind outside it, and for every index
+  // beyond the list's end (one row: the first laser pointer).
+  bool StockFallback = false;
+  // Its cell in the kind popup: column PopupColumn (-1: not offered; the column's Pen/ShowKind
+  // switch), row 0 on the pen side, 1 on the marker side. The pen-side kind of a column says how
+  // the column is switched.
+  int8_t PopupColumn = -1;
+  int8_t PopupRow = 0;
+  TPopupSwitch PopupSwitch = TPopupSwitch::Shown;
 
   constexpr bool IsFreehand() const { return Input == TYnkInput::Freehand; }
   constexpr bool IsEditHandle() const { return Input == TYnkInput::EditHandle; }

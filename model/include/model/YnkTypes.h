@@ -156,8 +156,8 @@ enum TYnkType : uint8_t {
   YnkPointer0,
   YnkPointer1,
 };
-inline constexpr int YnkTypeCount = 65;
-static_assert(YnkPointer1 == YnkTypeCount - 1);
+// One more than the last enumerator's ordinal.
+inline constexpr int YnkTypeCount = YnkPointer1 + 1;
 static_assert(sizeof(TYnkType) == 1);
 
 // A constant set of kinds (65 members do not fit one 64-bit word).

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/KindTable.h"
 #include "model/StockPen.h"
 #include "model/YnkTypes.h"
 #include "platform/Keys.h"
@@ -32,7 +33,8 @@ class TIniFile;
 inline constexpr int StockedPenCount = 10;
 inline constexpr int PenColorCount = 9;  // index 8 is RainbowColor, not stored
 inline constexpr int PenWidthCount = 8;
-inline constexpr int ShowKindCount = 9;
+// The kind popup's columns (KindTable.h), each with its Pen/ShowKind switch.
+inline constexpr int ShowKindCount = KindPopupColumnCount;
 inline constexpr int ModeKeyCount = 14;
 
 using TStockedPens = std::array<TStockPen, StockedPenCount>;
@@ -59,7 +61,13 @@ inline constexpr TPenColors DefPenColors{0xFF121212, 0xFF0051A1, 0xFF0098E4,
                                          0xFF00A976, 0xFFFFE97B, 0xFFFF889F,
                                          0xFFFF2D11, 0xFF8D5844, RainbowColor};
 inline constexpr TPenWidths DefPenWidths{1, 3, 5, 10, 20, 25, 30, 40};
-inline constexpr TShowKinds DefShowKinds{true, true, true, true, true, true, true, false, true};
+// Every column on but the hidden ones (the order kinds).
+inline constexpr TShowKinds DefShowKinds = [] {
+  TShowKinds shown{};
+  for (int k = 0; k < ShowKindCount; ++k)
+    shown[static_cast<size_t>(k)] = KindPopupSwitch(k) != TPopupSwitch::Hidden;
+  return shown;
+}();
 inline constexpr bool DefIsSmoothing = false;
 inline constexpr float DefDefaultPenWidth = 3.0f;
 inline constexpr float DefDefaultMarkerWidth = 25.0f;
@@ -87,7 +95,7 @@ struct TSetup {
   TStockPen EraserPen = DefEraserPen;         // not stored; its width follows EraserThickness
   TPenColors PenColors = DefPenColors;        // Pen/Color0..7; index 8 is always RainbowColor
   TPenWidths PenWidths = DefPenWidths;        // Pen/Width0..7, 1 .. 60
-  TShowKinds ShowKinds = DefShowKinds;        // Pen/ShowKind0..8; 0 and 8 are always on
+  TShowKinds ShowKinds = DefShowKinds;        // Pen/ShowKind0..8; 0 and 8 (Always) stay on
   bool IsSmoothing = DefIsSmoothing;          // Pen/Smoothing
   float DefaultPenWidth = DefDefaultPenWidth;        // not stored
   float DefaultMarkerWidth = DefDefaultMarkerWidth;  // not stored
@@ -111,17 +119,13 @@ struct TSetup {
 inline constexpr TSetup DefSetup{};
 
 // ---- Kinds of stocked pens as stored in the file (also the setup dialog's kind lists) ----
+// KindIndexTable and KindIndexCount come from the kind table (model/KindTable.h).
 
-inline constexpr int KindIndexCount = 19;
-inline constexpr std::array<TYnkType, KindIndexCount> KindIndexTable{
-    YnkPen,         YnkSArPen,      YnkBArPen,     YnkLinePen,    YnkRectPen,
-    YnkOvalPen,     YnkBrushPen,    YnkOrderPen,   YnkRbPen,      YnkMarker,
-    YnkSArMarker,   YnkBArMarker,   YnkLineMarker, YnkRectMarker, YnkOvalMarker,
-    YnkBrushMarker, YnkOrderMarker, YnkRbMarker,   YnkPointer0};
-
-// The position of AKind among entries 0..17; any other kind (YnkPointer0 included) gives 18.
+// The position of AKind in KindIndexTable; any other kind gives KindIndexFallback's (18, the
+// first laser pointer's).
 int KindToIndex(TYnkType AKind);
-// Negative gives YnkPen, 18 or more gives YnkPointer0, else the table entry.
+// Negative gives the first entry (YnkPen), beyond the table KindIndexFallback (YnkPointer0),
+// else the table entry.
 TYnkType IndexToKind(int AIndex);
 
 // ---- The mode key (Desktop/ModeKey): virtual-key codes and the captions of its list ----

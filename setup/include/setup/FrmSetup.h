@@ -34,9 +34,7 @@ class TFrmSetup : public QDialog {
   Q_OBJECT
  public:
   static constexpr int PageCount = 6;
-  static constexpr int ColorCount = 8;    // pen colours and widths on pages 0 and 1
-  static constexpr int KindBoxFirst = 1;  // CKBox[1..7]; CKBox[0] stays null
-  static constexpr int KindBoxLast = 7;
+  static constexpr int ColorCount = 8;     // pen colours and widths on pages 0 and 1
   static constexpr int StockWidthMin = 1;  // the range CheckSetup keeps for stocked pens
   static constexpr int StockWidthMax = 60;
 
@@ -80,7 +78,9 @@ class TFrmSetup : public QDialog {
   std::array<TColorBox*, ColorCount> CbColor{};
   std::array<QSpinBox*, ColorCount> CTBar{};
   std::array<TPictureBox*, ColorCount> CTImage{};
-  std::array<QCheckBox*, KindBoxLast + 1> CKBox{};
+  // One per column of the kind popup that has a switch (CKBox1..7); null for the columns that
+  // are always on (0 and 8).
+  std::array<QCheckBox*, ShowKindCount> CKBox{};
   std::array<TPictureBox*, StockedPenCount> SPImage{};
   std::array<TColorBox*, StockedPenCount> SPClrBx{};
   std::array<QSpinBox*, StockedPenCount> SPTrkBr{};
