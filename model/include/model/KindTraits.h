@@ -152,15 +152,15 @@ struct TYnkKindTraits {
   // Its item in the setup dialog's lists of stocked pen kinds ("Single Arrow Pen") and its
   // index there and in the file (StockedPen/TypeN); -1: not a kind of that list.
   std::string_view StockName = {};
-  int8_t StockIndex = -1;
+  int StockIndex = -1;
   // The kind of the list that also stands for every kind outside it, and for every index
   // beyond the list's end (one row: the first laser pointer).
   bool StockFallback = false;
   // Its cell in the kind popup: column PopupColumn (-1: not offered; the column's Pen/ShowKind
   // switch), row 0 on the pen side, 1 on the marker side. The pen-side kind of a column says how
   // the column is switched.
-  int8_t PopupColumn = -1;
-  int8_t PopupRow = 0;
+  int PopupColumn = -1;
+  int PopupRow = 0;
   TPopupSwitch PopupSwitch = TPopupSwitch::Shown;
 
   constexpr bool IsFreehand() const { return Input == TYnkInput::Freehand; }
