@@ -610,6 +610,8 @@ void TFrmMain::showEvent(QShowEvent* AEvent) {
   FormShow();
   // After the map: the native window may be new, and it must carry the shape from the start.
   InputShapeSchedule();
+  // Each pointer motion once, not also from the device beneath the master pointer.
+  WindowPointerEventsOnce(winId());
   QTimer::singleShot(0, this, [this] {
     ErrorGuard([this] {
       DesktopNoticesCheck();
@@ -643,7 +645,10 @@ void TFrmMain::keyReleaseEvent(QKeyEvent* AEvent) {
 }
 
 bool TFrmMain::event(QEvent* AEvent) {
-  if (AEvent->type() == QEvent::WinIdChange) InputShapeSchedule();
+  if (AEvent->type() == QEvent::WinIdChange) {
+    InputShapeSchedule();
+    if (internalWinId() != 0) WindowPointerEventsOnce(internalWinId());
+  }
   return QWidget::event(AEvent);
 }
 

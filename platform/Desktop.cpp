@@ -95,6 +95,9 @@ void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) {
 void WindowInputShapeReset(WId AWindow) {
   Desktop().WindowInputShapeReset(AWindow);
 }
+bool WindowPointerEventsOnce(WId AWindow) {
+  return Desktop().WindowPointerEventsOnce(AWindow);
+}
 void WindowRaise(WId AWindow) {
   Desktop().WindowRaise(AWindow);
 }

@@ -19,6 +19,7 @@ class TDesktopNone final : public TDesktopPlatform {
   void WindowInputShapeSet(WId, const TInputRects&) override {}
   void WindowInputShapeSet(WId, const QRegion&) override {}
   void WindowInputShapeReset(WId) override {}
+  bool WindowPointerEventsOnce(WId) override { return false; }
   void WindowRaise(WId) override {}
   void WindowStackUnder(WId, WId) override {}
   bool WindowIsAbove(WId, WId) override { return false; }

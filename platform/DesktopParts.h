@@ -45,6 +45,7 @@ bool KeyboardFocusSet(WId AWindow);
 void WindowInputShapeSet(WId AWindow, const TInputRects& ARects);
 void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
 void WindowInputShapeReset(WId AWindow);
+bool WindowPointerEventsOnce(WId AWindow);
 void WindowRaise(WId AWindow);
 void WindowStackUnder(WId AWindow, WId ASibling);
 bool WindowIsAbove(WId AUpper, WId ALower);

@@ -20,6 +20,9 @@ class TDesktopX11 final : public TDesktopPlatform {
     YnkX11::WindowInputShapeSet(AWindow, ARegion);
   }
   void WindowInputShapeReset(WId AWindow) override { YnkX11::WindowInputShapeReset(AWindow); }
+  bool WindowPointerEventsOnce(WId AWindow) override {
+    return YnkX11::WindowPointerEventsOnce(AWindow);
+  }
   void WindowRaise(WId AWindow) override { YnkX11::WindowRaise(AWindow); }
   void WindowStackUnder(WId AWindow, WId ASibling) override {
     YnkX11::WindowStackUnder(AWindow, ASibling);

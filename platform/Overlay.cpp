@@ -13,7 +13,9 @@
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
@@ -92,6 +94,30 @@ Window TopLevelOf(Display* ADisplay, Window AWindow) {
   return 0;
 }
 
+// Slave pointers Qt treats as tablets: a pressure axis, or a pen's parts by name.
+std::vector<int> TabletDevices(Display* ADisplay) {
+  std::vector<int> out;
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(ADisplay, XIAllDevices, &count);
+  if (devices == nullptr) return out;
+  const Atom pressure = XInternAtom(ADisplay, "Abs Pressure", True);
+  for (int i = 0; i < count; ++i) {
+    const XIDeviceInfo& d = devices[i];
+    if (d.use != XISlavePointer) continue;
+    bool tablet = false;
+    for (int c = 0; c < d.num_classes && !tablet; ++c) {
+      if (d.classes[c]->type != XIValuatorClass) continue;
+      const auto* v = reinterpret_cast<const XIValuatorClassInfo*>(d.classes[c]);
+      tablet = pressure != 0 && v->label == pressure;
+    }
+    const QByteArray name = QByteArray(d.name).toLower();
+    tablet = tablet || name.contains("stylus") || name.contains("eraser");
+    if (tablet) out.push_back(d.deviceid);
+  }
+  XIFreeDeviceInfo(devices);
+  return out;
+}
+
 struct TStackWatch {
   std::function<void()> OnChange;
   int Handler = 0;
@@ -164,6 +190,43 @@ void YnkX11::WindowInputShapeReset(WId AWindow) {
   if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
   XFixesSetWindowShapeRegion(d, static_cast<Window>(AWindow), ShapeInput, 0, 0, 0);
   XFlush(d);
+}
+
+bool YnkX11::WindowPointerEventsOnce(WId AWindow) {
+  Display* d = YnkX11::QtDisplay();
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  if (d == nullptr || AWindow == 0 ||
+      !XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
+    return false;
+  const Window win = static_cast<Window>(AWindow);
+  YnkX11::TErrorTrap trap(d);
+  // Qt's selection, whatever it holds (touch and gestures too), as it asked for it.
+  int count = 0;
+  XIEventMask* masks = XIGetSelectedEvents(d, win, &count);
+  std::vector<unsigned char> all;
+  std::vector<unsigned char> master;
+  for (int i = 0; i < count; ++i) {
+    std::vector<unsigned char>* into = masks[i].deviceid == XIAllDevices         ? &all
+                                       : masks[i].deviceid == XIAllMasterDevices ? &master
+                                                                                 : nullptr;
+    if (into != nullptr) into->assign(masks[i].mask, masks[i].mask + masks[i].mask_len);
+  }
+  if (masks != nullptr) XFree(masks);
+  if (trap.Failed() || all.empty()) return !trap.Failed() && !master.empty();
+  if (master.size() < all.size()) master.resize(all.size(), 0);
+  for (size_t i = 0; i < all.size(); ++i) master[i] |= all[i];
+
+  std::vector<XIEventMask> select;
+  // An empty mask takes the selection for all devices away.
+  select.push_back({XIAllDevices, 0, nullptr});
+  select.push_back({XIAllMasterDevices, static_cast<int>(master.size()), master.data()});
+  for (int id : TabletDevices(d))
+    select.push_back({id, static_cast<int>(master.size()), master.data()});
+  XISelectEvents(d, win, select.data(), static_cast<int>(select.size()));
+  XFlush(d);
+  return !trap.Failed();
 }
 
 void YnkX11::WindowRaise(WId AWindow) {

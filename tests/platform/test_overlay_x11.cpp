@@ -2,16 +2,25 @@
 // for other windows above, the stacking watch, and what the display offers.
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "XClient.h"
 #include "platform/Overlay.h"
 #include "platform/Services.h"
 #include "support/Wait.h"
+
+// X11 last: its macros break Qt headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XI2proto.h>
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
@@ -174,6 +183,115 @@ TEST_F(OverlayX11, StackingWatchReportsNewWindows) {
   FClient.WindowCreate(QRect(600, 500, 40, 40), Qt::green, true);
   EXPECT_TRUE(WaitUntil([&] { return calls > seen; }));
   StackingWatchSet({});
+}
+
+// Counts the XInput2 motion events Qt reads for one window, by the device they came from.
+class TMotionCount : public QAbstractNativeEventFilter {
+ public:
+  explicit TMotionCount(WId AWindow) : FWindow(static_cast<uint32_t>(AWindow)) {
+    int event = 0;
+    int error = 0;
+    XQueryExtension(QtDisplay(), "XInputExtension", &FOpcode, &event, &error);
+    int count = 0;
+    XIDeviceInfo* masters = XIQueryDevice(QtDisplay(), XIAllMasterDevices, &count);
+    for (int i = 0; i < count; ++i) FMasters.push_back(masters[i].deviceid);
+    if (masters != nullptr) XIFreeDeviceInfo(masters);
+    qApp->installNativeEventFilter(this);
+  }
+  ~TMotionCount() override { qApp->removeNativeEventFilter(this); }
+  TMotionCount(const TMotionCount&) = delete;
+  TMotionCount& operator=(const TMotionCount&) = delete;
+
+  bool nativeEventFilter(const QByteArray&, void* AMessage, qintptr*) override {
+    // Fields in the first 32 bytes only: xcb moves the rest of a long event.
+    const auto* e = static_cast<const xXIDeviceEvent*>(AMessage);
+    if ((e->type & 0x7f) == GenericEvent && e->extension == FOpcode && e->evtype == XI_Motion &&
+        e->event == FWindow) {
+      const bool master =
+          std::find(FMasters.begin(), FMasters.end(), e->deviceid) != FMasters.end();
+      ++(master ? Master : Slave);
+    }
+    return false;
+  }
+  static Display* QtDisplay() {
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+  }
+
+  int Master = 0;
+  int Slave = 0;
+
+ private:
+  uint32_t FWindow;
+  int FOpcode = 0;
+  std::vector<int> FMasters;
+};
+
+// The event mask AWindow holds for ADevice on Qt's connection (empty when none).
+std::vector<unsigned char> SelectedMask(WId AWindow, int ADevice) {
+  int count = 0;
+  XIEventMask* masks =
+      XIGetSelectedEvents(TMotionCount::QtDisplay(), static_cast<Window>(AWindow), &count);
+  std::vector<unsigned char> out;
+  for (int i = 0; i < count; ++i)
+    if (masks[i].deviceid == ADevice) out.assign(masks[i].mask, masks[i].mask + masks[i].mask_len);
+  if (masks != nullptr) XFree(masks);
+  return out;
+}
+
+bool Has(const std::vector<unsigned char>& AMask, int AEvent) {
+  return static_cast<size_t>(AEvent / 8) < AMask.size() && XIMaskIsSet(AMask.data(), AEvent);
+}
+
+// Qt selects pointer events for every device, so each motion comes twice: from the master
+// pointer and from the device beneath it. Afterwards only the master's come, and buttons,
+// enter and leave still reach the window.
+TEST_F(OverlayX11, PointerEventsComeOnceFromTheMasterPointer) {
+  const QRect area(300, 200, 400, 300);
+  OverlayWindow overlay;
+  overlay.setGeometry(area);
+  ASSERT_TRUE(Shown(overlay));
+  const WId id = overlay.winId();
+  ASSERT_TRUE(Has(SelectedMask(id, XIAllDevices), XI_Motion)) << "Qt's own selection changed";
+
+  // Qt would merge queued moves before they reach the filter.
+  const bool compress = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+  const auto restore = qScopeGuard(
+      [compress] { QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, compress); });
+  TMotionCount count(id);
+  constexpr int Moves = 20;
+  const auto stroke = [&](int AY) {
+    for (int i = 0; i < Moves; ++i) FClient.PointerMove(area.x() + 20 + 10 * i, area.y() + AY);
+  };
+  stroke(50);
+  ASSERT_TRUE(WaitUntil([&] { return count.Master >= Moves; }));
+  // (The very first motion may reach the device's events elsewhere.)
+  EXPECT_GE(count.Slave, Moves - 1) << "Qt's selection no longer doubles motions";
+
+  ASSERT_TRUE(WindowPointerEventsOnce(id));
+  EXPECT_TRUE(SelectedMask(id, XIAllDevices).empty());
+  const std::vector<unsigned char> master = SelectedMask(id, XIAllMasterDevices);
+  for (int e : {XI_Motion, XI_ButtonPress, XI_ButtonRelease, XI_Enter, XI_Leave})
+    EXPECT_TRUE(Has(master, e)) << "event " << e;
+  // Again (a window shown anew) changes nothing.
+  EXPECT_TRUE(WindowPointerEventsOnce(id));
+  EXPECT_EQ(SelectedMask(id, XIAllMasterDevices), master);
+
+  count.Master = count.Slave = 0;
+  stroke(150);
+  // A slave's motion comes before its master's: all are in once the master's are.
+  ASSERT_TRUE(WaitUntil([&] { return count.Master >= Moves; }));
+  EXPECT_EQ(count.Master, Moves);
+  EXPECT_EQ(count.Slave, 0);
+
+  const int before = overlay.presses;
+  FClient.Click(area.x() + 100, area.y() + 100);
+  EXPECT_TRUE(WaitUntil([&] { return overlay.presses == before + 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return overlay.underMouse(); }));
+  FClient.PointerMove(area.x() + area.width() + 50, area.y() + 100);
+  EXPECT_TRUE(WaitUntil([&] { return !overlay.underMouse(); })) << "no leave";
+
+  EXPECT_FALSE(WindowPointerEventsOnce(0));
 }
 
 TEST_F(OverlayX11, DisplayServices) {

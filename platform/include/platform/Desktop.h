@@ -51,6 +51,7 @@ class TDesktopPlatform {
   virtual void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) = 0;
   virtual void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) = 0;
   virtual void WindowInputShapeReset(WId AWindow) = 0;
+  virtual bool WindowPointerEventsOnce(WId AWindow) = 0;
   virtual void WindowRaise(WId AWindow) = 0;
   virtual void WindowStackUnder(WId AWindow, WId ASibling) = 0;
   virtual bool WindowIsAbove(WId AUpper, WId ALower) = 0;

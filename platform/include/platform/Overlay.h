@@ -36,6 +36,16 @@ void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
 // The whole window takes pointer input again.
 void WindowInputShapeReset(WId AWindow);
 
+// Qt selects AWindow's pointer events (motion, buttons, enter and leave, touch) for every
+// input device, so the server writes each motion twice: once from the master pointer, whose
+// events Qt uses, and once from the device beneath it, whose events Qt reads and drops.
+// This moves Qt's selection to the master pointers, and keeps it for the slave devices that
+// are tablets (pressure valuator, or a stylus or eraser by name). Other events of the window
+// and the other windows stay as Qt selected them. Call it after Qt created the native window
+// (again for a new winId); false when nothing could be changed (no X11, no XInput2, the
+// window is gone).
+bool WindowPointerEventsOnce(WId AWindow);
+
 // Puts AWindow above its siblings without giving it the focus. An override-redirect window
 // (Qt::X11BypassWindowManagerHint) is raised at once; for a managed one the window manager
 // decides.
