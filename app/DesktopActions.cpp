@@ -17,7 +17,7 @@ constexpr bool ActionsInOrder() {
 static_assert(ActionsInOrder(), "DesktopActions rows must follow the TDesktopAction order");
 
 // A mode switch that leaves the window where it is rebuilds the background for nothing.
-void ModeEnter(TFrmMain& AMain, int AMode) {
+void ModeEnter(TFrmMain& AMain, TWindowMode AMode) {
   if (AMain.YnkModeGet() != AMode) AMain.ModeSet(AMode);
 }
 

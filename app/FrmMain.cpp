@@ -82,19 +82,6 @@ TAlphaColor ColorBetween(TAlphaColor AFrom, TAlphaColor ATo, double AT) {
 
 }  // namespace
 
-TModeChoice ModeChoice(int AMode, TYnkMode ASurfaceMode) {
-  switch (AMode) {
-    case ModeCursor:
-    case ModeDesktopPen:
-      return {AMode, 0};
-    case ModePicture:
-      if (ASurfaceMode == ymPict) return {ModePicture, 2};
-      return {ModeWhiteboard, 1};
-    default:
-      return {ModeWhiteboard, 1};
-  }
-}
-
 TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
     : QWidget(AParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
@@ -183,7 +170,6 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::FormCreate() {
-  ManagersCreate();
   PictFileName.clear();
   // Before the first mode shows a drawing.
   JournalRestore();
@@ -224,11 +210,9 @@ void TFrmMain::FormCreate() {
   CaptureExcludeAdd(this);
 
   StockPenSelect(0);
-  YnkMode = ModeCursor;
   ModeSet(ModeCursor);
   FSetup.EraserPen.YnkWidth = FSetup.EraserThickness;
   GridLayoutMenu->ToolbarSetup(CurrentPen(), FlatBtnMng);
-  isImgModeClicked = false;
   isFirst = true;
 
   StackingWatchSet([this] { StayOnTop(); });
@@ -246,13 +230,9 @@ void TFrmMain::FormShow() {
   isFirst = false;
 }
 
-void TFrmMain::ManagersCreate() {
-  for (auto& m : YnkMngs) m = std::make_unique<TYnkManager>();
-}
-
 void TFrmMain::ManagersFree() {
   if (YnkImage != nullptr) YnkImage->SetYnkManager(nullptr);
-  for (auto& m : YnkMngs) m.reset();
+  FModes.HistoriesFree();
 }
 
 void TFrmMain::ToolbarArrange() {
@@ -262,8 +242,7 @@ void TFrmMain::ToolbarArrange() {
 
 // ---- Modes ----
 
-void TFrmMain::ModeSet(int AMode) {
-  if (AMode < ModeCursor || AMode > ModePicture) return;
+void TFrmMain::ModeSet(TWindowMode AMode) {
   // Events run inside (processEvents below, a capture that comes later): a shortcut press or
   // a D-Bus call waits until the switch is done.
   struct TDepth {
@@ -306,24 +285,21 @@ void TFrmMain::ModeSet(int AMode) {
   }
 }
 
-void TFrmMain::ModeSetComplete(int AMode) {
+void TFrmMain::ModeSetComplete(TWindowMode AMode) {
   FModePending = false;
-  const TModeChoice choice = ModeChoice(AMode, YnkImage->YnkMode());
-  YnkImage->SetYnkManager(YnkMngs[static_cast<size_t>(choice.Manager)].get());
+  const TModeChoice choice = FModes.Switched(AMode, YnkImage->YnkMode());
+  YnkImage->SetYnkManager(FModes.History(choice.History));
   GridLayoutMenu->show();
-  if (choice.Mode != YnkMode) {
-    PreYnkMode = YnkMode;
-    YnkMode = choice.Mode;
-  }
-  FFillColor = YnkMode == ModeCursor ? FillCursorMode : FillDrawingMode;
+  const TWindowMode mode = FModes.Mode();
+  FFillColor = mode == ModeCursor ? FillCursorMode : FillDrawingMode;
   update();
-  GridLayoutMenu->ModeButtonUpdate(YnkMode);
+  GridLayoutMenu->ModeButtonUpdate(mode);
   InputShapeUpdate();
-  if (YnkMode == ModeCursor)
+  if (FModes.Mode() == ModeCursor)
     KeyboardGiveBack();
   else
     KeyboardTake();
-  Q_EMIT ModeChanged(YnkMode);
+  Q_EMIT ModeChanged(mode);
 }
 
 bool TFrmMain::OwnWindow(WId AWindow) {
@@ -355,7 +331,7 @@ void TFrmMain::KeyboardGiveBack() {
 }
 
 void TFrmMain::ModeToggle() {
-  ModeSet(YnkMode == ModeCursor ? ModeDesktopPen : ModeCursor);
+  ModeSet(FModes.Toggled());
 }
 
 // ---- The global shortcut ----
@@ -419,39 +395,18 @@ void TFrmMain::TimerDtpTimer() {
   // which an unmapped window cannot have.
   if (windowHandle() == nullptr || !windowHandle()->isExposed()) return;
   const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
-  // With the server's key transitions a tap between two ticks still counts, once per release.
-  if (const std::optional<TKeyTransitions> now = KeyTransitions(key)) {
-    const std::optional<TKeyTransitions> before = std::exchange(FModeKeySeen, now);
-    if (!before.has_value()) {
-      FModeKeyStale = now->Down;
-      return;
-    }
-    uint32_t releases = now->Releases - before->Releases;
-    // The release of a press made before counting began ends no tap.
-    if (releases > 0 && FModeKeyStale) {
-      --releases;
-      FModeKeyStale = false;
-    }
-    if (releases > 0) ModeToggle();
-    return;
-  }
-  const bool held = KeyPressed(key);
-  if (isImgModeClicked) {
-    if (held) return;
-    isImgModeClicked = false;
-    ModeToggle();
-  } else if (held) {
-    isImgModeClicked = true;
-  }
+  const std::optional<TKeyTransitions> now = KeyTransitions(key);
+  // The key's state is asked of the server only where its transitions cannot be seen.
+  if (FModes.ModeKey.Tick(now, !now.has_value() && KeyPressed(key))) ModeToggle();
 }
 
 void TFrmMain::ModeKeyResync(bool AFromStart) {
-  FModeKeySeen.reset();
+  std::optional<TKeyTransitions> state;
   if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount) {
     const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
-    FModeKeySeen = AFromStart ? KeyTransitionsBegin(key) : KeyTransitions(key);
+    state = AFromStart ? KeyTransitionsBegin(key) : KeyTransitions(key);
   }
-  FModeKeyStale = FModeKeySeen.has_value() && FModeKeySeen->Down;
+  FModes.ModeKey.Resync(state);
 }
 
 void TFrmMain::ModeKeysWatch() {
@@ -543,7 +498,7 @@ void TFrmMain::ModalShadowFade() {
   // dialog: it toggles nothing when released afterwards.
   ModeKeyResync();
   // The window manager has given the keyboard to some other window.
-  if (YnkMode != ModeCursor) KeyboardTake();
+  if (FModes.Mode() != ModeCursor) KeyboardTake();
   RectModalShadowAnimation->stop();
   FShadowFading = true;
   RectModalShadowAnimation->start();
@@ -571,7 +526,8 @@ void TFrmMain::InputShapeUpdate() {
   // While a button is held the server sends the pointer to us anyway; the release repaints.
   if (YnkImage == nullptr || YnkImage->IsMouseDown()) return;
   // The shadow over the desktop catches the pointer until it starts to fade.
-  const bool whole = YnkMode != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading);
+  const bool whole =
+      FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading);
   if (whole) {
     FInputRects.clear();
   } else {
@@ -660,7 +616,7 @@ bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
              (AWatched == GridLayoutMenu && (t == QEvent::Move || t == QEvent::Resize ||
                                              t == QEvent::Show || t == QEvent::Hide))) {
     // The ink shown or the toolbar changed: the click-through region follows them.
-    if (YnkMode == ModeCursor) InputShapeSchedule();
+    if (FModes.Mode() == ModeCursor) InputShapeSchedule();
   }
   return QWidget::eventFilter(AWatched, AEvent);
 }
@@ -674,7 +630,7 @@ void TFrmMain::resizeEvent(QResizeEvent* AEvent) {
 void TFrmMain::SurfacePressed() {
   // A letter held for this stroke's tool is no tap.
   FTapSpoiled = true;
-  if (YnkMode == ModeCursor) return;
+  if (FModes.Mode() == ModeCursor) return;
   // Override-redirect windows are never focused by the window manager: take the keyboard
   // so that the digit and keypad keys reach FormKeyDown.
   activateWindow();

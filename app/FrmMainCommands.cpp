@@ -213,11 +213,11 @@ void TFrmMain::Ac2ndExecute() {}
 // ---- Modes ----
 
 void TFrmMain::AcWBrdExecute() {
-  ModeSet(YnkMode == ModeWhiteboard ? PreYnkMode : ModeWhiteboard);
+  ModeSet(FModes.WhiteboardToggled());
 }
 
 void TFrmMain::AcPictExecute() {
-  ModeSet(YnkMode == ModePicture ? PreYnkMode : ModePicture);
+  ModeSet(FModes.PictureToggled());
 }
 
 // ---- Dialogs ----
@@ -240,8 +240,9 @@ void TFrmMain::AcOpenExecute() {
       [this, &file] {
         if (file.isEmpty()) return;
         // A new picture starts a new history; the surface lets go of the old one first.
-        if (YnkImage->YnkManager() == YnkMngs[2].get()) YnkImage->SetYnkManager(nullptr);
-        YnkMngs[2] = std::make_unique<TYnkManager>();
+        if (YnkImage->YnkManager() == FModes.History(THistory::Picture))
+          YnkImage->SetYnkManager(nullptr);
+        FModes.HistorySet(THistory::Picture, std::make_unique<TYnkManager>());
         PictFileName = file;
         JournalPictureOpened();
         ModeSet(ModePicture);
@@ -295,7 +296,7 @@ void TFrmMain::AcSetupExecute() {
       [this] {
         if (YnkImage->YnkType() == YnkEraser) PenHeadSet(FSetup.EraserPen);
       },
-      [this] { ModeSet(YnkMode); },
+      [this] { ModeSet(FModes.Mode()); },
       [this] { ModeShortcutApply(); },
       [this] { ModalShadowFade(); },
   });

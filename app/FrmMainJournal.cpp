@@ -7,7 +7,8 @@
 void TFrmMain::JournalRestore() {
   if (FJournal == nullptr) return;
   TJournalHistories kept = FJournal->TakeRestored();
-  for (size_t i = 0; i < YnkMngs.size(); ++i) YnkMngs[i] = std::move(kept.Mngs[i]);
+  for (const THistory h : {THistory::Desktop, THistory::Whiteboard, THistory::Picture})
+    FModes.HistorySet(h, std::move(kept.Mngs[static_cast<size_t>(h)]));
   // The picture mode tries the file again when it is asked for; a file that is gone leaves
   // it on the whiteboard, as any picture that cannot be used does, and its drawing waits.
   PictFileName = kept.PictFileName;
@@ -18,7 +19,8 @@ void TFrmMain::JournalRestore() {
 }
 
 void TFrmMain::JournalPictureOpened() {
-  if (FJournal != nullptr) FJournal->PictureOpened(PictFileName, *YnkMngs[2]);
+  if (FJournal != nullptr)
+    FJournal->PictureOpened(PictFileName, *FModes.History(THistory::Picture));
 }
 
 void TFrmMain::JournalNoticesCheck() {

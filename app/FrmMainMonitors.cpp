@@ -32,7 +32,7 @@ void TFrmMain::MonitorsApply() {
   if (monitor != geometry()) {
     setGeometry(monitor);
     // The background takes the new size (and, on the desktop, the new place's capture).
-    ModeSet(YnkMode);
+    ModeSet(FModes.Mode());
   }
   if (gone)
     NoticeShow({tr("Monitor %1, which Ynkora Desktop was drawing on, is no longer there. The "

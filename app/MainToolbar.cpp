@@ -134,13 +134,13 @@ void TMainToolbar::MenuSwitch() {
   ToolbarArrange(FArranged || p == nullptr ? FLayoutSize : p->size());
 }
 
-void TMainToolbar::ModeButtonUpdate(int AYnkMode) {
+void TMainToolbar::ModeButtonUpdate(TWindowMode AYnkMode) {
   FImgMode->UpdateStart();
-  FImgMode->SetResname(AYnkMode == 0 ? PictMode0 : PictMode1);
+  FImgMode->SetResname(AYnkMode == ModeCursor ? PictMode0 : PictMode1);
   FImgMode->UpdateEnd();
   const int key = FSetup->ModeKey;
   FImgMode->setToolTip(KeyTooltip(
-      AYnkMode == 0 ? QStringLiteral("Desktop pen mode") : QStringLiteral("Cursor mode"),
+      AYnkMode == ModeCursor ? QStringLiteral("Desktop pen mode") : QStringLiteral("Cursor mode"),
       key > 0 && key < ModeKeyCount ? QString::fromLatin1(ModeKeyCaptions[static_cast<size_t>(key)])
                                     : QString()));
 }

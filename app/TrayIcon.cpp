@@ -80,7 +80,7 @@ void TTrayIcon::AvailabilityCheck() {
   FIcon->show();
 }
 
-void TTrayIcon::ModeShow(int AMode) {
+void TTrayIcon::ModeShow(TWindowMode AMode) {
   FCursor->setChecked(AMode == ModeCursor);
   FPen->setChecked(AMode == ModeDesktopPen);
   FWhiteboardMode->setChecked(AMode == ModeWhiteboard);

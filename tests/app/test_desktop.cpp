@@ -221,8 +221,8 @@ class DesktopActionTest : public MainWindowFixture {
 TEST_F(DesktopActionTest, ModeActionsSetOrToggleTheMode) {
   struct TStep {
     A action;
-    int mode;
-    int previous;  // PreYnkMode: an action that finds its mode already set changes nothing
+    TWindowMode mode;
+    TWindowMode previous;  // PreYnkMode: an action that finds its mode already set changes nothing
   };
   const TStep steps[] = {
       {A::Pen, ModeDesktopPen, ModeCursor},
@@ -402,7 +402,7 @@ TEST_F(TrayTest, MenuSwitchesAndShowsTheMode) {
   EXPECT_EQ(Checked(), QStringList{QStringLiteral("Cursor mode")});
   struct TStep {
     QAction* action;
-    int mode;
+    TWindowMode mode;
     const char* checked;  // "" in none
   };
   const TStep steps[] = {

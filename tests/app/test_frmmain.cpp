@@ -76,8 +76,8 @@ void WriteBroken(const QString& APath) {
 
 class FrmMainTest : public MainWindowFixture {
  protected:
-  TYnkManager* Mng(int AIndex) const { return Main->YnkMngs[static_cast<size_t>(AIndex)].get(); }
-  void ExpectState(int AMode, int AManager, const char* AWhere) {
+  TYnkManager* Mng(THistory AHistory) const { return Main->History(AHistory); }
+  void ExpectState(TWindowMode AMode, THistory AManager, const char* AWhere) {
     SCOPED_TRACE(AWhere);
     EXPECT_EQ(Main->YnkModeGet(), AMode);
     EXPECT_EQ(Main->YnkImage->YnkManager(), Mng(AManager));
@@ -91,16 +91,16 @@ class FrmMainTest : public MainWindowFixture {
 
 TEST(ModeChoiceTest, PictureFallsBackToTheWhiteboardHistory) {
   struct TCase {
-    int mode;
+    TWindowMode mode;
     TYnkMode surface;
     TModeChoice expected;
   };
   const TCase cases[] = {
-      {ModeCursor, ymDesktop, {ModeCursor, 0}},
-      {ModeDesktopPen, ymDesktop, {ModeDesktopPen, 0}},
-      {ModeWhiteboard, ymWbrd, {ModeWhiteboard, 1}},
-      {ModePicture, ymPict, {ModePicture, 2}},
-      {ModePicture, ymWbrd, {ModeWhiteboard, 1}},
+      {ModeCursor, ymDesktop, {ModeCursor, THistory::Desktop}},
+      {ModeDesktopPen, ymDesktop, {ModeDesktopPen, THistory::Desktop}},
+      {ModeWhiteboard, ymWbrd, {ModeWhiteboard, THistory::Whiteboard}},
+      {ModePicture, ymPict, {ModePicture, THistory::Picture}},
+      {ModePicture, ymWbrd, {ModeWhiteboard, THistory::Whiteboard}},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(ModeChoice(c.mode, c.surface), c.expected) << "mode " << c.mode;
@@ -154,7 +154,7 @@ TEST(SplashTest, ShowsItsPictureAtItsSize) {
 }
 
 TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
-  ExpectState(ModeCursor, 0, "start");
+  ExpectState(ModeCursor, THistory::Desktop, "start");
   EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[0]);
   EXPECT_EQ(Main->size(), MonitorRects()[0].size());
@@ -166,36 +166,36 @@ TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
 
 TEST_F(FrmMainTest, EachBackgroundKeepsItsHistoryAndCommandsReturnToThePreviousMode) {
   Draw(QPoint(50, 50), QPoint(150, 80));
-  ASSERT_TRUE(Mng(0)->CanUndo());
+  ASSERT_TRUE(Mng(THistory::Desktop)->CanUndo());
 
   Main->CommandExecute(fcWBrd);
-  ExpectState(ModeWhiteboard, 1, "whiteboard from cursor mode");
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "whiteboard from cursor mode");
   EXPECT_FALSE(Main->YnkImage->CanUndo());
   Main->CommandExecute(fcWBrd);
-  ExpectState(ModeCursor, 0, "whiteboard again: back to cursor mode");
+  ExpectState(ModeCursor, THistory::Desktop, "whiteboard again: back to cursor mode");
   EXPECT_TRUE(Main->YnkImage->CanUndo());
 
   Main->ModeToggle();
-  ExpectState(ModeDesktopPen, 0, "mode button");
+  ExpectState(ModeDesktopPen, THistory::Desktop, "mode button");
   Main->CommandExecute(fcWBrd);
   Main->CommandExecute(fcWBrd);
-  ExpectState(ModeDesktopPen, 0, "whiteboard and back from desktop pen mode");
+  ExpectState(ModeDesktopPen, THistory::Desktop, "whiteboard and back from desktop pen mode");
 
   WritePicture(Path("a.png"), Qt::green);
   Main->PictFileName = Path("a.png");
   Main->CommandExecute(fcPICT);
-  ExpectState(ModePicture, 2, "picture");
+  ExpectState(ModePicture, THistory::Picture, "picture");
   EXPECT_EQ(Main->YnkImage->YnkMode(), ymPict);
   // The mode key from the picture returns to cursor mode.
   Main->ModeToggle();
-  ExpectState(ModeCursor, 0, "mode key from the picture");
+  ExpectState(ModeCursor, THistory::Desktop, "mode key from the picture");
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(FrmMainTest, ModeSetWithTheCurrentModeRebuildsAndKeepsThePreviousMode) {
   Main->CommandExecute(fcWBrd);
   Main->ModeSet(ModeWhiteboard);
-  ExpectState(ModeWhiteboard, 1, "same mode");
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "same mode");
   EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
 }
 
@@ -206,15 +206,15 @@ TEST_F(FrmMainTest, BrokenPictureIsReportedAndLeavesAWorkingWhiteboard) {
   Main->CommandExecute(fcPICT);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("broken.png"))) << Errors[0].toStdString();
-  ExpectState(ModeWhiteboard, 1, "after the error");
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "after the error");
   EXPECT_EQ(Main->PreYnkModeGet(), ModeDesktopPen);
   // Input works: the whiteboard history takes a stroke.
   Draw(QPoint(60, 60), QPoint(120, 90));
-  EXPECT_TRUE(Mng(1)->CanUndo());
+  EXPECT_TRUE(Mng(THistory::Whiteboard)->CanUndo());
   // The name stays, so the command tries the file again (and the whiteboard command leaves).
   EXPECT_EQ(Main->PictFileName, Path("broken.png"));
   Main->CommandExecute(fcWBrd);
-  ExpectState(ModeDesktopPen, 0, "whiteboard command returns");
+  ExpectState(ModeDesktopPen, THistory::Desktop, "whiteboard command returns");
 }
 
 TEST_F(FrmMainTest, OpeningAPictureStartsANewPictureHistory) {
@@ -233,15 +233,15 @@ TEST_F(FrmMainTest, OpeningAPictureStartsANewPictureHistory) {
   Draw(QPoint(50, 50), QPoint(150, 80));
 
   open(Path("a.png"));
-  ExpectState(ModePicture, 2, "first picture");
+  ExpectState(ModePicture, THistory::Picture, "first picture");
   Draw(QPoint(380, 280), QPoint(420, 320));
-  ASSERT_TRUE(Mng(2)->CanUndo());
+  ASSERT_TRUE(Mng(THistory::Picture)->CanUndo());
   open(Path("b.png"));
-  ExpectState(ModePicture, 2, "second picture");
-  EXPECT_FALSE(Mng(2)->CanUndo());
+  ExpectState(ModePicture, THistory::Picture, "second picture");
+  EXPECT_FALSE(Mng(THistory::Picture)->CanUndo());
   EXPECT_EQ(Main->PictFileName, Path("b.png"));
-  EXPECT_TRUE(Mng(0)->CanUndo());
-  EXPECT_TRUE(Mng(1)->CanUndo());
+  EXPECT_TRUE(Mng(THistory::Desktop)->CanUndo());
+  EXPECT_TRUE(Mng(THistory::Whiteboard)->CanUndo());
   EXPECT_TRUE(Main->TimerDtp->isActive());
   ShadowGone();
 }
@@ -249,7 +249,7 @@ TEST_F(FrmMainTest, OpeningAPictureStartsANewPictureHistory) {
 TEST_F(FrmMainTest, CancelledOpenChangesNothingButTheShadowAndTimer) {
   OnNextModal([](QWidget* AModal) { qobject_cast<QDialog*>(AModal)->reject(); });
   Main->CommandExecute(fcOpen);
-  ExpectState(ModeCursor, 0, "cancelled");
+  ExpectState(ModeCursor, THistory::Desktop, "cancelled");
   EXPECT_TRUE(Main->PictFileName.isEmpty());
   EXPECT_TRUE(Main->TimerDtp->isActive());
   ShadowGone();
@@ -314,7 +314,7 @@ TEST_F(FrmMainTest, OpenDialogChoicesThatAreNoPictureSayWhy) {
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], QStringLiteral("\"%1\" cannot be opened: %2")
                              .arg(QDir::toNativeSeparators(path), QLatin1String(c.cause)));
-    ExpectState(ModeWhiteboard, 1, "after the error");
+    ExpectState(ModeWhiteboard, THistory::Whiteboard, "after the error");
     EXPECT_TRUE(Main->TimerDtp->isActive());
     ShadowGone();
   }
@@ -400,8 +400,8 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("Setup.ini"))) << Errors[0].toStdString();
   EXPECT_EQ(Main->Setup().ToolbarPosition, 0);
   EXPECT_EQ(Main->GridLayoutMenu->x(), 0);
-  ExpectState(ModeWhiteboard, 1, "after the refused save");
-  EXPECT_TRUE(Mng(1)->CanUndo());
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "after the refused save");
+  EXPECT_TRUE(Mng(THistory::Whiteboard)->CanUndo());
   ShadowGone();
 }
 
@@ -531,11 +531,11 @@ TEST_F(FrmMainTest, CommandsWithoutAnActionChangeNothing) {
   const float zoom = Main->YnkImage->YnkZoomGet();
   const auto check = [this, zoom](const char* AWhere) {
     SCOPED_TRACE(AWhere);
-    ExpectState(ModeDesktopPen, 0, AWhere);
+    ExpectState(ModeDesktopPen, THistory::Desktop, AWhere);
     EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
     EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[3]);
-    EXPECT_TRUE(Mng(0)->CanUndo());
-    EXPECT_FALSE(Mng(0)->CanRedo());
+    EXPECT_TRUE(Mng(THistory::Desktop)->CanUndo());
+    EXPECT_FALSE(Mng(THistory::Desktop)->CanRedo());
     EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
     EXPECT_FALSE(Main->Popup->isVisible());
     EXPECT_FALSE(Main->ModalShadowVisible());
@@ -919,7 +919,7 @@ TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
   // Cell 12: the whiteboard.
   QTest::mouseClick(Main->Popup->Cell(12), Qt::LeftButton, {}, QPoint(30, 30));
-  ExpectState(ModeWhiteboard, 1, "menu whiteboard");
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "menu whiteboard");
 }
 
 TEST_F(FrmMainTest, ClickThroughRegionFollowsInkToolbarModeAndShadow) {
@@ -995,7 +995,8 @@ namespace {
 std::vector<uint8_t> Written(const TFrmMain& AMain) {
   std::vector<uint8_t> out = JournalHeader();
   for (const TJournalRecord& r :
-       JournalSnapshot({AMain.YnkMngs[0].get(), AMain.YnkMngs[1].get(), AMain.YnkMngs[2].get()},
+       JournalSnapshot({AMain.History(THistory::Desktop), AMain.History(THistory::Whiteboard),
+                        AMain.History(THistory::Picture)},
                        AMain.PictFileName))
     JournalEncode(r, out);
   return out;
@@ -1024,7 +1025,7 @@ TEST_F(FrmMainTest, NextStartBringsBackEveryDrawingAndThePicture) {
   OnNextModal(
       [this](QWidget* AModal) { Choose(qobject_cast<QFileDialog*>(AModal), Path("a.png")); });
   Main->CommandExecute(fcOpen);
-  ExpectState(ModePicture, 2, "picture");
+  ExpectState(ModePicture, THistory::Picture, "picture");
   Draw(QPoint(10, 10), QPoint(40, 30));
   Draw(QPoint(10, 20), QPoint(40, 40));
   Main->CommandExecute(fcUNDO);
@@ -1034,17 +1035,17 @@ TEST_F(FrmMainTest, NextStartBringsBackEveryDrawingAndThePicture) {
 
   journal = std::make_unique<TDrawingJournal>(folder);
   Main = std::make_unique<TFrmMain>(nullptr, journal.get());
-  ExpectState(ModeCursor, 0, "restarted");
+  ExpectState(ModeCursor, THistory::Desktop, "restarted");
   EXPECT_EQ(Written(*Main), before);
   EXPECT_EQ(Main->PictFileName, Path("a.png"));
   // Erase-all stays undoable: the two strokes before it come back.
-  EXPECT_TRUE(Mng(0)->Replay().empty());
+  EXPECT_TRUE(Mng(THistory::Desktop)->Replay().empty());
   Main->CommandExecute(fcUNDO);
-  EXPECT_EQ(Mng(0)->Replay().size(), 2u);
+  EXPECT_EQ(Mng(THistory::Desktop)->Replay().size(), 2u);
   Main->CommandExecute(fcPICT);
-  ExpectState(ModePicture, 2, "picture again");
+  ExpectState(ModePicture, THistory::Picture, "picture again");
   Main->CommandExecute(fcREDO);
-  EXPECT_EQ(Mng(2)->Replay().size(), 2u);
+  EXPECT_EQ(Mng(THistory::Picture)->Replay().size(), 2u);
   const std::vector<uint8_t> second = Written(*Main);
   Main.reset();
   journal.reset();
@@ -1056,8 +1057,8 @@ TEST_F(FrmMainTest, NextStartBringsBackEveryDrawingAndThePicture) {
   Main = std::make_unique<TFrmMain>(nullptr, journal.get());
   EXPECT_EQ(Written(*Main), second);
   Main->CommandExecute(fcPICT);
-  ExpectState(ModeWhiteboard, 1, "picture gone");
-  EXPECT_EQ(Mng(2)->Replay().size(), 2u);
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "picture gone");
+  EXPECT_EQ(Mng(THistory::Picture)->Replay().size(), 2u);
   Main.reset();
 }
 
@@ -1107,7 +1108,7 @@ TEST_F(FrmMainTest, JournalDamageAndALockOutOfReachStillBringTheDrawingsBack) {
   journal = std::make_unique<TDrawingJournal>(folder);
   Main = std::make_unique<TFrmMain>(nullptr, journal.get());
   EXPECT_EQ(Written(*Main), states[2]);
-  EXPECT_EQ(Mng(0)->Replay().size(), 2u);
+  EXPECT_EQ(Mng(THistory::Desktop)->Replay().size(), 2u);
   Main->show();
   ASSERT_TRUE(WaitUntil([] { return NoticeBox() != nullptr; }));
   EXPECT_TRUE(NoticeBox()->text().contains(QStringLiteral("2 entries")))
@@ -1125,7 +1126,8 @@ TEST_F(FrmMainTest, JournalThatCannotBeReadIsToldOnceAndTheWindowStartsClean) {
   file.close();
   auto journal = std::make_unique<TDrawingJournal>(folder);
   Main = std::make_unique<TFrmMain>(nullptr, journal.get());
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Mng(i)->CanUndo());
+  for (const THistory h : {THistory::Desktop, THistory::Whiteboard, THistory::Picture})
+    EXPECT_FALSE(Mng(h)->CanUndo()) << h;
   Main->show();
   ASSERT_TRUE(WaitUntil([] { return NoticeBox() != nullptr; }));
   EXPECT_TRUE(NoticeBox()->text().contains(QStringLiteral("journal-broken-")))
@@ -1137,7 +1139,7 @@ TEST_F(FrmMainTest, JournalThatCannotBeReadIsToldOnceAndTheWindowStartsClean) {
   // The window goes on drawing.
   Main->ModeToggle();
   Draw(QPoint(50, 50), QPoint(150, 80));
-  EXPECT_TRUE(Mng(0)->CanUndo());
+  EXPECT_TRUE(Mng(THistory::Desktop)->CanUndo());
   NoticeBox()->close();
   Main.reset();
 }

@@ -157,11 +157,11 @@ TEST_F(ToolbarTest, MarginKeepsTheRowOnTheSurface) {
 
 TEST_F(ToolbarTest, ModeButtonShowsTheOtherMode) {
   EXPECT_EQ(toolbar->ImgMode()->Resname(), QStringLiteral("MTPEN30"));
-  for (int mode : {2, 1, 3}) {
+  for (TWindowMode mode : {ModeWhiteboard, ModeDesktopPen, ModePicture}) {
     toolbar->ModeButtonUpdate(mode);
     EXPECT_EQ(toolbar->ImgMode()->Resname(), QStringLiteral("MTCURSOR30")) << mode;
   }
-  toolbar->ModeButtonUpdate(0);
+  toolbar->ModeButtonUpdate(ModeCursor);
   EXPECT_EQ(toolbar->ImgMode()->Resname(), QStringLiteral("MTPEN30"));
 }
 
@@ -232,9 +232,9 @@ TEST_F(ToolbarTest, EveryButtonHasItsNameAndKeyAsTooltip) {
   EXPECT_EQ(toolbar->ImgSwitch()->toolTip(), QStringLiteral("Expand toolbar"));
   // The mode button names the mode a click goes to, and the mode key as set.
   Values.ModeKey = 3;
-  toolbar->ModeButtonUpdate(0);
+  toolbar->ModeButtonUpdate(ModeCursor);
   EXPECT_EQ(toolbar->ImgMode()->toolTip(), QStringLiteral("Desktop pen mode (F2)"));
   Values.ModeKey = 0;
-  toolbar->ModeButtonUpdate(1);
+  toolbar->ModeButtonUpdate(ModeDesktopPen);
   EXPECT_EQ(toolbar->ImgMode()->toolTip(), QStringLiteral("Cursor mode"));
 }

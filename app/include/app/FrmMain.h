@@ -2,12 +2,9 @@
 // window laid exactly over the capture monitor and kept above other programs' windows. The
 // drawing surface fills it; the toolbar sits in one corner of the surface.
 //
-// Window modes (YnkMode):
-//   0 cursor mode: the desktop drawing; pointer input reaches the windows below wherever
-//     nothing is drawn and outside the toolbar (the X input shape follows the ink);
-//   1 desktop pen mode: the desktop drawing; the window takes all pointer input;
-//   2 whiteboard mode, 3 picture mode: their own drawings, all pointer input.
-// Each background keeps its own history (YnkMngs: 0 desktop, 1 whiteboard, 2 picture).
+// Window modes (YnkMode, app/ModeController.h): cursor mode lets pointer input through where
+// nothing is drawn (the input shape follows the ink); desktop pen, whiteboard and picture mode
+// take all of it. Each background keeps its own history (THistory), held by the mode controller.
 //
 // Commands arrive from the toolbar, the popup and the keyboard and run one at a time on the
 // GUI thread. Errors a command cannot handle (EYnkError, std::exception) are shown in the
@@ -34,6 +31,7 @@
 
 #include "app/MainPopup.h"
 #include "app/MainToolbar.h"
+#include "app/ModeController.h"
 #include "app/PenRules.h"
 #include "app/WatchTimer.h"
 #include "controls/FlatBtnCommon.h"
@@ -54,12 +52,6 @@ class TKeySheet;
 struct TKeyRow;
 struct TKeyStroke;
 
-// The modes of the window.
-inline constexpr int ModeCursor = 0;
-inline constexpr int ModeDesktopPen = 1;
-inline constexpr int ModeWhiteboard = 2;
-inline constexpr int ModePicture = 3;
-
 // Fill of the window: transparent in cursor mode, black at alpha 1/255 in the others.
 inline constexpr TAlphaColor FillCursorMode = 0x00000000;
 inline constexpr TAlphaColor FillDrawingMode = 0x01000000;
@@ -78,15 +70,6 @@ inline constexpr const char* SaveDialogTitle = "Save Image File";
 // "Name|*.a;*.b|..." as Qt's name filters: "Name (*.a *.b)", one per entry.
 QStringList FileDialogFilters(const QString& AFilter);
 
-// Which history and mode ModeSet ends in, given the requested mode and the background the
-// surface ended up with (a picture that cannot be used falls back to the whiteboard).
-struct TModeChoice {
-  int Mode;     // the new YnkMode
-  int Manager;  // index into YnkMngs
-  friend constexpr bool operator==(const TModeChoice&, const TModeChoice&) = default;
-};
-TModeChoice ModeChoice(int AMode, TYnkMode ASurfaceMode);
-
 class TFrmMain : public QWidget {
   Q_OBJECT
 
@@ -99,7 +82,7 @@ class TFrmMain : public QWidget {
   ~TFrmMain() override;
 
   // ---- Modes ----
-  void ModeSet(int AMode);
+  void ModeSet(TWindowMode AMode);
   void ModeToggle();
   // Grabs the setup's global shortcut (Desktop/ModeShortcut) when it changed; a shortcut that
   // cannot be held is said in a notice, and the mode key then goes on switching the modes.
@@ -109,8 +92,10 @@ class TFrmMain : public QWidget {
   // the window and its settings exist: a tap made meanwhile toggles once the window is up. A
   // key held already then is not tapped by its release.
   static void ModeKeysWatch();
-  int YnkModeGet() const { return YnkMode; }
-  int PreYnkModeGet() const { return PreYnkMode; }
+  TWindowMode YnkModeGet() const { return FModes.Mode(); }
+  TWindowMode PreYnkModeGet() const { return FModes.PreMode(); }
+  // The history AHistory (desktop, whiteboard, picture); null once the window is going.
+  TYnkManager* History(THistory AHistory) const { return FModes.History(AHistory); }
   // True while ModeSet runs: it lets queued events through, so work that arrives from
   // outside (D-Bus calls) must wait until it has finished.
   bool ModeSetting() const { return FModeSetting > 0 || FModePending; }
@@ -198,7 +183,6 @@ class TFrmMain : public QWidget {
   TFrmSetup* FrmSetup = nullptr;  // children of the window
   TFrmAbout* FrmAbout = nullptr;
   TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
-  std::array<std::unique_ptr<TYnkManager>, 3> YnkMngs;
   QString PictFileName;
   TStockPen RvErase;
   TAlphaColor FillColor() const { return FFillColor; }
@@ -212,7 +196,7 @@ class TFrmMain : public QWidget {
 
  Q_SIGNALS:
   // After a mode change has completed (also after a fall-back to the whiteboard).
-  void ModeChanged(int AMode);
+  void ModeChanged(TWindowMode AMode);
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
@@ -227,8 +211,7 @@ class TFrmMain : public QWidget {
   void FormCreate();
   void FormShow();
   // The part of ModeSet after the new background is in place.
-  void ModeSetComplete(int AMode);
-  void ManagersCreate();
+  void ModeSetComplete(TWindowMode AMode);
   void ManagersFree();
   // The histories and picture file name the journal kept; its messages for the user.
   void JournalRestore();
@@ -271,9 +254,8 @@ class TFrmMain : public QWidget {
   TSetup FSetup;
   TFlatBtnMng FlatBtnMng;
   bool isFirst = true;
-  int YnkMode = ModeCursor;
-  int PreYnkMode = ModeCursor;
-  bool isImgModeClicked = false;
+  // The modes, their histories and the mode key's rules.
+  TModeController FModes;
   TAlphaColor FFillColor = FillCursorMode;
   TAlphaColor FShadowColor = ModalShadowColor;
   bool FShadowFading = false;
@@ -294,10 +276,6 @@ class TFrmMain : public QWidget {
   bool FMonitorsPending = false;
   TDrawingJournal* FJournal = nullptr;
   TInputState FInput{KeyPressed, MouseButtons};
-  // The mode key's transitions as of the last tick; empty before the first, and without them.
-  std::optional<TKeyTransitions> FModeKeySeen;
-  // The mode key is down from a press made before its taps counted (in a dialog).
-  bool FModeKeyStale = false;
   // The focus the overlay took the keyboard from; empty while it holds none of another's.
   std::optional<WId> FFocusBefore;
   int FShortcutApplied = 0;  // the shortcut last grabbed or tried

@@ -25,6 +25,7 @@
 #include <array>
 #include <vector>
 
+#include "app/ModeController.h"
 #include "controls/FlatBtnCommon.h"
 #include "controls/FlatBtnMng.h"
 #include "controls/WebBtn.h"
@@ -56,7 +57,7 @@ class TMainToolbar : public QWidget {
   void MenuSwitch();
   // The mode button shows what a click switches to: "MTPEN30" in cursor mode (0), else
   // "MTCURSOR30".
-  void ModeButtonUpdate(int AYnkMode);
+  void ModeButtonUpdate(TWindowMode AYnkMode);
 
   bool isMenuMax() const { return FMenuMax; }
 

@@ -16,7 +16,9 @@
 
 #include <QObject>
 #include <functional>
+
 #include <memory>
+#include "app/ModeController.h"
 
 class QAction;
 class QMenu;
@@ -52,7 +54,7 @@ class TTrayIcon : public QObject {
   QAction* ActionQuit() const { return FQuit; }
 
  private:
-  void ModeShow(int AMode);
+  void ModeShow(TWindowMode AMode);
   void EntriesEnable();
 
   TFrmMain* FMain;
