@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/YnkError.h"
 #include "settings/IniFile.h"
+#include "settings/SettingRows.h"
 
 int KindToIndex(TYnkType AKind) {
   const int index = KindTraits(AKind).StockIndex;
@@ -45,91 +46,109 @@ void WriteColorValue(TIniFile& AIni, const QString& ASection, const QString& AKe
 
 namespace {
 
-const QString SecPen = QStringLiteral("Pen");
-const QString SecStockedPen = QStringLiteral("StockedPen");
-const QString SecWhiteboard = QStringLiteral("Whiteboard");
-const QString SecEraser = QStringLiteral("Eraser");
-const QString SecPointer = QStringLiteral("Pointer");
-const QString SecDesktop = QStringLiteral("Desktop");
-
-QString Indexed(const char* AName, int AIndex) {
-  return QLatin1String(AName) + QString::number(AIndex);
-}
-
 TStrokeDash ValidDash(int32_t ADash) {
   return (ADash < 0 || ADash > 4) ? TStrokeDash::Solid : static_cast<TStrokeDash>(ADash);
 }
 
-// Reading and writing walk the keys through one list (SetupExchange), so both keep one order.
+// Reading and writing walk the keys through the rows (SetupExchange), so both keep one order.
 struct TSetupReader {
   const TIniFile& Ini;
-  void Color(const QString& S, const QString& K, TAlphaColor& V) {
-    V = ReadColorValue(Ini, S, K, V);
-  }
-  void Integer(const QString& S, const QString& K, int32_t& V) { V = Ini.ReadInteger(S, K, V); }
-  void Bool(const QString& S, const QString& K, bool& V) { V = Ini.ReadBool(S, K, V); }
-  void Float(const QString& S, const QString& K, float& V) { V = Ini.ReadFloat(S, K, V); }
-  void Kind(const QString& S, const QString& K, TYnkType& V) {
-    V = IndexToKind(Ini.ReadInteger(S, K, KindToIndex(V)));
-  }
-  void Dash(const QString& S, const QString& K, TStrokeDash& V) {
-    V = ValidDash(Ini.ReadInteger(S, K, static_cast<int32_t>(V)));
-  }
-  void Shortcut(const QString& S, const QString& K, int32_t& V) {
-    V = ModeShortcutFromText(Ini.ReadString(S, K, ModeShortcutText(V)));
+  void Value(const TSettingRow& ARow, int AIndex, TSetup& ASetup) const {
+    const QString s = QString::fromLatin1(QByteArrayView(ARow.Section));
+    const QString k = SettingKey(ARow, AIndex);
+    const auto i = static_cast<size_t>(AIndex);
+    switch (ARow.Type) {
+      case TSettingType::Color: {
+        TAlphaColor& v = std::get<TSettingField<TAlphaColor>>(ARow.Field)(ASetup, i);
+        v = ReadColorValue(Ini, s, k, v);
+        break;
+      }
+      case TSettingType::Float: {
+        float& v = std::get<TSettingField<float>>(ARow.Field)(ASetup, i);
+        v = Ini.ReadFloat(s, k, v);
+        break;
+      }
+      case TSettingType::Integer: {
+        int32_t& v = std::get<TSettingField<int32_t>>(ARow.Field)(ASetup, i);
+        v = Ini.ReadInteger(s, k, v);
+        break;
+      }
+      case TSettingType::Bool: {
+        bool& v = std::get<TSettingField<bool>>(ARow.Field)(ASetup, i);
+        v = Ini.ReadBool(s, k, v);
+        break;
+      }
+      case TSettingType::Kind: {
+        TYnkType& v = std::get<TSettingField<TYnkType>>(ARow.Field)(ASetup, i);
+        v = IndexToKind(Ini.ReadInteger(s, k, KindToIndex(v)));
+        break;
+      }
+      case TSettingType::Dash: {
+        TStrokeDash& v = std::get<TSettingField<TStrokeDash>>(ARow.Field)(ASetup, i);
+        v = ValidDash(Ini.ReadInteger(s, k, static_cast<int32_t>(v)));
+        break;
+      }
+      case TSettingType::Shortcut: {
+        int32_t& v = std::get<TSettingField<int32_t>>(ARow.Field)(ASetup, i);
+        v = ModeShortcutFromText(Ini.ReadString(s, k, ModeShortcutText(v)));
+        break;
+      }
+    }
   }
 };
 
 struct TSetupWriter {
   TIniFile& Ini;
-  void Color(const QString& S, const QString& K, TAlphaColor V) { WriteColorValue(Ini, S, K, V); }
-  void Integer(const QString& S, const QString& K, int32_t V) { Ini.WriteInteger(S, K, V); }
-  void Bool(const QString& S, const QString& K, bool V) { Ini.WriteBool(S, K, V); }
-  void Float(const QString& S, const QString& K, float V) { Ini.WriteFloat(S, K, V); }
-  void Kind(const QString& S, const QString& K, TYnkType V) {
-    Ini.WriteInteger(S, K, KindToIndex(V));
-  }
-  void Dash(const QString& S, const QString& K, TStrokeDash V) {
-    Ini.WriteInteger(S, K, static_cast<int32_t>(V));
-  }
-  void Shortcut(const QString& S, const QString& K, int32_t V) {
-    // A file from before the shortcut existed stays as it was while there is none.
-    if (V == 0 && !Ini.Value(S, K).has_value()) return;
-    Ini.WriteString(S, K, ModeShortcutText(V));
+  void Value(const TSettingRow& ARow, int AIndex, TSetup& ASetup) const {
+    const QString s = QString::fromLatin1(QByteArrayView(ARow.Section));
+    const QString k = SettingKey(ARow, AIndex);
+    const auto i = static_cast<size_t>(AIndex);
+    switch (ARow.Type) {
+      case TSettingType::Color:
+        WriteColorValue(Ini, s, k, std::get<TSettingField<TAlphaColor>>(ARow.Field)(ASetup, i));
+        break;
+      case TSettingType::Float:
+        Ini.WriteFloat(s, k, std::get<TSettingField<float>>(ARow.Field)(ASetup, i));
+        break;
+      case TSettingType::Integer:
+        Ini.WriteInteger(s, k, std::get<TSettingField<int32_t>>(ARow.Field)(ASetup, i));
+        break;
+      case TSettingType::Bool:
+        Ini.WriteBool(s, k, std::get<TSettingField<bool>>(ARow.Field)(ASetup, i));
+        break;
+      case TSettingType::Kind:
+        Ini.WriteInteger(s, k,
+                         KindToIndex(std::get<TSettingField<TYnkType>>(ARow.Field)(ASetup, i)));
+        break;
+      case TSettingType::Dash:
+        Ini.WriteInteger(
+            s, k,
+            static_cast<int32_t>(std::get<TSettingField<TStrokeDash>>(ARow.Field)(ASetup, i)));
+        break;
+      case TSettingType::Shortcut: {
+        const int32_t v = std::get<TSettingField<int32_t>>(ARow.Field)(ASetup, i);
+        // A file from before the shortcut existed stays as it was while there is none.
+        if (v == 0 && !Ini.Value(s, k).has_value()) break;
+        Ini.WriteString(s, k, ModeShortcutText(v));
+        break;
+      }
+    }
   }
 };
 
-// The order in which a new file receives its keys. TValues is TSetup for reading and const
-// TSetup for writing.
-template <typename TIo, typename TValues>
-void SetupExchange(TIo& AIo, TValues& ASetup) {
-  for (int i = 0; i < PenWidthCount; ++i) {
-    AIo.Color(SecPen, Indexed("Color", i), ASetup.PenColors[static_cast<size_t>(i)]);
-    AIo.Float(SecPen, Indexed("Width", i), ASetup.PenWidths[static_cast<size_t>(i)]);
+// The order in which a new file receives its keys: the rows' order, a group's rows index by
+// index.
+template <typename TIo>
+void SetupExchange(const TIo& AIo, TSetup& ASetup) {
+  const std::span<const TSettingRow> rows = SettingRows();
+  for (size_t r = 0; r < rows.size();) {
+    size_t end = r + 1;
+    if (rows[r].Group > 0)
+      while (end < rows.size() && rows[end].Group == rows[r].Group) ++end;
+    for (int i = 0; i < rows[r].Keys(); ++i)
+      for (size_t k = r; k < end; ++k) AIo.Value(rows[k], i, ASetup);
+    r = end;
   }
-  for (int i = 0; i < ShowKindCount; ++i)
-    AIo.Bool(SecPen, Indexed("ShowKind", i), ASetup.ShowKinds[static_cast<size_t>(i)]);
-  for (int i = 0; i < StockedPenCount; ++i) {
-    auto& pen = ASetup.StockedPens[static_cast<size_t>(i)];
-    AIo.Kind(SecStockedPen, Indexed("Type", i), pen.YnkType);
-    AIo.Color(SecStockedPen, Indexed("Color", i), pen.YnkColor);
-    AIo.Float(SecStockedPen, Indexed("Width", i), pen.YnkWidth);
-    AIo.Dash(SecStockedPen, Indexed("Dash", i), pen.YnkDash);
-  }
-  AIo.Color(SecWhiteboard, QStringLiteral("BackColor"), ASetup.WbrdBackColor);
-  AIo.Color(SecWhiteboard, QStringLiteral("LineColor"), ASetup.WbrdLineColor);
-  AIo.Integer(SecWhiteboard, QStringLiteral("HInterval"), ASetup.WbrdHInterval);
-  AIo.Integer(SecWhiteboard, QStringLiteral("VInterval"), ASetup.WbrdVInterval);
-  AIo.Float(SecEraser, QStringLiteral("Thickness"), ASetup.EraserThickness);
-  AIo.Color(SecPointer, QStringLiteral("Color"), ASetup.PointerColor);
-  AIo.Bool(SecPen, QStringLiteral("Smoothing"), ASetup.IsSmoothing);
-  AIo.Integer(SecDesktop, QStringLiteral("ToolbarPosition"), ASetup.ToolbarPosition);
-  AIo.Bool(SecDesktop, QStringLiteral("ToolbarMargin"), ASetup.ToolbarMargin);
-  AIo.Float(SecDesktop, QStringLiteral("ToolbarMarginH"), ASetup.ToolbarMarginH);
-  AIo.Integer(SecDesktop, QStringLiteral("CaptureMonitor"), ASetup.CaptureMonitor);
-  AIo.Integer(SecDesktop, QStringLiteral("ModeKey"), ASetup.ModeKey);
-  AIo.Bool(SecDesktop, QStringLiteral("RecRect"), ASetup.RecRect);
-  AIo.Shortcut(SecDesktop, QStringLiteral("ModeShortcut"), ASetup.ModeShortcut);
 }
 
 enum class TReadResult { Ok, Missing, Unreadable, TooLarge };
@@ -189,21 +208,6 @@ QString MoveAside(const QString& AFileName, const QString& ATag) {
 
 QString ShownName(const QString& AFileName) {
   return QDir::toNativeSeparators(AFileName);
-}
-
-void AlphaOpaque(TAlphaColor& AColor) {
-  AColor |= 0xFF000000u;
-}
-
-// Written so that NaN ends at the lower bound too.
-void ClampFloat(float& AValue, float ALow, float AHigh) {
-  if (!(AValue >= ALow)) AValue = ALow;
-  if (AValue > AHigh) AValue = AHigh;
-}
-
-void ClampInt(int32_t& AValue, int32_t ALow, int32_t AHigh) {
-  if (AValue < ALow) AValue = ALow;
-  if (AValue > AHigh) AValue = AHigh;
 }
 
 }  // namespace
@@ -345,32 +349,10 @@ void CheckSetup(TSetup& ASetup) {
 }
 
 void CheckSetup(TSetup& ASetup, int AMonitorCount) {
-  for (int i = 0; i < PenColorCount - 1; ++i) AlphaOpaque(ASetup.PenColors[static_cast<size_t>(i)]);
+  for (const TSettingRow& row : SettingRows())
+    for (int i = 0; i < row.Keys(); ++i) SettingCheck(row, ASetup, i, AMonitorCount);
+  // Not stored: the colour list's last entry stands for the rainbow kinds.
   ASetup.PenColors[PenColorCount - 1] = RainbowColor;
-  for (float& w : ASetup.PenWidths) ClampFloat(w, 1.0f, 60.0f);
-  for (int k = 0; k < ShowKindCount; ++k)
-    if (KindPopupSwitch(k) == TPopupSwitch::Always) ASetup.ShowKinds[static_cast<size_t>(k)] = true;
-  for (TStockPen& pen : ASetup.StockedPens) {
-    if (!StockKinds.Contains(pen.YnkType) && pen.YnkType != YnkPointer0) pen.YnkType = YnkPen;
-    if (RainbowKinds.Contains(pen.YnkType)) pen.YnkColor = RainbowColor;
-    AlphaOpaque(pen.YnkColor);
-    ClampFloat(pen.YnkWidth, 1.0f, 60.0f);
-    pen.YnkDash = ValidDash(static_cast<int32_t>(pen.YnkDash));
-  }
-  AlphaOpaque(ASetup.WbrdBackColor);
-  AlphaOpaque(ASetup.WbrdLineColor);
-  ClampInt(ASetup.WbrdVInterval, 0, 100);
-  ClampInt(ASetup.WbrdHInterval, 0, 100);
-  ClampFloat(ASetup.EraserThickness, 1.0f, 100.0f);
-  AlphaOpaque(ASetup.PointerColor);
-  ClampInt(ASetup.ModeKey, 0, ModeKeyCount - 1);
-  if (!ModeShortcutValid(ASetup.ModeShortcut)) ASetup.ModeShortcut = 0;
-  if (ASetup.CaptureMonitor < 0 || ASetup.CaptureMonitor > AMonitorCount - 1)
-    ASetup.CaptureMonitor = 0;
-  // A toolbar in no corner, or pushed off the window, leaves only kill to end the program
-  // (with ModeKey None as well).
-  ClampInt(ASetup.ToolbarPosition, 0, ToolbarPositionCount - 1);
-  ClampFloat(ASetup.ToolbarMarginH, 0.0f, ToolbarMarginHMax);
 }
 
 void SaveSetup(const TSetup& ASetup) {
@@ -401,7 +383,9 @@ void SaveSetup(const TSetup& ASetup, const QString& AFileName) {
   }
   TIniFile ini(std::move(data));
   TSetupWriter writer{ini};
-  SetupExchange(writer, ASetup);
+  // The rows' fields give references; a copy keeps the caller's values out of reach.
+  TSetup values = ASetup;
+  SetupExchange(writer, values);
   // A file the next start would refuse to read is never written.
   if (ini.Data().size() > SetupFileMaxSize)
     throw EYnkError(QStringLiteral("The settings file \"%1\" was not saved: with the new values "

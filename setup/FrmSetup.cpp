@@ -1,12 +1,20 @@
-// Building the setup dialog: the left column, the six pages and the bottom bar. Positions
-// and sizes are fixed: the dialog has one size and no layout that would move them.
+// Building the setup dialog: the left column, the six pages and the bottom bar, laid out so
+// that the dialog keeps its design size and grows only where fonts, captions or the screen's
+// scale need more. The whiteboard and Detailed pages are built from the setting rows.
 #include "setup/FrmSetup.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPalette>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "platform/Services.h"
+#include "settings/SettingRows.h"
 
 namespace {
 
@@ -14,8 +22,6 @@ constexpr int FormWidth = 1000;
 constexpr int FormHeight = 600;
 constexpr int ColumnWidth = 193;
 constexpr int BottomHeight = 50;
-constexpr int PageWidth = FormWidth - ColumnWidth;
-constexpr int PageHeight = FormHeight - BottomHeight;
 constexpr int ControlHeight = 26;
 constexpr TAlphaColor FormFill = 0xFFEEEEEE;
 constexpr TAlphaColor KindSquareColor = 0xFF1BA1E2;
@@ -35,11 +41,10 @@ T* Named(T* AWidget, const QString& AName) {
 }
 
 QLabel* NewLabel(QWidget* AParent, const QString& AName, const QString& AText, int APixelSize,
-                 const QRect& AGeometry, Qt::Alignment AAlign = Qt::AlignLeft | Qt::AlignVCenter) {
+                 Qt::Alignment AAlign = Qt::AlignLeft | Qt::AlignVCenter) {
   auto* lb = Named(new QLabel(AText, AParent), AName);
   lb->setFont(TextFont(APixelSize));
   lb->setAlignment(AAlign);
-  lb->setGeometry(AGeometry);
   return lb;
 }
 
@@ -57,6 +62,9 @@ QCheckBox* NewSwitch(QWidget* AParent, const QString& AName) {
   sw->setCursor(Qt::PointingHandCursor);
   return sw;
 }
+
+constexpr int WhiteboardPage = 4;
+constexpr int DetailedPage = 5;
 
 QString Text(std::string_view AText) {
   return QString::fromLatin1(QByteArrayView(AText));
@@ -92,24 +100,35 @@ void TFrmSetup::FormCreate() {
   setObjectName(QStringLiteral("FrmSetup"));
   setWindowTitle(QStringLiteral("Setup"));
   setModal(true);
-  setFixedSize(FormWidth, FormHeight);
   setFont(TextFont(12));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor::fromRgba(FormFill));
   setPalette(pal);
   setAutoFillBackground(true);
 
-  // Left column.
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* top = new QHBoxLayout;
+  top->setSpacing(0);
+  root->addLayout(top, 1);
+
+  // Left column: the title, then the page selectors one under the other.
   auto* column = Named(new QWidget(this), QStringLiteral("RectBackground"));
-  column->setGeometry(0, 0, ColumnWidth, PageHeight);
   column->setAutoFillBackground(true);
-  LbTitle = NewLabel(column, QStringLiteral("LbTitle"), QStringLiteral("Setup"), 36,
-                     QRect(0, 0, ColumnWidth, 100), Qt::AlignCenter);
+  column->setMinimumWidth(ColumnWidth);
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->setSpacing(0);
+  LbTitle =
+      NewLabel(column, QStringLiteral("LbTitle"), QStringLiteral("Setup"), 36, Qt::AlignCenter);
+  LbTitle->setMinimumHeight(100);
   {
     QPalette lp = LbTitle->palette();
     lp.setColor(QPalette::WindowText, QColor(0xFF444444u));
     LbTitle->setPalette(lp);
   }
+  columnLayout->addWidget(LbTitle);
   const QStringList captions{QStringLiteral("Pen Color"),  QStringLiteral("Pen Thickness"),
                              QStringLiteral("Pen Kind"),   QStringLiteral("Stocked Pens"),
                              QStringLiteral("Whiteboard"), QStringLiteral("Detailed")};
@@ -117,13 +136,16 @@ void TFrmSetup::FormCreate() {
     auto* r = Named(new TPageSelector(i, captions[i], column), QStringLiteral("Rect%1").arg(i));
     r->setFont(TextFont(18));
     r->setIndent(20);
-    r->setGeometry(0, 100 + i * 50, ColumnWidth, 50);
+    r->setMinimumHeight(50);
     connect(r, &TPageSelector::Clicked, this, &TFrmSetup::TabSelect);
+    columnLayout->addWidget(r);
     Rect[i] = r;
   }
+  columnLayout->addStretch(1);
+  top->addWidget(column);
 
   TabControl1 = Named(new QStackedWidget(this), QStringLiteral("TabControl1"));
-  TabControl1->setGeometry(ColumnWidth, 0, PageWidth, PageHeight);
+  top->addWidget(TabControl1, 1);
   CreatePenColorPage();
   CreatePenWidthPage();
   CreatePenKindPage();
@@ -133,43 +155,91 @@ void TFrmSetup::FormCreate() {
   CreateBottomBar();
 
   TabSelect(0);
+  SizeToContent();
+}
+
+void TFrmSetup::changeEvent(QEvent* AEvent) {
+  QDialog::changeEvent(AEvent);
+  // New captions or faces may need more room than the design size gives (once the dialog
+  // is built: its own font is set before its layout exists).
+  if ((AEvent->type() == QEvent::LanguageChange || AEvent->type() == QEvent::FontChange) &&
+      ButtonCancel != nullptr)
+    SizeToContent();
+}
+
+void TFrmSetup::SizeToContent() {
+  // The design size, or more where the content needs it (larger fonts, longer captions).
+  // The pages' layouts answer for their widgets' new sizes only once asked afresh.
+  for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+  for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+  layout()->activate();
+  setFixedSize(QSize(FormWidth, FormHeight).expandedTo(layout()->minimumSize()));
 }
 
 QWidget* TFrmSetup::NewPage(const QString& AHeader) {
   auto* page = Named(new QWidget, QStringLiteral("TabItem%1").arg(TabControl1->count() + 1));
-  NewLabel(page, QStringLiteral("LbHeader%1").arg(TabControl1->count()), AHeader, 20,
-           QRect(30, 8, PageWidth - 60, 40));
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 8, 0, 8);
+  layout->setSpacing(0);
+  QLabel* header =
+      NewLabel(page, QStringLiteral("LbHeader%1").arg(TabControl1->count()), AHeader, 20);
+  header->setMinimumHeight(40);
+  header->setContentsMargins(30, 0, 30, 0);
+  layout->addWidget(header);
   TabControl1->addWidget(page);
   return page;
 }
 
+QVBoxLayout* TFrmSetup::PageLayout(QWidget* APage) {
+  return static_cast<QVBoxLayout*>(APage->layout());
+}
+
 void TFrmSetup::CreatePenColorPage() {
   QWidget* page = NewPage(QStringLiteral("Pen Colors Popup"));
-  // Eight 100-wide cells, centred in the page.
-  const int x0 = (PageWidth - ColorCount * 100) / 2;
+  // Eight boxes 90 by 65 in 100-wide cells, centred in the page.
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 22, 0, 0);
+  row->setSpacing(10);
+  row->addStretch(1);
   for (int i = 0; i < ColorCount; ++i) {
     auto* cb = Named(new TColorBox(page), QStringLiteral("CbColor%1").arg(i));
-    cb->setGeometry(x0 + i * 100 + 5, 70, 90, 65);
+    cb->setMinimumSize(90, 65);
+    row->addWidget(cb);
     CbColor[i] = cb;
   }
+  row->addStretch(1);
+  PageLayout(page)->addLayout(row);
+  PageLayout(page)->addStretch(1);
 }
 
 void TFrmSetup::CreatePenWidthPage() {
   QWidget* page = NewPage(QStringLiteral("Pen Thickness Popup"));
-  const int x0 = 25;
+  // A disc over its number box, in 90-wide cells from the left.
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(30, 22, 30, 0);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(10);
   for (int i = 0; i < ColorCount; ++i) {
     auto* img = Named(new TPictureBox(80, 80, page), QStringLiteral("CTImage%1").arg(i));
-    img->move(x0 + i * 90 + 5, 70);
+    grid->addWidget(img, 0, i);
     CTImage[i] = img;
     QSpinBox* tb = NewTrackEdit(page, QStringLiteral("CTBar%1").arg(i), 1, 60);
-    tb->setGeometry(x0 + i * 90 + 5, 160, 80, 32);
+    tb->setMinimumSize(80, 32);
+    grid->addWidget(tb, 1, i);
     connect(tb, &QSpinBox::valueChanged, this, [this, i](int) { CTBarXChange(i); });
     CTBar[i] = tb;
   }
+  grid->setColumnStretch(ColorCount, 1);
+  PageLayout(page)->addLayout(grid);
+  PageLayout(page)->addStretch(1);
 }
 
 void TFrmSetup::CreatePenKindPage() {
   QWidget* page = NewPage(QStringLiteral("Pen Kind Popup"));
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(30, 22, 30, 0);
+  grid->setHorizontalSpacing(20);
+  grid->setVerticalSpacing(4);
   // A box for every column with a switch, in column order, named after its column.
   int slot = 0;
   for (int i = 0; i < ShowKindCount; ++i) {
@@ -192,11 +262,13 @@ void TFrmSetup::CreatePenKindPage() {
     ck->setIconSize(QSize(60, 60));
     ck->setToolTip(caption);
     ck->setCursor(Qt::PointingHandCursor);
-    ck->setGeometry(30 + slot * 110, 70, 90, 60);
+    ck->setMinimumSize(90, 60);
+    grid->addWidget(ck, 0, slot, Qt::AlignHCenter);
     CKBox[static_cast<size_t>(i)] = ck;
     // The kind's name under its box: the icons alone are small for a first-time reader.
-    QLabel* name = NewLabel(page, QStringLiteral("LbCK%1").arg(i), caption, 12,
-                            QRect(30 + slot * 110 - 1, 134, 100, 20), Qt::AlignCenter);
+    QLabel* name = NewLabel(page, QStringLiteral("LbCK%1").arg(i), caption, 12, Qt::AlignCenter);
+    name->setMinimumSize(90, 20);
+    grid->addWidget(name, 1, slot);
     // A hidden column (the order kind) cannot be switched here; a value from the file is kept.
     if (kind == TPopupSwitch::Hidden) {
       name->hide();
@@ -204,47 +276,56 @@ void TFrmSetup::CreatePenKindPage() {
     }
     ++slot;
   }
+  grid->setColumnStretch(slot, 1);
+  PageLayout(page)->addLayout(grid);
+  PageLayout(page)->addStretch(1);
 }
 
 void TFrmSetup::CreateStockedPenPage() {
   QWidget* page = NewPage(QStringLiteral("Stocked Pens"));
   const QStringList kinds = KindListItems();
-  const int x0 = (PageWidth - 5 * 160) / 2;
+  // Ten panels, five to a row.
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(10, 14, 10, 0);
+  grid->setSpacing(20);
   for (int i = 0; i < StockedPenCount; ++i) {
     auto* panel = Named(new QWidget(page), QStringLiteral("LayoutSP%1").arg(i));
-    panel->setGeometry(x0 + (i % 5) * 160 + 10, 52 + (i / 5) * 230 + 10, 140, 210);
+    panel->setMinimumSize(140, 210);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
     // The number key that selects the pen: 1..9, then 0.
-    NewLabel(panel, QStringLiteral("LbSP%1").arg(i), QString::number((i + 1) % 10), 20,
-             QRect(0, 0, 140, 30), Qt::AlignCenter);
+    QLabel* number = NewLabel(panel, QStringLiteral("LbSP%1").arg(i), QString::number((i + 1) % 10),
+                              20, Qt::AlignCenter);
+    number->setMinimumHeight(30);
+    column->addWidget(number);
     auto* img = Named(new TPictureBox(140, 40, panel), QStringLiteral("ImageSP%1").arg(i));
-    img->move(0, 32);
+    column->addWidget(img, 0, Qt::AlignHCenter);
     SPImage[i] = img;
 
-    int y = 78;
     auto* clr = Named(new TColorBox(panel), QStringLiteral("ComboColorBoxSP%1").arg(i));
-    clr->setGeometry(0, y, 140, ControlHeight);
     clr->setToolTip(QStringLiteral("Color"));
-    y += ControlHeight + 4;
     QSpinBox* wd = NewTrackEdit(panel, QStringLiteral("ComboTrackBarSP%1").arg(i), StockWidthMin,
                                 StockWidthMax);
-    wd->setGeometry(0, y, 140, ControlHeight);
     wd->setToolTip(QStringLiteral("Thickness"));
-    y += ControlHeight + 4;
     auto* dash = Named(new QComboBox(panel), QStringLiteral("ComboBoxSP%1").arg(i));
     dash->addItems(DashListItems);
-    dash->setGeometry(0, y, 140, ControlHeight);
     dash->setToolTip(QStringLiteral("Line style"));
-    y += ControlHeight + 4;
     auto* kind = Named(new QComboBox(panel), QStringLiteral("SPKndBxSP%1").arg(i));
     kind->addItems(kinds);
     kind->setMaxVisibleItems(kinds.size());
-    kind->setGeometry(0, y, 140, ControlHeight);
     kind->setToolTip(QStringLiteral("Kind"));
-
     // The panels are narrow: a smaller face lets "Double Arrow Brush" fit its list.
     for (QWidget* w :
          {static_cast<QWidget*>(wd), static_cast<QWidget*>(dash), static_cast<QWidget*>(kind)})
       w->setFont(TextFont(11));
+    for (QWidget* w : {static_cast<QWidget*>(clr), static_cast<QWidget*>(wd),
+                       static_cast<QWidget*>(dash), static_cast<QWidget*>(kind)}) {
+      w->setMinimumHeight(ControlHeight);
+      column->addWidget(w);
+    }
+    column->addStretch(1);
+    grid->addWidget(panel, i / 5, i % 5);
 
     SPClrBx[i] = clr;
     SPTrkBr[i] = wd;
@@ -255,28 +336,79 @@ void TFrmSetup::CreateStockedPenPage() {
     connect(dash, &QComboBox::currentIndexChanged, this, [this, i](int) { SPXChange(i); });
     connect(kind, &QComboBox::currentIndexChanged, this, [this, i](int) { SPXChange(i); });
   }
+  PageLayout(page)->addLayout(grid);
+  PageLayout(page)->addStretch(1);
+}
+
+QWidget* TFrmSetup::NewRowControl(const TSettingRow& ARow, QWidget* AParent) {
+  const QString name = SettingControlName(ARow, 0);
+  switch (ARow.Control) {
+    case TSetupControl::ColorBox: {
+      auto* box = Named(new TColorBox(AParent), name);
+      box->setMinimumSize(160, 32);
+      return box;
+    }
+    case TSetupControl::NumberBox: {
+      QSpinBox* box =
+          NewTrackEdit(AParent, name, static_cast<int>(ARow.Min), static_cast<int>(ARow.Max));
+      box->setMinimumSize(100, 32);
+      return box;
+    }
+    case TSetupControl::TrackBar: {
+      auto* bar = Named(new TTrackBar(ARow.Min, ARow.Max, AParent), name);
+      bar->setMinimumSize(320, 32);
+      return bar;
+    }
+    case TSetupControl::Switch: {
+      QCheckBox* sw = NewSwitch(AParent, name);
+      sw->setMinimumSize(60, 32);
+      return sw;
+    }
+    case TSetupControl::List: {
+      auto* list = Named(new QComboBox(AParent), name);
+      for (const char* item : ARow.Items) list->addItem(QString::fromLatin1(item));
+      if (!ARow.Items.empty()) list->setMaxVisibleItems(static_cast<int>(ARow.Items.size()));
+      list->setMinimumSize(160, 32);
+      return list;
+    }
+    case TSetupControl::ShortcutBox: {
+      auto* edit = Named(new QKeySequenceEdit(AParent), name);
+      edit->setMinimumSize(176, 32);
+      return edit;
+    }
+    case TSetupControl::None:
+    case TSetupControl::StockPen:
+      break;
+  }
+  return nullptr;
 }
 
 void TFrmSetup::CreateWhiteboardPage() {
   QWidget* page = NewPage(QStringLiteral("Color and Line of Whiteboard"));
-  const QStringList captions{QStringLiteral("Background Color"), QStringLiteral("Line Color"),
-                             QStringLiteral("Horizontal Interval"),
-                             QStringLiteral("Vertical Interval")};
-  const int x0 = 15;
-  const int cell = 777 / 4;
-  for (int k = 0; k < 4; ++k)
-    NewLabel(page, QStringLiteral("LbWB%1").arg(k), captions[k], 15,
-             QRect(x0 + k * cell, 56, cell - 10, 22));
-  CbClrWB0 = Named(new TColorBox(page), QStringLiteral("CbClrWB0"));
-  CbClrWB1 = Named(new TColorBox(page), QStringLiteral("CbClrWB1"));
-  CbTbWB0 = NewTrackEdit(page, QStringLiteral("CbTbWB0"), 0, 100);
-  CbTbWB1 = NewTrackEdit(page, QStringLiteral("CbTbWB1"), 0, 100);
-  CbClrWB0->setGeometry(x0, 82, cell - 30, 32);
-  CbClrWB1->setGeometry(x0 + cell, 82, cell - 30, 32);
-  CbTbWB0->setGeometry(x0 + 2 * cell, 82, 100, 32);
-  CbTbWB1->setGeometry(x0 + 3 * cell, 82, 100, 32);
+  // Each setting's caption over its control, in four columns, and the preview beneath.
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(15, 8, 15, 0);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(4);
+  int k = 0;
+  for (const TSettingRow& row : SettingRows()) {
+    if (row.Page != WhiteboardPage) continue;
+    QLabel* caption = NewLabel(page, QStringLiteral("LbWB%1").arg(k), Text(row.Caption), 15);
+    caption->setMinimumHeight(22);
+    grid->addWidget(caption, 0, k);
+    grid->addWidget(NewRowControl(row, page), 1, k, Qt::AlignLeft);
+    grid->setColumnStretch(k, 1);
+    ++k;
+  }
   WBImage = Named(new TPictureBox(777, 369, page), QStringLiteral("WBImage"));
-  WBImage->move(x0, 128);
+  grid->addWidget(WBImage, 2, 0, 1, k, Qt::AlignLeft | Qt::AlignTop);
+  PageLayout(page)->addLayout(grid);
+  PageLayout(page)->addStretch(1);
+
+  CbClrWB0 = page->findChild<TColorBox*>(QStringLiteral("CbClrWB0"));
+  CbClrWB1 = page->findChild<TColorBox*>(QStringLiteral("CbClrWB1"));
+  CbTbWB0 = page->findChild<QSpinBox*>(QStringLiteral("CbTbWB0"));
+  CbTbWB1 = page->findChild<QSpinBox*>(QStringLiteral("CbTbWB1"));
   connect(CbClrWB0, &TColorBox::Changed, this, &TFrmSetup::WBXChange);
   connect(CbClrWB1, &TColorBox::Changed, this, &TFrmSetup::WBXChange);
   connect(CbTbWB0, &QSpinBox::valueChanged, this, &TFrmSetup::WBXChange);
@@ -285,37 +417,54 @@ void TFrmSetup::CreateWhiteboardPage() {
 
 void TFrmSetup::CreateDetailedPage() {
   QWidget* page = NewPage(QStringLiteral("Detailed"));
-  const QStringList captions{QStringLiteral("Size of Eraser"),
-                             QStringLiteral("Pen Smoothing"),
-                             QStringLiteral("Laser Pointer Color"),
-                             QStringLiteral("Monitor to Capture"),
-                             QStringLiteral("Mode Key"),
-                             QStringLiteral("Toolbar Position"),
-                             QStringLiteral("Toobar Margin"),
-                             QStringLiteral("Show Pen Mode")};
-  auto rowTop = [](int ARow) { return 62 + ARow * 56; };
-  for (int k = 0; k < captions.size(); ++k) {
-    QLabel* lb = NewLabel(page, QStringLiteral("LbDetail%1").arg(k), captions[k], 15,
-                          QRect(24, rowTop(k), 196, 32));
-    if (k == 0) LbEraserWidth = Named(lb, QStringLiteral("LbEraserWidth"));
+  // A caption and its control on each line; a row without a caption joins the line's control.
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(24, 14, 24, 0);
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(24);
+  grid->setColumnMinimumWidth(0, 196);
+  std::vector<const TSettingRow*> rows;
+  for (const TSettingRow& row : SettingRows())
+    if (row.Page == DetailedPage) rows.push_back(&row);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TSettingRow* a, const TSettingRow* b) { return a->Line < b->Line; });
+  std::vector<QHBoxLayout*> lines;
+  for (const TSettingRow* row : rows) {
+    const auto line = static_cast<size_t>(row->Line);
+    if (lines.size() <= line) lines.resize(line + 1, nullptr);
+    if (lines[line] == nullptr) {
+      lines[line] = new QHBoxLayout;
+      lines[line]->setSpacing(8);
+      grid->addLayout(lines[line], row->Line, 1);
+    }
+    if (!row->Caption.empty()) {
+      QLabel* lb =
+          NewLabel(page, QStringLiteral("LbDetail%1").arg(row->Line), Text(row->Caption), 15);
+      lb->setMinimumHeight(32);
+      grid->addWidget(lb, row->Line, 0);
+    }
+    lines[line]->addWidget(NewRowControl(*row, page));
   }
-  TbEraserWidth = Named(new TTrackBar(1.0, 100.0, page), QStringLiteral("TbEraserWidth"));
-  TbEraserWidth->setGeometry(224, rowTop(0), 320, 32);
-  SwPenSmoothing = NewSwitch(page, QStringLiteral("SwPenSmoothing"));
-  SwPenSmoothing->setGeometry(224, rowTop(1), 60, 32);
-  CbStockPointerColor = Named(new TColorBox(page), QStringLiteral("CbStockPointerColor"));
-  CbStockPointerColor->setGeometry(224, rowTop(2), 160, 32);
+  for (QHBoxLayout* line : lines)
+    if (line != nullptr) line->addStretch(1);
+  grid->setColumnStretch(1, 1);
+  PageLayout(page)->addLayout(grid);
+  PageLayout(page)->addStretch(1);
 
-  CbCrMonitor = Named(new QComboBox(page), QStringLiteral("CbCrMonitor"));
+  LbEraserWidth =
+      Named(page->findChild<QLabel*>(QStringLiteral("LbDetail0")), QStringLiteral("LbEraserWidth"));
+  TbEraserWidth = page->findChild<TTrackBar*>(QStringLiteral("TbEraserWidth"));
+  SwPenSmoothing = page->findChild<QCheckBox*>(QStringLiteral("SwPenSmoothing"));
+  CbStockPointerColor = page->findChild<TColorBox*>(QStringLiteral("CbStockPointerColor"));
+  CbCrMonitor = page->findChild<QComboBox*>(QStringLiteral("CbCrMonitor"));
+  CbYnkModeKey = page->findChild<QComboBox*>(QStringLiteral("CbYnkModeKey"));
+  EdModeShortcut = page->findChild<QKeySequenceEdit*>(QStringLiteral("EdModeShortcut"));
+  CbMenuPos = page->findChild<QComboBox*>(QStringLiteral("CbMenuPos"));
+  SwToolbarMargin = page->findChild<QCheckBox*>(QStringLiteral("SwToolbarMargin"));
+  SwRecRect = page->findChild<QCheckBox*>(QStringLiteral("SwRecRect"));
+
   MonitorListFill();
-  CbCrMonitor->setGeometry(224, rowTop(3), 160, 32);
-
-  CbYnkModeKey = Named(new QComboBox(page), QStringLiteral("CbYnkModeKey"));
-  for (const char* c : ModeKeyCaptions) CbYnkModeKey->addItem(QString::fromLatin1(c));
-  CbYnkModeKey->setMaxVisibleItems(ModeKeyCount);
-  CbYnkModeKey->setGeometry(224, rowTop(4), 160, 32);
   // Beside the list: any key combination, held by this program alone (it takes precedence).
-  EdModeShortcut = Named(new QKeySequenceEdit(page), QStringLiteral("EdModeShortcut"));
   // One combination: the editor records up to four, the first is the shortcut.
   connect(EdModeShortcut, &QKeySequenceEdit::keySequenceChanged, this,
           [this](const QKeySequence& ASequence) {
@@ -325,36 +474,34 @@ void TFrmSetup::CreateDetailedPage() {
   EdModeShortcut->setToolTip(
       tr("A shortcut that switches modes from any program; only this program receives it. "
          "When set, the mode key above is not used."));
-  EdModeShortcut->setGeometry(392, rowTop(4), 176, 32);
-
-  CbMenuPos = Named(new QComboBox(page), QStringLiteral("CbMenuPos"));
-  CbMenuPos->addItems({QStringLiteral("Left Top"), QStringLiteral("Right Top"),
-                       QStringLiteral("Left Bottom"), QStringLiteral("Right Bottom")});
-  CbMenuPos->setGeometry(224, rowTop(5), 160, 32);
-
-  SwToolbarMargin = NewSwitch(page, QStringLiteral("SwToolbarMargin"));
-  SwToolbarMargin->setGeometry(224, rowTop(6), 60, 32);
-  SwRecRect = NewSwitch(page, QStringLiteral("SwRecRect"));
-  SwRecRect->setGeometry(224, rowTop(7), 60, 32);
-
   connect(TbEraserWidth, &TTrackBar::Changed, this, &TFrmSetup::TbEraserWidthChange);
 }
 
 void TFrmSetup::CreateBottomBar() {
   auto* bar = Named(new QWidget(this), QStringLiteral("LayoutBT"));
-  bar->setGeometry(0, PageHeight, FormWidth, BottomHeight);
-  auto button = [bar](const QString& AName, const QString& AText, int AX) {
+  bar->setMinimumHeight(BottomHeight);
+  auto* row = new QHBoxLayout(bar);
+  // The page buttons under the pages' left edge, the closing ones at the right.
+  row->setContentsMargins(208, 0, 16, 0);
+  row->setSpacing(8);
+  auto button = [bar](const QString& AName, const QString& AText) {
     auto* b = Named(new QPushButton(AText, bar), AName);
     // No default button: Enter in a number box must not save or close the dialog.
     b->setAutoDefault(false);
     b->setDefault(false);
-    b->setGeometry(AX, (BottomHeight - 22) / 2, 120, 22);
+    b->setMinimumSize(120, 22);
     return b;
   };
-  ButtonDefault = button(QStringLiteral("ButtonDefault"), QStringLiteral("Default"), 208);
-  ButtonRestore = button(QStringLiteral("ButtonRestore"), QStringLiteral("Restore"), 336);
-  ButtonOK = button(QStringLiteral("ButtonOK"), QStringLiteral("Save Setup"), 736);
-  ButtonCancel = button(QStringLiteral("ButtonCancel"), QStringLiteral("Cancel"), 864);
+  ButtonDefault = button(QStringLiteral("ButtonDefault"), QStringLiteral("Default"));
+  ButtonRestore = button(QStringLiteral("ButtonRestore"), QStringLiteral("Restore"));
+  ButtonOK = button(QStringLiteral("ButtonOK"), QStringLiteral("Save Setup"));
+  ButtonCancel = button(QStringLiteral("ButtonCancel"), QStringLiteral("Cancel"));
+  row->addWidget(ButtonDefault);
+  row->addWidget(ButtonRestore);
+  row->addStretch(1);
+  row->addWidget(ButtonOK);
+  row->addWidget(ButtonCancel);
+  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
   connect(ButtonDefault, &QPushButton::clicked, this, &TFrmSetup::ButtonDefaultClick);
   connect(ButtonRestore, &QPushButton::clicked, this, &TFrmSetup::ButtonRestoreClick);
   connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -43,20 +43,105 @@ void TFrmSetup::LoadControls(const TSetup& ASetup) {
   TbEraserWidthChange();
 }
 
-void TFrmSetup::LoadPage(int APage, const TSetup& AValues) {
-  switch (APage) {
-    case 0:
-      for (int i = 0; i < ColorCount; ++i) CbColor[i]->SetColor(AValues.PenColors[i]);
+void TFrmSetup::LoadControl(const TSettingRow& ARow, int AIndex, TSetup& AValues) {
+  QWidget* control = findChild<QWidget*>(SettingControlName(ARow, AIndex));
+  // The columns of the kind popup that are always on have no box.
+  if (control == nullptr) return;
+  const auto i = static_cast<size_t>(AIndex);
+  // The page's previews follow once all its controls hold their values.
+  const QSignalBlocker blocker(control);
+  switch (ARow.Control) {
+    case TSetupControl::ColorBox:
+      static_cast<TColorBox*>(control)->SetColor(
+          std::get<TSettingField<TAlphaColor>>(ARow.Field)(AValues, i));
       break;
+    case TSetupControl::NumberBox: {
+      auto* box = static_cast<QSpinBox*>(control);
+      if (const auto* f = std::get_if<TSettingField<float>>(&ARow.Field))
+        box->setValue(WholeValue((*f)(AValues, i), box->minimum(), box->maximum()));
+      else
+        box->setValue(std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i));
+      break;
+    }
+    case TSetupControl::TrackBar:
+      static_cast<TTrackBar*>(control)->SetValue(
+          std::get<TSettingField<float>>(ARow.Field)(AValues, i));
+      break;
+    case TSetupControl::Switch:
+      static_cast<QCheckBox*>(control)->setChecked(
+          std::get<TSettingField<bool>>(ARow.Field)(AValues, i));
+      break;
+    case TSetupControl::List:
+      SetIndex(static_cast<QComboBox*>(control),
+               std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i));
+      break;
+    case TSetupControl::ShortcutBox: {
+      const int32_t shortcut = std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i);
+      static_cast<QKeySequenceEdit*>(control)->setKeySequence(
+          shortcut != 0 ? QKeySequence(QKeyCombination::fromCombined(shortcut)) : QKeySequence());
+      break;
+    }
+    case TSetupControl::None:
+    case TSetupControl::StockPen:  // the panel loads its four controls together
+      break;
+  }
+}
+
+void TFrmSetup::ApplyControl(const TSettingRow& ARow, int AIndex, TSetup& AValues) const {
+  QWidget* control = findChild<QWidget*>(SettingControlName(ARow, AIndex));
+  if (control == nullptr) return;
+  const auto i = static_cast<size_t>(AIndex);
+  switch (ARow.Control) {
+    case TSetupControl::ColorBox:
+      std::get<TSettingField<TAlphaColor>>(ARow.Field)(AValues, i) =
+          static_cast<TColorBox*>(control)->Color();
+      break;
+    case TSetupControl::NumberBox: {
+      const int value = static_cast<QSpinBox*>(control)->value();
+      if (const auto* f = std::get_if<TSettingField<float>>(&ARow.Field))
+        (*f)(AValues, i) = static_cast<float>(value);
+      else
+        std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i) = value;
+      break;
+    }
+    case TSetupControl::TrackBar:
+      std::get<TSettingField<float>>(ARow.Field)(AValues, i) =
+          static_cast<float>(static_cast<TTrackBar*>(control)->Value());
+      break;
+    case TSetupControl::Switch:
+      std::get<TSettingField<bool>>(ARow.Field)(AValues, i) =
+          static_cast<QCheckBox*>(control)->isChecked();
+      break;
+    case TSetupControl::List: {
+      // A list without a selection leaves the value as it was rather than storing -1.
+      const int index = static_cast<QComboBox*>(control)->currentIndex();
+      if (index >= 0) std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i) = index;
+      break;
+    }
+    case TSetupControl::ShortcutBox: {
+      // Only the combination of a key with modifiers counts; a modifier alone is no shortcut.
+      const QKeySequence shortcut = static_cast<QKeySequenceEdit*>(control)->keySequence();
+      std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i) =
+          shortcut.isEmpty() ? 0 : shortcut[0].toCombined();
+      break;
+    }
+    case TSetupControl::None:
+    case TSetupControl::StockPen:  // StockPenFromControls
+      break;
+  }
+}
+
+void TFrmSetup::LoadPage(int APage, const TSetup& AValues) {
+  TSetup values = AValues;  // the rows' fields give references
+  for (const TSettingRow& row : SettingRows())
+    if (row.Page == APage)
+      for (int i = 0; i < row.Keys(); ++i) LoadControl(row, i, values);
+  switch (APage) {
     case 1:
       for (int i = 0; i < ColorCount; ++i) {
         FCTBarGuard[i] = false;
         WidthPreview(i, AValues.PenWidths[i]);
       }
-      break;
-    case 2:
-      for (size_t i = 0; i < CKBox.size(); ++i)
-        if (CKBox[i] != nullptr) CKBox[i]->setChecked(AValues.ShowKinds[i]);
       break;
     case 3:
       for (int i = 0; i < StockedPenCount; ++i) {
@@ -64,29 +149,11 @@ void TFrmSetup::LoadPage(int APage, const TSetup& AValues) {
         StockPreview(i, AValues.StockedPens[i]);
       }
       break;
-    case 4: {
-      // One preview after all four controls, not one per control.
-      const QSignalBlocker b0(CbClrWB0), b1(CbClrWB1), b2(CbTbWB0), b3(CbTbWB1);
-      CbClrWB0->SetColor(AValues.WbrdBackColor);
-      CbClrWB1->SetColor(AValues.WbrdLineColor);
-      CbTbWB0->setValue(AValues.WbrdHInterval);
-      CbTbWB1->setValue(AValues.WbrdVInterval);
-    }
+    case 4:
       WhiteboardPreview();
       break;
     case 5:
-      TbEraserWidth->SetValue(AValues.EraserThickness);
-      SwPenSmoothing->setChecked(AValues.IsSmoothing);
-      CbStockPointerColor->SetColor(AValues.PointerColor);
-      SetIndex(CbMenuPos, AValues.ToolbarPosition);
-      SwToolbarMargin->setChecked(AValues.ToolbarMargin);
-      SetIndex(CbCrMonitor, AValues.CaptureMonitor);
-      SetIndex(CbYnkModeKey, AValues.ModeKey);
-      EdModeShortcut->setKeySequence(
-          AValues.ModeShortcut != 0
-              ? QKeySequence(QKeyCombination::fromCombined(AValues.ModeShortcut))
-              : QKeySequence());
-      SwRecRect->setChecked(AValues.RecRect);
+      TbEraserWidthChange();
       break;
     default:
       break;
@@ -97,33 +164,13 @@ void TFrmSetup::ApplyControls(TSetup& ASetup) {
   // Starts from the caller's values: what the dialog does not show (ToolbarMarginH, the
   // default widths, the eraser's kind and colour) stays as it is.
   TSetup s = ASetup;
-  for (int i = 0; i < ColorCount; ++i) {
-    s.PenColors[i] = CbColor[i]->Color();
-    s.PenWidths[i] = static_cast<float>(CTBar[i]->value());
-  }
-  for (size_t i = 0; i < CKBox.size(); ++i)
-    if (CKBox[i] != nullptr) s.ShowKinds[i] = CKBox[i]->isChecked();
+  for (const TSettingRow& row : SettingRows())
+    for (int i = 0; i < row.Keys(); ++i) ApplyControl(row, i, s);
   for (int i = 0; i < StockedPenCount; ++i) {
     TStockPen pen = StockPenFromControls(i);
     if (RainbowKinds.Contains(pen.YnkType)) pen.YnkColor = RainbowColor;
     s.StockedPens[i] = pen;
   }
-  s.WbrdBackColor = CbClrWB0->Color();
-  s.WbrdLineColor = CbClrWB1->Color();
-  s.WbrdHInterval = CbTbWB0->value();
-  s.WbrdVInterval = CbTbWB1->value();
-  s.EraserThickness = static_cast<float>(TbEraserWidth->Value());
-  s.IsSmoothing = SwPenSmoothing->isChecked();
-  s.PointerColor = CbStockPointerColor->Color();
-  // A list without a selection leaves the value as it was rather than storing -1.
-  if (CbMenuPos->currentIndex() >= 0) s.ToolbarPosition = CbMenuPos->currentIndex();
-  s.ToolbarMargin = SwToolbarMargin->isChecked();
-  s.CaptureMonitor = CbCrMonitor->currentIndex();
-  s.ModeKey = CbYnkModeKey->currentIndex();
-  // Only the combination of a key with modifiers counts; a modifier alone is no shortcut.
-  const QKeySequence shortcut = EdModeShortcut->keySequence();
-  s.ModeShortcut = shortcut.isEmpty() ? 0 : shortcut[0].toCombined();
-  s.RecRect = SwRecRect->isChecked();
 
   CheckSetup(s);
   s.EraserPen.YnkWidth = s.EraserThickness;

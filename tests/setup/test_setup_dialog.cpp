@@ -316,3 +316,46 @@ TEST_F(SetupTest, ModeShortcutEditorLoadsAndStoresOneCombination) {
   EXPECT_EQ(Values.ModeShortcut, 0);
   EXPECT_EQ(IniValue("Desktop", "ModeShortcut"), "");
 }
+
+// Every setting row that names a control of the dialog finds it, on the page it names, and
+// the control takes the row's value in and gives it back: a row out of step with the dialog
+// would silently stop a setting from being shown or saved.
+TEST_F(SetupTest, EverySettingRowHasItsControl) {
+  auto dlg = NewDialog();
+  for (const TSettingRow& row : SettingRows()) {
+    if (row.Control == TSetupControl::None) continue;
+    QWidget* page = dlg->TabControl1->widget(row.Page);
+    ASSERT_NE(page, nullptr) << row.Key;
+    for (int i = 0; i < row.Keys(); ++i) {
+      const QString name = SettingControlName(row, i);
+      QWidget* control = page->findChild<QWidget*>(name);
+      // The popup's columns that are always on have no switch.
+      if (row.Control == TSetupControl::Switch && row.Count > 0 &&
+          KindPopupSwitch(i) == TPopupSwitch::Always) {
+        EXPECT_EQ(control, nullptr) << name.toStdString();
+        continue;
+      }
+      EXPECT_NE(control, nullptr) << name.toStdString();
+    }
+  }
+  // A value that differs from the default in every shown setting comes back as it went in.
+  TSetup changed = Values;
+  changed.PenColors[2] = 0xFF102030;
+  changed.PenWidths[5] = 7;
+  changed.ShowKinds[4] = false;
+  changed.WbrdLineColor = 0xFF405060;
+  changed.WbrdVInterval = 17;
+  changed.EraserThickness = 33.5f;
+  changed.IsSmoothing = !changed.IsSmoothing;
+  changed.PointerColor = 0xFF708090;
+  changed.ToolbarPosition = 3;
+  changed.ToolbarMargin = !changed.ToolbarMargin;
+  changed.ModeKey = 5;
+  changed.RecRect = !changed.RecRect;
+  changed.ModeShortcut = (Qt::ControlModifier | Qt::Key_M).toCombined();
+  dlg->LoadControls(changed);
+  TSetup back = Values;
+  dlg->ApplyControls(back);
+  changed.EraserPen.YnkWidth = changed.EraserThickness;
+  EXPECT_EQ(back, changed);
+}

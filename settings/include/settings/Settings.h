@@ -84,6 +84,9 @@ inline constexpr float DefToolbarMarginH = 21.0f;
 // its monitor), and exact as an int.
 inline constexpr float ToolbarMarginHMax = 16384.0f;
 inline constexpr int32_t ToolbarPositionCount = 4;
+// The corners of ToolbarPosition as the setup dialog lists them.
+inline constexpr std::array<const char*, ToolbarPositionCount> ToolbarPositionCaptions{
+    "Left Top", "Right Top", "Left Bottom", "Right Bottom"};
 inline constexpr int32_t DefCaptureMonitor = 0;
 inline constexpr int32_t DefModeKey = 1;  // ESC
 inline constexpr bool DefRecRect = false;

@@ -25,8 +25,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <array>
 
+#include "settings/SettingRows.h"
 #include "settings/Settings.h"
 #include "setup/FrmSetupWidgets.h"
 
@@ -117,10 +119,18 @@ class TFrmSetup : public QDialog {
   // number boxes show a fractional value from the file.
   static int WholeValue(double AValue, int AMin, int AMax);
 
+ protected:
+  void changeEvent(QEvent* AEvent) override;
+
  private:
   // Building the form.
   void FormCreate();
   QWidget* NewPage(const QString& AHeader);
+  static QVBoxLayout* PageLayout(QWidget* APage);
+  // The control of a setting row, named after it (nullptr for rows a page builds itself).
+  QWidget* NewRowControl(const TSettingRow& ARow, QWidget* AParent);
+  // Fixes the size: the design size, or the layout's minimum where that is larger.
+  void SizeToContent();
   void CreatePenColorPage();
   void CreatePenWidthPage();
   void CreatePenKindPage();
@@ -129,8 +139,12 @@ class TFrmSetup : public QDialog {
   void CreateDetailedPage();
   void CreateBottomBar();
 
-  // Loading a page's controls from a set of values (LoadControls, Default, Restore).
+  // Loading a page's controls from a set of values (LoadControls, Default, Restore): every
+  // setting row's control of the page, then the page's previews.
   void LoadPage(int APage, const TSetup& AValues);
+  // One row's control of index AIndex from AValues, or back into AValues.
+  void LoadControl(const TSettingRow& ARow, int AIndex, TSetup& AValues);
+  void ApplyControl(const TSettingRow& ARow, int AIndex, TSetup& AValues) const;
   // The capture monitor list as the monitors are now.
   void MonitorListFill();
 
