@@ -172,18 +172,20 @@ class TFrmMain : public QWidget {
   const TFlatBtnMng& FlatBtnMngGet() const { return FlatBtnMng; }
   TStockPen CurrentPen() const;
   TYnkImage* YnkImage = nullptr;
-  TMainToolbar* GridLayoutMenu = nullptr;
+  TMainToolbar* GridLayoutMenu = nullptr;  // the toolbar (a historical name: not a menu)
   TMainPopup* Popup = nullptr;
   QWidget* LayoutImage = nullptr;
   QWidget* RecRectFrame = nullptr;  // the RecRect frame (the setting has the plain name)
   QWidget* RectModalShadow = nullptr;
-  QTimer* TimerDtp = nullptr;
+  QTimer* TimerDtp = nullptr;  // the watch timer (app/WatchTimer.h); "Dtp" is historical
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   TFrmSetup* FrmSetup = nullptr;  // children of the window
   TFrmAbout* FrmAbout = nullptr;
   TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
   QString PictFileName;
+  // The pen to return to when the eraser or a laser pointer is switched off again; a
+  // historical name ("revert"), also for the pointers.
   TStockPen RvErase;
   TAlphaColor FillColor() const { return FFillColor; }
 

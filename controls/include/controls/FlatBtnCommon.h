@@ -17,8 +17,8 @@
 // The 33 commands, in this order (ordinals are stable: fcNone is 32).
 enum TTagCommand : uint8_t {
   fcStock,
-  fcPref,
-  fcNext,
+  fcPref,  // collapses the toolbar to its short row (not "preferences")
+  fcNext,  // expands the toolbar to its full row (not "next")
   fcColor,
   fcWidth,
   fcDash,

@@ -28,6 +28,7 @@
 
 enum TWebBtnType { wbNormal, wbColor, wbThickness, wbDash };
 
+// The toolbar button; a historical name (nothing of the web in it).
 class TYnk3WebBtn : public QWidget {
   Q_OBJECT
 

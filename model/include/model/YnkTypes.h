@@ -99,18 +99,18 @@ enum TYnkType : uint8_t {
   YnkBArPen,
   YnkOrderPen,
   YnkBrushPen,
-  YnkIsStrokePen,
+  YnkIsStrokePen,  // terminator of the freehand pens, not a test: no tool is set to it
   YnkMarker,
   YnkRbMarker,
   YnkSArMarker,
   YnkBArMarker,
   YnkOrderMarker,
   YnkBrushMarker,
-  YnkIsStrokeMarker,
+  YnkIsStrokeMarker,  // terminator of the freehand markers
   YnkEraser,
   YnkEraseAll,
   YnkSelectLasso,
-  YnkIsStroke,
+  YnkIsStroke,  // the boundary: freehand kinds below, two-point kinds above
   YnkSelectRect,
   YnkLinePen,
   YnkLSArPen,
@@ -119,7 +119,7 @@ enum TYnkType : uint8_t {
   YnkOvalPen,
   YnkArc0Pen,
   YnkArc1Pen,
-  YnkIsPen,
+  YnkIsPen,  // terminator of the line and shape pens
   YnkLineMarker,
   YnkLSArMarker,
   YnkLBArMarker,
@@ -127,7 +127,7 @@ enum TYnkType : uint8_t {
   YnkOvalMarker,
   YnkArc0Marker,
   YnkArc1Marker,
-  YnkIsMarker,
+  YnkIsMarker,  // terminator of the line and shape markers
   YnkSelect,
   YnkSelectAdd,
   YnkSelectAll,

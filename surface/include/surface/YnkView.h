@@ -86,7 +86,7 @@ class TYnkView {
   // One of 40 steps between the zoom limits, in for a positive ADelta and out for a negative
   // one, keeping the image point under P (control space) where it is; 0 changes nothing.
   void ViewZoomStep(TPointF P, int ADelta);
-  // One step in (ViewZoom0) or out (ViewZoom1) about the control's centre.
+  // One step in (ViewZoom0) or out (ViewZoom1) about the control's centre: 0 is in, 1 is out.
   void ViewZoom0();
   void ViewZoom1();
   // Moves image point (0, 0) to AOffset, kept covering the control in desktop mode. Nothing is
