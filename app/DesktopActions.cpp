@@ -29,7 +29,7 @@ void OutsideEntry(TFrmMain& AMain) {
     throw EYnkError(
         QStringLiteral("Ynkora Desktop has a dialog open. Close the dialog, then try again."));
   // The popup's choices start from the pen it was filled with.
-  AMain.Popup->PopupClose();
+  AMain.PopupGet().PopupClose();
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void DesktopActionRun(TFrmMain& AMain, const TDesktopRequest& ARequest) {
         throw EYnkError(
             QStringLiteral("\"%1\" cannot be saved: the file name must be an absolute path.")
                 .arg(ARequest.File));
-      AMain.YnkImage->CaptureFile(ARequest.File);
+      AMain.Surface().CaptureFile(ARequest.File);
       break;
     case TDesktopAction::Copy:
       AMain.CopyToClipboard();
@@ -91,5 +91,5 @@ void DesktopActionRun(TFrmMain& AMain, const TDesktopRequest& ARequest) {
     default:
       break;
   }
-  AMain.YnkImage->CursorUpdate();
+  AMain.Surface().CursorUpdate();
 }

@@ -223,6 +223,18 @@ void TFrmMain::FormCreate() {
   MonitorsFollow();
 }
 
+bool TFrmMain::WatchRunning() const {
+  return TimerDtp->isActive();
+}
+
+int TFrmMain::WatchPeriod() const {
+  return TimerDtp->interval();
+}
+
+bool TFrmMain::RecRectShown() const {
+  return RecRectFrame->isVisibleTo(this);
+}
+
 void TFrmMain::FormShow() {
   ToolbarArrange();
   // Without a known monitor: the origin (an empty rectangle's corner).

@@ -1,5 +1,5 @@
-// The commands of the main window: the dispatcher over CommandTable, every handler, the pen
-// operations and the file, setup and about dialogs.
+// The window's side of the commands: the dispatcher over CommandTable, the pen operations,
+// the popups and what the handlers (app/MainCommands.cpp) ask of the window.
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
@@ -16,9 +16,7 @@
 
 namespace {
 
-// Runs every step, also when an earlier one raised; then raises the first error. The steps
-// after a dialog (timer, window and toolbar updates, shadow fade) must run whatever the
-// dialog's work did.
+// Runs every step, also when an earlier one raised; then raises the first error.
 void StepsRun(std::initializer_list<std::function<void()>> ASteps) {
   std::exception_ptr first;
   for (const auto& step : ASteps) {
@@ -42,13 +40,6 @@ int FileDialogRun(QFileDialog* ADialog) {
     popup->close();
   }
   return result;
-}
-
-// The toggle rule of laser pointer APointerKind.
-auto PointerRule(TYnkType APointerKind) {
-  return [APointerKind](const TStockPen& ACur, const TStockPen& ASaved, const TSetup& ASetup) {
-    return PointerToggle(ACur, ASaved, APointerKind, ASetup);
-  };
 }
 
 }  // namespace
@@ -79,7 +70,7 @@ void TFrmMain::CommandRun(TTagCommand ACmd) {
       [this, ACmd] {
         const auto i = static_cast<size_t>(ACmd);
         if (i >= CommandTable.size()) return;
-        if (const auto handler = CommandTable[i].Execute) (this->*handler)();
+        if (const auto handler = CommandTable[i].Execute) (FCommands.*handler)();
       },
       [this] { YnkImage->CursorUpdate(); },
   });
@@ -120,190 +111,66 @@ void TFrmMain::PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)
   Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor), toolbar);
 }
 
-void TFrmMain::AcPenStockExecute() {
-  PopupOpen(&TMainPopup::StockPopupFill);
+// ---- What the commands ask of the window ----
+
+TYnkImage& TFrmMain::CommandSurface() {
+  return *YnkImage;
 }
 
-void TFrmMain::AcColorExecute() {
-  PopupOpen(&TMainPopup::ColorPopupFill);
-}
-
-void TFrmMain::AcWidthExecute() {
-  PopupOpen(&TMainPopup::WidthPopupFill);
-}
-
-void TFrmMain::AcDashExecute() {
-  PopupOpen(&TMainPopup::DashPopupFill);
-}
-
-void TFrmMain::AcKindExecute() {
-  PopupOpen(&TMainPopup::KindPopupFill);
-}
-
-void TFrmMain::AcMenuExecute() {
-  // The picture command can act once a picture was chosen.
-  PopupOpen([pict = !PictFileName.isEmpty()](TMainPopup& APopup, const TStockPen& ACur) {
-    APopup.MenuPopupFill(ACur, pict);
-  });
-}
-
-// ---- History and view ----
-
-void TFrmMain::AcUNDOExecute() {
-  if (YnkImage->CanUndo()) YnkImage->Undo();
-}
-
-void TFrmMain::AcREDOExecute() {
-  if (YnkImage->CanRedo()) YnkImage->Redo();
-}
-
-void TFrmMain::AcEraseAllExecute() {
-  YnkImage->EraseAll();
-}
-
-void TFrmMain::AcZoom0Execute() {
-  YnkImage->ViewZoom0();
-}
-
-void TFrmMain::AcZoom1Execute() {
-  YnkImage->ViewZoom1();
-}
-
-void TFrmMain::AcCenterExecute() {
-  YnkImage->BitmapCenter();
-  YnkImage->BitmapUpdate();
-}
-
-// ---- Tools: they change only the surface's head, so the pen buttons keep showing the pen
-// the toggles return to ----
-
-void TFrmMain::ToolToggle(const TToolRule& ARule) {
-  const TToggleResult r = ARule(CurrentPen(), RvErase, FSetup);
-  RvErase = r.rvErase;
-  PenHeadSet(r.pen);
-}
-
-void TFrmMain::AcEraseExecute() {
-  ToolToggle(EraseToggle);
-}
-
-void TFrmMain::AcPointer0Execute() {
-  ToolToggle(PointerRule(YnkPointer0));
-}
-
-void TFrmMain::AcPointer1Execute() {
-  ToolToggle(PointerRule(YnkPointer1));
-}
-
-void TFrmMain::AcMoveExecute() {
-  const TStockPen& eraser = FSetup.EraserPen;
-  PenHeadSet({YnkViewMove, eraser.YnkColor, eraser.YnkWidth, eraser.YnkDash});
-}
-
-void TFrmMain::AcSelectExecute() {
-  PenHeadSet({YnkSelectRect, YnkImage->YnkColor(), YnkImage->YnkWidth(), YnkImage->YnkDash()});
-}
-
-void TFrmMain::AcLassoExecute() {
-  PenHeadSet({YnkSelectLasso, YnkImage->YnkColor(), YnkImage->YnkWidth(), YnkImage->YnkDash()});
-}
-
-void TFrmMain::Ac2ndExecute() {}
-
-// ---- Modes ----
-
-void TFrmMain::AcWBrdExecute() {
-  ModeSet(FModes.WhiteboardToggled());
-}
-
-void TFrmMain::AcPictExecute() {
-  ModeSet(FModes.PictureToggled());
-}
-
-// ---- Dialogs ----
-
-void TFrmMain::AcOpenExecute() {
-  ModalShadowShow();
-  // The overlay must not be raised over the dialog.
-  TimerDtp->stop();
-  QString file;
-  StepsRun({
-      [this, &file] {
-        if (FileDialogRun(OpenDialog1) != QDialog::Accepted) return;
-        const QStringList files = OpenDialog1->selectedFiles();
-        if (!files.isEmpty()) file = files.first();
-      },
-      [this] { TimerDtp->start(); },
-      // The dialog ends here, not when the picture is shown: a mode key pressed while a large
-      // picture decodes belongs to the overlay and toggles once it is there.
-      [this] { ModalShadowFade(); },
-      [this, &file] {
-        if (file.isEmpty()) return;
-        // A new picture starts a new history; the surface lets go of the old one first.
-        if (YnkImage->YnkManager() == FModes.History(THistory::Picture))
-          YnkImage->SetYnkManager(nullptr);
-        FModes.HistorySet(THistory::Picture, std::make_unique<TYnkManager>());
-        PictFileName = file;
-        JournalPictureOpened();
-        ModeSet(ModePicture);
-      },
-  });
-}
-
-void TFrmMain::AcSaveExecute() {
-  ModalShadowShow();
-  TimerDtp->stop();
-  StepsRun({
-      [this] {
-        if (FileDialogRun(SaveDialog1) != QDialog::Accepted) return;
-        const QStringList files = SaveDialog1->selectedFiles();
-        if (files.isEmpty()) return;
-        YnkImage->CaptureFile(files.first());
-      },
-      [this] { TimerDtp->start(); },
-      [this] { ModalShadowFade(); },
-  });
-}
-
-void TFrmMain::AcAboutExecute() {
-  ModalShadowShow();
-  StepsRun({
-      [about = FrmAbout] {
-        if (about != nullptr) about->exec();
-      },
-      [this] { ModalShadowFade(); },
-  });
-}
-
-void TFrmMain::AcSetupExecute() {
-  ModalShadowShow();
-  // A refused save still leaves valid flags and the new values in memory, so every step after
-  // the dialog runs before the error is shown.
-  TFrmSetup* const setup = FrmSetup;
-  StepsRun({
-      [this, setup] {
-        if (setup != nullptr) setup->Execute(FSetup);
-      },
-      [this, setup] {
-        if (setup != nullptr && setup->MonitorChanged()) {
-          const QRect r = MonitorRect(FSetup.CaptureMonitor);
-          if (!r.isEmpty()) setGeometry(r);
-        }
-      },
-      [this, setup] {
-        if (setup != nullptr && setup->ToolbarChanged()) ToolbarArrange();
-      },
-      [this] {
-        if (YnkImage->YnkType() == YnkEraser) PenHeadSet(FSetup.EraserPen);
-      },
-      [this] { ModeSet(FModes.Mode()); },
-      [this] { ModeShortcutApply(); },
-      [this] { ModalShadowFade(); },
-  });
-}
-
-void TFrmMain::AcCloseExecute() {
-  // Nothing is saved here: the drawing journal holds every change already.
+void TFrmMain::PopupClose() {
   Popup->PopupClose();
+}
+
+void TFrmMain::PictureOpen(const QString& AFile) {
+  // A new picture starts a new history; the surface lets go of the old one first.
+  if (YnkImage->YnkManager() == FModes.History(THistory::Picture)) YnkImage->SetYnkManager(nullptr);
+  FModes.HistorySet(THistory::Picture, std::make_unique<TYnkManager>());
+  PictFileName = AFile;
+  JournalPictureOpened();
+  ModeSet(ModePicture);
+}
+
+void TFrmMain::WatchStop() {
+  TimerDtp->stop();
+}
+
+void TFrmMain::WatchStart() {
+  TimerDtp->start();
+}
+
+QString TFrmMain::OpenDialogRun() {
+  if (FileDialogRun(OpenDialog1) != QDialog::Accepted) return {};
+  const QStringList files = OpenDialog1->selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+}
+
+QString TFrmMain::SaveDialogRun() {
+  if (FileDialogRun(SaveDialog1) != QDialog::Accepted) return {};
+  const QStringList files = SaveDialog1->selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+}
+
+void TFrmMain::AboutDialogRun() {
+  if (FrmAbout != nullptr) FrmAbout->exec();
+}
+
+void TFrmMain::SetupDialogRun() {
+  if (FrmSetup != nullptr) FrmSetup->Execute(FSetup);
+}
+
+bool TFrmMain::SetupMonitorChanged() const {
+  return FrmSetup != nullptr && FrmSetup->MonitorChanged();
+}
+
+bool TFrmMain::SetupToolbarChanged() const {
+  return FrmSetup != nullptr && FrmSetup->ToolbarChanged();
+}
+
+void TFrmMain::MonitorFollow() {
+  const QRect r = MonitorRect(FSetup.CaptureMonitor);
+  if (!r.isEmpty()) setGeometry(r);
+}
+
+void TFrmMain::Quit() {
   QCoreApplication::quit();
 }

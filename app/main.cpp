@@ -83,8 +83,8 @@ int main(int argc, char* argv[]) {
     // Outlives the window, which records into it.
     TDrawingJournal journal(TDrawingJournal::DefaultFolder());
     TFrmMain frmMain(nullptr, &journal);
-    frmMain.FrmSetup = new TFrmSetup(&frmMain);
-    frmMain.FrmAbout = new TFrmAbout(&frmMain);
+    frmMain.SetupDialogSet(new TFrmSetup(&frmMain));
+    frmMain.AboutDialogSet(new TFrmAbout(&frmMain));
     if (splash) {
       Pause(std::max<int>(0, SplashShowMs - static_cast<int>(splashShown.elapsed())));
       // The overlay is up before the splash goes.

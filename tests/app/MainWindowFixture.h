@@ -38,11 +38,11 @@ class MainWindowFixture : public ::testing::Test {
   QString Path(const char* AName) const { return FDir.filePath(QString::fromLatin1(AName)); }
   // A stroke in the current drawing, through the surface as the user would draw it.
   void Draw(QPoint AFrom, QPoint ATo) {
-    QTest::mousePress(Main->YnkImage, Qt::LeftButton, {}, AFrom);
-    QTest::mouseMove(Main->YnkImage, (AFrom + ATo) / 2);
-    QTest::mouseMove(Main->YnkImage, ATo);
-    QTest::mouseRelease(Main->YnkImage, Qt::LeftButton, {}, ATo);
-    ASSERT_TRUE(ynktest::WaitUntil([this] { return !Main->YnkImage->IsMouseDown(); }));
+    QTest::mousePress(&Main->Surface(), Qt::LeftButton, {}, AFrom);
+    QTest::mouseMove(&Main->Surface(), (AFrom + ATo) / 2);
+    QTest::mouseMove(&Main->Surface(), ATo);
+    QTest::mouseRelease(&Main->Surface(), Qt::LeftButton, {}, ATo);
+    ASSERT_TRUE(ynktest::WaitUntil([this] { return !Main->Surface().IsMouseDown(); }));
   }
 
   QTemporaryDir FDir;

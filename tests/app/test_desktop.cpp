@@ -211,7 +211,7 @@ TEST(StockIndexOfKeyTest, DigitKeysOneToNineThenZero) {
 
 class DesktopActionTest : public MainWindowFixture {
  protected:
-  int InkAlpha(QPoint AAt) const { return qAlpha(Main->YnkImage->PenBitmapGet().pixel(AAt)); }
+  int InkAlpha(QPoint AAt) const { return qAlpha(Main->Surface().PenBitmapGet().pixel(AAt)); }
   void Run(const TDesktopRequest& ARequest) {
     const std::optional<QString> e = RunError(*Main, ARequest);
     EXPECT_FALSE(e.has_value()) << e.value_or(QString()).toStdString();
@@ -255,13 +255,13 @@ TEST_F(DesktopActionTest, UndoRedoAndClearActOnTheDrawingShown) {
   EXPECT_GT(InkAlpha(ink), 0) << "undo brings the erased drawing back";
   Run(Req(A::Undo));
   EXPECT_EQ(InkAlpha(ink), 0);
-  EXPECT_FALSE(Main->YnkImage->CanUndo());
+  EXPECT_FALSE(Main->Surface().CanUndo());
   Run(Req(A::Undo));  // nothing left: no error
   Run(Req(A::Redo));
   EXPECT_GT(InkAlpha(ink), 0);
   // The whiteboard has its own history.
   Run(Req(A::Whiteboard));
-  EXPECT_FALSE(Main->YnkImage->CanUndo());
+  EXPECT_FALSE(Main->Surface().CanUndo());
   EXPECT_EQ(InkAlpha(ink), 0);
   EXPECT_TRUE(Errors.isEmpty());
 }
@@ -286,7 +286,7 @@ TEST_F(DesktopActionTest, SaveWritesWhatTheSaveCommandWritesAndReportsFailures) 
   Run(Req(A::Whiteboard));
   Draw(QPoint(50, 50), QPoint(150, 80));
   Run(Req(A::Save, 0, Path("action.png")));
-  Main->YnkImage->CaptureFile(Path("command.png"));
+  Main->Surface().CaptureFile(Path("command.png"));
   const QImage action(Path("action.png"));
   ASSERT_FALSE(action.isNull());
   EXPECT_EQ(action, QImage(Path("command.png")));
@@ -326,9 +326,9 @@ TEST_F(DesktopActionTest, CopyPutsTheSavedImageOnTheClipboardAsPng) {
 
 TEST_F(DesktopActionTest, ActionsWaitForNoDialogAndCloseThePopup) {
   Main->CommandExecute(fcColor);
-  ASSERT_TRUE(Main->Popup->isVisible());
+  ASSERT_TRUE(Main->PopupGet().isVisible());
   Run(Req(A::Pen));
-  EXPECT_FALSE(Main->Popup->isVisible());
+  EXPECT_FALSE(Main->PopupGet().isVisible());
 
   // While a dialog of the program runs, an action is refused and changes nothing.
   std::optional<QString> during;
@@ -348,16 +348,17 @@ TEST_F(DesktopActionTest, ThePopupOpensBesideTheToolbarOnTheCaptureMonitor) {
   Main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
   const QRect monitor = MonitorRect(Main->Setup().CaptureMonitor);
-  const QRect bar(Main->GridLayoutMenu->mapToGlobal(QPoint(0, 0)), Main->GridLayoutMenu->size());
+  const QRect bar(Main->Toolbar().mapToGlobal(QPoint(0, 0)), Main->Toolbar().size());
   ASSERT_TRUE(monitor.contains(bar));
   for (const TTagCommand cmd : {fcColor, fcWidth, fcDash, fcKind, fcStock, fcMenu}) {
     Main->CommandExecute(cmd);
-    ASSERT_TRUE(Main->Popup->isVisible()) << cmd;
-    const QRect panel = Main->Popup->PanelRect().translated(Main->Popup->geometry().topLeft());
+    ASSERT_TRUE(Main->PopupGet().isVisible()) << cmd;
+    const QRect panel =
+        Main->PopupGet().PanelRect().translated(Main->PopupGet().geometry().topLeft());
     EXPECT_EQ(panel, PopupPanelPlace(monitor, bar, panel.size())) << cmd;
     EXPECT_TRUE(monitor.contains(panel)) << cmd;
     EXPECT_FALSE(panel.intersects(bar)) << cmd;
-    Main->Popup->PopupClose();
+    Main->PopupGet().PopupClose();
   }
 }
 
@@ -429,14 +430,14 @@ TEST_F(TrayTest, MenuSwitchesAndShowsTheMode) {
 }
 
 TEST_F(TrayTest, SetupAndAboutOpenTheirDialogsAndTheMenuWaitsMeanwhile) {
-  Main->FrmSetup = new TFrmSetup(Main.get());
-  Main->FrmAbout = new TFrmAbout(Main.get());
+  Main->SetupDialogSet(new TFrmSetup(Main.get()));
+  Main->AboutDialogSet(new TFrmAbout(Main.get()));
   struct TCase {
     QAction* action;
     QDialog* dialog;
   };
-  for (const TCase& c :
-       {TCase{Tray->ActionSetup(), Main->FrmSetup}, TCase{Tray->ActionAbout(), Main->FrmAbout}}) {
+  for (const TCase& c : {TCase{Tray->ActionSetup(), Main->SetupDialog()},
+                         TCase{Tray->ActionAbout(), Main->AboutDialog()}}) {
     QWidget* seen = nullptr;
     bool entriesOff = false;
     OnNextModal([&](QWidget* AModal) {

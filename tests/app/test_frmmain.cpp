@@ -80,8 +80,8 @@ class FrmMainTest : public MainWindowFixture {
   void ExpectState(TWindowMode AMode, THistory AManager, const char* AWhere) {
     SCOPED_TRACE(AWhere);
     EXPECT_EQ(Main->YnkModeGet(), AMode);
-    EXPECT_EQ(Main->YnkImage->YnkManager(), Mng(AManager));
-    EXPECT_TRUE(Main->GridLayoutMenu->isVisibleTo(Main.get()));
+    EXPECT_EQ(Main->Surface().YnkManager(), Mng(AManager));
+    EXPECT_TRUE(Main->Toolbar().isVisibleTo(Main.get()));
     EXPECT_EQ(Main->FillColor(), AMode == ModeCursor ? FillCursorMode : FillDrawingMode);
   }
   void ShadowGone() {
@@ -159,9 +159,9 @@ TEST_F(FrmMainTest, StartsInCursorModeWithTheFirstStockedPen) {
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[0]);
   EXPECT_EQ(Main->size(), MonitorRects()[0].size());
   EXPECT_EQ(Main->Setup().EraserPen.YnkWidth, Main->Setup().EraserThickness);
-  EXPECT_TRUE(Main->TimerDtp->isActive());
-  EXPECT_EQ(Main->TimerDtp->interval(), 200);
-  EXPECT_TRUE(Main->PictFileName.isEmpty());
+  EXPECT_TRUE(Main->WatchRunning());
+  EXPECT_EQ(Main->WatchPeriod(), 200);
+  EXPECT_TRUE(Main->PictFileNameGet().isEmpty());
 }
 
 TEST_F(FrmMainTest, EachBackgroundKeepsItsHistoryAndCommandsReturnToThePreviousMode) {
@@ -170,10 +170,10 @@ TEST_F(FrmMainTest, EachBackgroundKeepsItsHistoryAndCommandsReturnToThePreviousM
 
   Main->CommandExecute(fcWBrd);
   ExpectState(ModeWhiteboard, THistory::Whiteboard, "whiteboard from cursor mode");
-  EXPECT_FALSE(Main->YnkImage->CanUndo());
+  EXPECT_FALSE(Main->Surface().CanUndo());
   Main->CommandExecute(fcWBrd);
   ExpectState(ModeCursor, THistory::Desktop, "whiteboard again: back to cursor mode");
-  EXPECT_TRUE(Main->YnkImage->CanUndo());
+  EXPECT_TRUE(Main->Surface().CanUndo());
 
   Main->ModeToggle();
   ExpectState(ModeDesktopPen, THistory::Desktop, "mode button");
@@ -182,10 +182,10 @@ TEST_F(FrmMainTest, EachBackgroundKeepsItsHistoryAndCommandsReturnToThePreviousM
   ExpectState(ModeDesktopPen, THistory::Desktop, "whiteboard and back from desktop pen mode");
 
   WritePicture(Path("a.png"), Qt::green);
-  Main->PictFileName = Path("a.png");
+  Main->PictFileNameSet(Path("a.png"));
   Main->CommandExecute(fcPICT);
   ExpectState(ModePicture, THistory::Picture, "picture");
-  EXPECT_EQ(Main->YnkImage->YnkMode(), ymPict);
+  EXPECT_EQ(Main->Surface().YnkMode(), ymPict);
   // The mode key from the picture returns to cursor mode.
   Main->ModeToggle();
   ExpectState(ModeCursor, THistory::Desktop, "mode key from the picture");
@@ -202,7 +202,7 @@ TEST_F(FrmMainTest, ModeSetWithTheCurrentModeRebuildsAndKeepsThePreviousMode) {
 TEST_F(FrmMainTest, BrokenPictureIsReportedAndLeavesAWorkingWhiteboard) {
   WriteBroken(Path("broken.png"));
   Main->ModeToggle();
-  Main->PictFileName = Path("broken.png");
+  Main->PictFileNameSet(Path("broken.png"));
   Main->CommandExecute(fcPICT);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("broken.png"))) << Errors[0].toStdString();
@@ -212,7 +212,7 @@ TEST_F(FrmMainTest, BrokenPictureIsReportedAndLeavesAWorkingWhiteboard) {
   Draw(QPoint(60, 60), QPoint(120, 90));
   EXPECT_TRUE(Mng(THistory::Whiteboard)->CanUndo());
   // The name stays, so the command tries the file again (and the whiteboard command leaves).
-  EXPECT_EQ(Main->PictFileName, Path("broken.png"));
+  EXPECT_EQ(Main->PictFileNameGet(), Path("broken.png"));
   Main->CommandExecute(fcWBrd);
   ExpectState(ModeDesktopPen, THistory::Desktop, "whiteboard command returns");
 }
@@ -239,10 +239,10 @@ TEST_F(FrmMainTest, OpeningAPictureStartsANewPictureHistory) {
   open(Path("b.png"));
   ExpectState(ModePicture, THistory::Picture, "second picture");
   EXPECT_FALSE(Mng(THistory::Picture)->CanUndo());
-  EXPECT_EQ(Main->PictFileName, Path("b.png"));
+  EXPECT_EQ(Main->PictFileNameGet(), Path("b.png"));
   EXPECT_TRUE(Mng(THistory::Desktop)->CanUndo());
   EXPECT_TRUE(Mng(THistory::Whiteboard)->CanUndo());
-  EXPECT_TRUE(Main->TimerDtp->isActive());
+  EXPECT_TRUE(Main->WatchRunning());
   ShadowGone();
 }
 
@@ -250,8 +250,8 @@ TEST_F(FrmMainTest, CancelledOpenChangesNothingButTheShadowAndTimer) {
   OnNextModal([](QWidget* AModal) { qobject_cast<QDialog*>(AModal)->reject(); });
   Main->CommandExecute(fcOpen);
   ExpectState(ModeCursor, THistory::Desktop, "cancelled");
-  EXPECT_TRUE(Main->PictFileName.isEmpty());
-  EXPECT_TRUE(Main->TimerDtp->isActive());
+  EXPECT_TRUE(Main->PictFileNameGet().isEmpty());
+  EXPECT_TRUE(Main->WatchRunning());
   ShadowGone();
 }
 
@@ -260,7 +260,7 @@ TEST_F(FrmMainTest, FailedSaveIsReportedAndTheStepsAfterTheDialogStillRun) {
   bool timerWhileOpen = true;
   OnNextModal([&](QWidget* AModal) {
     shadowWhileOpen = Main->ModalShadowVisible();
-    timerWhileOpen = Main->TimerDtp->isActive();
+    timerWhileOpen = Main->WatchRunning();
     auto* d = qobject_cast<QFileDialog*>(AModal);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Save Image File"));
@@ -272,7 +272,7 @@ TEST_F(FrmMainTest, FailedSaveIsReportedAndTheStepsAfterTheDialogStillRun) {
   EXPECT_FALSE(timerWhileOpen);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("drawing.nocodec"))) << Errors[0].toStdString();
-  EXPECT_TRUE(Main->TimerDtp->isActive());
+  EXPECT_TRUE(Main->WatchRunning());
   ShadowGone();
   EXPECT_FALSE(QFile::exists(Path("drawing.nocodec")));
 }
@@ -315,7 +315,7 @@ TEST_F(FrmMainTest, OpenDialogChoicesThatAreNoPictureSayWhy) {
     EXPECT_EQ(Errors[0], QStringLiteral("\"%1\" cannot be opened: %2")
                              .arg(QDir::toNativeSeparators(path), QLatin1String(c.cause)));
     ExpectState(ModeWhiteboard, THistory::Whiteboard, "after the error");
-    EXPECT_TRUE(Main->TimerDtp->isActive());
+    EXPECT_TRUE(Main->WatchRunning());
     ShadowGone();
   }
 }
@@ -356,11 +356,11 @@ TEST_F(FrmMainTest, SaveWritesTheDrawing) {
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
   const QImage saved(Path("board.png"));
   ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.size(), Main->YnkImage->SrcBitmapGet().size());
+  EXPECT_EQ(saved.size(), Main->Surface().SrcBitmapGet().size());
 }
 
 TEST_F(FrmMainTest, ShadowStartsFromItsGreyAtEveryDialog) {
-  Main->FrmAbout = new TFrmAbout(Main.get());
+  Main->AboutDialogSet(new TFrmAbout(Main.get()));
   for (int run = 0; run < 2; ++run) {
     TAlphaColor seen = 0;
     OnNextModal([&](QWidget* AModal) {
@@ -377,7 +377,7 @@ TEST_F(FrmMainTest, ShadowStartsFromItsGreyAtEveryDialog) {
 }
 
 TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) {
-  Main->FrmSetup = new TFrmSetup(Main.get());
+  Main->SetupDialogSet(new TFrmSetup(Main.get()));
   Main->show();
   Main->CommandExecute(fcWBrd);
   Draw(QPoint(50, 50), QPoint(150, 80));
@@ -387,7 +387,7 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   blocker.close();
   qputenv("XDG_CONFIG_HOME", Path("blocked").toLocal8Bit());
   ASSERT_EQ(Main->Setup().ToolbarPosition, 1);
-  EXPECT_GT(Main->GridLayoutMenu->x(), 0);
+  EXPECT_GT(Main->Toolbar().x(), 0);
 
   OnNextModal([](QWidget* AModal) {
     auto* setup = qobject_cast<TFrmSetup*>(AModal);
@@ -399,16 +399,16 @@ TEST_F(FrmMainTest, RefusedSetupSaveIsReportedAfterTheWindowAndToolbarFollowed) 
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors[0].contains(QStringLiteral("Setup.ini"))) << Errors[0].toStdString();
   EXPECT_EQ(Main->Setup().ToolbarPosition, 0);
-  EXPECT_EQ(Main->GridLayoutMenu->x(), 0);
+  EXPECT_EQ(Main->Toolbar().x(), 0);
   ExpectState(ModeWhiteboard, THistory::Whiteboard, "after the refused save");
   EXPECT_TRUE(Mng(THistory::Whiteboard)->CanUndo());
   ShadowGone();
 }
 
 TEST_F(FrmMainTest, SetupGivesAnActiveEraserItsNewSize) {
-  Main->FrmSetup = new TFrmSetup(Main.get());
+  Main->SetupDialogSet(new TFrmSetup(Main.get()));
   Main->CommandExecute(fcErase);
-  ASSERT_EQ(Main->YnkImage->YnkType(), YnkEraser);
+  ASSERT_EQ(Main->Surface().YnkType(), YnkEraser);
   OnNextModal([](QWidget* AModal) {
     auto* setup = qobject_cast<TFrmSetup*>(AModal);
     setup->TbEraserWidth->SetValue(45);
@@ -416,8 +416,8 @@ TEST_F(FrmMainTest, SetupGivesAnActiveEraserItsNewSize) {
   });
   Main->CommandExecute(fcSetup);
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(Main->YnkImage->YnkType(), YnkEraser);
-  EXPECT_EQ(Main->YnkImage->YnkWidth(), 45.0f);
+  EXPECT_EQ(Main->Surface().YnkType(), YnkEraser);
+  EXPECT_EQ(Main->Surface().YnkWidth(), 45.0f);
 }
 
 // Tool commands in sequence: the head after each, and what the toggles return to.
@@ -447,36 +447,36 @@ TEST_F(FrmMainTest, ToolCommandsToggleAndReturn) {
   int i = 0;
   for (const TStep& s : steps) {
     Main->CommandExecute(s.cmd);
-    EXPECT_EQ(Main->YnkImage->YnkType(), s.kind) << "step " << i;
-    EXPECT_EQ(Main->YnkImage->YnkColor(), s.color) << "step " << i;
-    EXPECT_EQ(Main->YnkImage->YnkWidth(), s.width) << "step " << i;
+    EXPECT_EQ(Main->Surface().YnkType(), s.kind) << "step " << i;
+    EXPECT_EQ(Main->Surface().YnkColor(), s.color) << "step " << i;
+    EXPECT_EQ(Main->Surface().YnkWidth(), s.width) << "step " << i;
     ++i;
   }
   // The tools never touched the pen buttons: they still show stocked pen 0.
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), p0.YnkColor);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), p0.YnkWidth);
+  EXPECT_EQ(Main->Toolbar().ImgItem(0)->Color(), p0.YnkColor);
+  EXPECT_EQ(Main->Toolbar().ImgItem(1)->Thickness(), p0.YnkWidth);
 }
 
 TEST_F(FrmMainTest, StockedPenAndPopupChoicesRefreshThePenButtons) {
   Main->StockPenSelect(4);
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[4]);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), Main->Setup().StockedPens[4].YnkColor);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(1)->Thickness(), Main->Setup().StockedPens[4].YnkWidth);
+  EXPECT_EQ(Main->Toolbar().ImgItem(0)->Color(), Main->Setup().StockedPens[4].YnkColor);
+  EXPECT_EQ(Main->Toolbar().ImgItem(1)->Thickness(), Main->Setup().StockedPens[4].YnkWidth);
   // Out of range clamps.
   Main->StockPenSelect(42);
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[9]);
 
   Main->CommandExecute(fcColor);
-  EXPECT_EQ(Main->Popup->Filling(), TPopupFilling::Colors);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
-  QTest::mouseClick(Main->Popup->Cell(6), Qt::LeftButton, {}, QPoint(30, 30));
-  EXPECT_FALSE(Main->Popup->isVisible());
-  EXPECT_EQ(Main->YnkImage->YnkColor(), Main->Setup().PenColors[6]);
-  EXPECT_EQ(Main->GridLayoutMenu->ImgItem(0)->Color(), Main->Setup().PenColors[6]);
+  EXPECT_EQ(Main->PopupGet().Filling(), TPopupFilling::Colors);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main->PopupGet()));
+  QTest::mouseClick(Main->PopupGet().Cell(6), Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_FALSE(Main->PopupGet().isVisible());
+  EXPECT_EQ(Main->Surface().YnkColor(), Main->Setup().PenColors[6]);
+  EXPECT_EQ(Main->Toolbar().ImgItem(0)->Color(), Main->Setup().PenColors[6]);
 
   Main->CommandExecute(fcStock);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
-  QTest::mouseClick(Main->Popup->Cell(2), Qt::LeftButton, {}, QPoint(30, 30));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main->PopupGet()));
+  QTest::mouseClick(Main->PopupGet().Cell(2), Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[2]);
 }
 
@@ -489,15 +489,15 @@ TEST_F(FrmMainTest, PopupCommandsFillTheirPopupOverTheCaptureMonitor) {
   for (const auto& [cmd, filling] : cases) {
     SCOPED_TRACE(static_cast<int>(cmd));
     Main->CommandExecute(cmd);
-    EXPECT_EQ(Main->Popup->Filling(), filling);
-    EXPECT_TRUE(Main->Popup->isVisible());
-    EXPECT_EQ(Main->Popup->geometry(), MonitorRect(Main->Setup().CaptureMonitor));
-    Main->Popup->PopupClose();
+    EXPECT_EQ(Main->PopupGet().Filling(), filling);
+    EXPECT_TRUE(Main->PopupGet().isVisible());
+    EXPECT_EQ(Main->PopupGet().geometry(), MonitorRect(Main->Setup().CaptureMonitor));
+    Main->PopupGet().PopupClose();
   }
 }
 
 TEST_F(FrmMainTest, HistoryAndViewCommands) {
-  TYnkImage* img = Main->YnkImage;
+  TYnkImage* img = &Main->Surface();
   Draw(QPoint(50, 50), QPoint(150, 80));
   Main->CommandExecute(fcUNDO);
   EXPECT_FALSE(img->CanUndo());
@@ -528,7 +528,7 @@ TEST_F(FrmMainTest, CommandsWithoutAnActionChangeNothing) {
   Draw(QPoint(50, 50), QPoint(150, 80));
   Main->ModeToggle();
   Main->StockPenSelect(3);
-  const float zoom = Main->YnkImage->YnkZoomGet();
+  const float zoom = Main->Surface().YnkZoomGet();
   const auto check = [this, zoom](const char* AWhere) {
     SCOPED_TRACE(AWhere);
     ExpectState(ModeDesktopPen, THistory::Desktop, AWhere);
@@ -536,8 +536,8 @@ TEST_F(FrmMainTest, CommandsWithoutAnActionChangeNothing) {
     EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[3]);
     EXPECT_TRUE(Mng(THistory::Desktop)->CanUndo());
     EXPECT_FALSE(Mng(THistory::Desktop)->CanRedo());
-    EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
-    EXPECT_FALSE(Main->Popup->isVisible());
+    EXPECT_EQ(Main->Surface().YnkZoomGet(), zoom);
+    EXPECT_FALSE(Main->PopupGet().isVisible());
     EXPECT_FALSE(Main->ModalShadowVisible());
   };
   check("before");
@@ -578,7 +578,7 @@ TEST_F(FrmMainTest, KeyEventActsByItsOwnKeyWithNothingHeld) {
   }
 
   // The keypad's + - * / against the main keyboard's.
-  TYnkImage* img = Main->YnkImage;
+  TYnkImage* img = &Main->Surface();
   const float fit = img->YnkZoomGet();
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
   const float in = img->YnkZoomGet();
@@ -606,16 +606,16 @@ TEST_F(FrmMainTest, KeyTypedDuringAStrokeDoesNothing) {
   Main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
   Main->StockPenSelect(6);
-  const float zoom = Main->YnkImage->YnkZoomGet();
+  const float zoom = Main->Surface().YnkZoomGet();
   QWindow* window = Main->windowHandle();
-  const QPoint at = Main->YnkImage->mapTo(Main.get(), QPoint(200, 200));
+  const QPoint at = Main->Surface().mapTo(Main.get(), QPoint(200, 200));
   QTest::mousePress(window, Qt::LeftButton, {}, at);
-  ASSERT_TRUE(Main->YnkImage->IsMouseDown());
+  ASSERT_TRUE(Main->Surface().IsMouseDown());
   QTest::keyClick(Main.get(), Qt::Key_1);
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
   QTest::mouseRelease(window, Qt::LeftButton, {}, at);
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[6]);
-  EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
+  EXPECT_EQ(Main->Surface().YnkZoomGet(), zoom);
   QTest::keyClick(Main.get(), Qt::Key_1);
   EXPECT_EQ(Main->CurrentPen(), Main->Setup().StockedPens[0]);
 }
@@ -659,9 +659,9 @@ TEST_F(FrmMainTest, HeldKeysDecideInTableOrderAndAHeldButtonStopsThem) {
   // A button held: the keypad's keys do nothing either.
   held.clear();
   buttons = 2;
-  const float zoom = Main->YnkImage->YnkZoomGet();
+  const float zoom = Main->Surface().YnkZoomGet();
   QTest::keyClick(Main.get(), Qt::Key_Plus, Qt::KeypadModifier);
-  EXPECT_EQ(Main->YnkImage->YnkZoomGet(), zoom);
+  EXPECT_EQ(Main->Surface().YnkZoomGet(), zoom);
 }
 
 // Each row, typed with its own key and the modifiers it asks for, is found: no earlier row
@@ -709,7 +709,7 @@ TEST(KeyTableTest, TooltipsNameTheCommandAndItsKeys) {
 // The keys of the key table through the window, as typed (offscreen nothing is held, so the
 // event's own key and modifiers decide).
 TEST_F(FrmMainTest, EditingViewAndFileKeysRunTheirCommands) {
-  TYnkImage* img = Main->YnkImage;
+  TYnkImage* img = &Main->Surface();
   Main->CommandExecute(fcWBrd);
   // The board at the stroke's middle, before and after.
   const QRgb board = img->DisplayedBitmap().pixel(100, 65);
@@ -801,7 +801,7 @@ TEST_F(FrmMainTest, TapKeysActAtReleaseUnlessAPressUsedThem) {
   Main->ModeSet(ModeDesktopPen);
   Main->StockPenSelect(0);
   const TYnkType pen = Main->Setup().StockedPens[0].YnkType;
-  TYnkImage* img = Main->YnkImage;
+  TYnkImage* img = &Main->Surface();
   QWidget* w = Main.get();
 
   QTest::keyPress(w, Qt::Key_E);
@@ -847,7 +847,7 @@ TEST_F(FrmMainTest, QuestionMarkShowsTheKeySheetAndAnyKeyOrClickClosesIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
   Main->ModeSet(ModeDesktopPen);
   Main->StockPenSelect(6);
-  TKeySheet* sheet = Main->KeySheet;
+  TKeySheet* sheet = &Main->KeySheetGet();
   QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
   ASSERT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->geometry(), Main->rect());
@@ -858,7 +858,7 @@ TEST_F(FrmMainTest, QuestionMarkShowsTheKeySheetAndAnyKeyOrClickClosesIt) {
   ASSERT_TRUE(sheet->isVisible());
   QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(300, 300));
   EXPECT_FALSE(sheet->isVisible());
-  EXPECT_FALSE(Main->YnkImage->CanUndo()) << "the closing click drew";
+  EXPECT_FALSE(Main->Surface().CanUndo()) << "the closing click drew";
   // A mode change takes it away.
   QTest::keyClick(Main.get(), Qt::Key_Question, Qt::ShiftModifier);
   ASSERT_TRUE(sheet->isVisible());
@@ -903,22 +903,22 @@ TEST(KeySheetTest, SheetAndReadmeListEveryKey) {
 
 TEST_F(FrmMainTest, MenuOffersThePictureOnceOneWasChosenAndRunsItsCommands) {
   Main->CommandExecute(fcMenu);
-  EXPECT_EQ(Main->Popup->Filling(), TPopupFilling::Menu);
-  EXPECT_FALSE(Main->Popup->Cell(MenuPictCell)->isEnabled());
-  Main->Popup->PopupClose();
-  Main->PictFileName = Path("a.png");
+  EXPECT_EQ(Main->PopupGet().Filling(), TPopupFilling::Menu);
+  EXPECT_FALSE(Main->PopupGet().Cell(MenuPictCell)->isEnabled());
+  Main->PopupGet().PopupClose();
+  Main->PictFileNameSet(Path("a.png"));
   Main->CommandExecute(fcMenu);
-  EXPECT_TRUE(Main->Popup->Cell(MenuPictCell)->isEnabled());
+  EXPECT_TRUE(Main->PopupGet().Cell(MenuPictCell)->isEnabled());
   // The menu's buttons stay out of the registry that refreshes the previews.
   for (const auto& list : Main->FlatBtnMngGet().FlatCommands)
     for (const auto& b : list) {
       if (b) {
-        EXPECT_NE(b->window(), Main->Popup);
+        EXPECT_NE(b->window(), &Main->PopupGet());
       }
     }
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Main->Popup));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main->PopupGet()));
   // Cell 12: the whiteboard.
-  QTest::mouseClick(Main->Popup->Cell(12), Qt::LeftButton, {}, QPoint(30, 30));
+  QTest::mouseClick(Main->PopupGet().Cell(12), Qt::LeftButton, {}, QPoint(30, 30));
   ExpectState(ModeWhiteboard, THistory::Whiteboard, "menu whiteboard");
 }
 
@@ -926,8 +926,7 @@ TEST_F(FrmMainTest, ClickThroughRegionFollowsInkToolbarModeAndShadow) {
   Main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
   Main->InputShapeUpdate();
-  const QRect bar(Main->GridLayoutMenu->mapTo(Main.get(), QPoint(0, 0)),
-                  Main->GridLayoutMenu->size());
+  const QRect bar(Main->Toolbar().mapTo(Main.get(), QPoint(0, 0)), Main->Toolbar().size());
   EXPECT_FALSE(Main->InputWholeWindow());
   ASSERT_EQ(Main->InputRects().size(), 1u);
   EXPECT_EQ(Main->InputRects()[0], bar);
@@ -964,15 +963,15 @@ TEST_F(FrmMainTest, RecRectFrameShowsInDesktopPenModeOnly) {
   ini.close();
   Main = std::make_unique<TFrmMain>();
   ASSERT_TRUE(Main->Setup().RecRect);
-  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  EXPECT_FALSE(Main->RecRectShown());
   Main->ModeToggle();
-  EXPECT_TRUE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  EXPECT_TRUE(Main->RecRectShown());
   Main->CommandExecute(fcWBrd);
-  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  EXPECT_FALSE(Main->RecRectShown());
   Main->CommandExecute(fcWBrd);
-  EXPECT_TRUE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  EXPECT_TRUE(Main->RecRectShown());
   Main->ModeToggle();
-  EXPECT_FALSE(Main->RecRectFrame->isVisibleTo(Main.get()));
+  EXPECT_FALSE(Main->RecRectShown());
 }
 
 TEST(ErrorBoxTest, GuardShowsTheMessageAndGoesOn) {
@@ -997,7 +996,7 @@ std::vector<uint8_t> Written(const TFrmMain& AMain) {
   for (const TJournalRecord& r :
        JournalSnapshot({AMain.History(THistory::Desktop), AMain.History(THistory::Whiteboard),
                         AMain.History(THistory::Picture)},
-                       AMain.PictFileName))
+                       AMain.PictFileNameGet()))
     JournalEncode(r, out);
   return out;
 }
@@ -1037,7 +1036,7 @@ TEST_F(FrmMainTest, NextStartBringsBackEveryDrawingAndThePicture) {
   Main = std::make_unique<TFrmMain>(nullptr, journal.get());
   ExpectState(ModeCursor, THistory::Desktop, "restarted");
   EXPECT_EQ(Written(*Main), before);
-  EXPECT_EQ(Main->PictFileName, Path("a.png"));
+  EXPECT_EQ(Main->PictFileNameGet(), Path("a.png"));
   // Erase-all stays undoable: the two strokes before it come back.
   EXPECT_TRUE(Mng(THistory::Desktop)->Replay().empty());
   Main->CommandExecute(fcUNDO);

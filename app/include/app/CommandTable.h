@@ -1,55 +1,55 @@
 // The commands of the main window as data: one row per TTagCommand, in ordinal order.
-// TFrmMain::CommandExecute looks a command up here and runs the row's handler; a command
-// whose row has no handler does nothing (the cursor is still updated). Rows may grow new
-// columns without touching the dispatcher. A command's keys are rows of KeyTable
-// (app/KeyTable.h).
+// TFrmMain::CommandExecute looks a command up here and runs the row's handler (a member of
+// TMainCommands, app/MainCommands.h); a command whose row has no handler does nothing (the
+// cursor is still updated). Rows may grow new columns without touching the dispatcher. A command's
+// keys are rows of KeyTable (app/KeyTable.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 
-#include "app/FrmMain.h"
+#include "app/MainCommands.h"
 #include "controls/FlatBtnCommon.h"
 
 struct TCommandRow {
   TTagCommand Command;
-  void (TFrmMain::*Execute)();  // null: the command has no action
-  const char* Name;             // what tooltips and the key sheet call it; "" for none
+  void (TMainCommands::*Execute)();  // null: the command has no action
+  const char* Name;                  // what tooltips and the key sheet call it; "" for none
 };
 
 inline constexpr std::array<TCommandRow, TagCommandCount> CommandTable{{
-    {fcStock, &TFrmMain::AcPenStockExecute, "Stocked pens"},
+    {fcStock, &TMainCommands::AcPenStockExecute, "Stocked pens"},
     {fcPref, nullptr, "Collapse toolbar"},
     {fcNext, nullptr, "Expand toolbar"},
-    {fcColor, &TFrmMain::AcColorExecute, "Colour"},
-    {fcWidth, &TFrmMain::AcWidthExecute, "Width"},
-    {fcDash, &TFrmMain::AcDashExecute, "Dash style"},
-    {fcKind, &TFrmMain::AcKindExecute, "Pen kind"},
-    {fcOpen, &TFrmMain::AcOpenExecute, "Open picture"},
-    {fcSave, &TFrmMain::AcSaveExecute, "Save image"},
-    {fcUNDO, &TFrmMain::AcUNDOExecute, "Undo"},
-    {fcREDO, &TFrmMain::AcREDOExecute, "Redo"},
-    {fcErase, &TFrmMain::AcEraseExecute, "Eraser on/off"},
-    {fcZoom0, &TFrmMain::AcZoom0Execute, "Zoom in"},
-    {fcZoom1, &TFrmMain::AcZoom1Execute, "Zoom out"},
-    {fcMove, &TFrmMain::AcMoveExecute, "Move the view"},
-    {fcWBrd, &TFrmMain::AcWBrdExecute, "Whiteboard on/off"},
-    {fcSel0, &TFrmMain::AcSelectExecute, "Select rectangle"},
-    {fcSel1, &TFrmMain::AcLassoExecute, "Select lasso"},
-    {fcMView, &TFrmMain::Ac2ndExecute, "Sub view"},
+    {fcColor, &TMainCommands::AcColorExecute, "Colour"},
+    {fcWidth, &TMainCommands::AcWidthExecute, "Width"},
+    {fcDash, &TMainCommands::AcDashExecute, "Dash style"},
+    {fcKind, &TMainCommands::AcKindExecute, "Pen kind"},
+    {fcOpen, &TMainCommands::AcOpenExecute, "Open picture"},
+    {fcSave, &TMainCommands::AcSaveExecute, "Save image"},
+    {fcUNDO, &TMainCommands::AcUNDOExecute, "Undo"},
+    {fcREDO, &TMainCommands::AcREDOExecute, "Redo"},
+    {fcErase, &TMainCommands::AcEraseExecute, "Eraser on/off"},
+    {fcZoom0, &TMainCommands::AcZoom0Execute, "Zoom in"},
+    {fcZoom1, &TMainCommands::AcZoom1Execute, "Zoom out"},
+    {fcMove, &TMainCommands::AcMoveExecute, "Move the view"},
+    {fcWBrd, &TMainCommands::AcWBrdExecute, "Whiteboard on/off"},
+    {fcSel0, &TMainCommands::AcSelectExecute, "Select rectangle"},
+    {fcSel1, &TMainCommands::AcLassoExecute, "Select lasso"},
+    {fcMView, &TMainCommands::Ac2ndExecute, "Sub view"},
     {fcRot0, nullptr, "Rotate right"},
     {fcRot1, nullptr, "Rotate left"},
-    {fcAbout, &TFrmMain::AcAboutExecute, "About"},
-    {fcSetup, &TFrmMain::AcSetupExecute, "Setup"},
+    {fcAbout, &TMainCommands::AcAboutExecute, "About"},
+    {fcSetup, &TMainCommands::AcSetupExecute, "Setup"},
     {fcPlay0, nullptr, "Play"},
     {fcPlay1, nullptr, ""},
-    {fcMenu, &TFrmMain::AcMenuExecute, "Menu"},
-    {fcClose, &TFrmMain::AcCloseExecute, "Close the program"},
-    {fcErAll, &TFrmMain::AcEraseAllExecute, "Erase all"},
-    {fcCenter, &TFrmMain::AcCenterExecute, "Fit the view"},
-    {fcPoint0, &TFrmMain::AcPointer0Execute, "Laser pointer 1"},
-    {fcPoint1, &TFrmMain::AcPointer1Execute, "Laser pointer 2"},
-    {fcPICT, &TFrmMain::AcPictExecute, "Picture on/off"},
+    {fcMenu, &TMainCommands::AcMenuExecute, "Menu"},
+    {fcClose, &TMainCommands::AcCloseExecute, "Close the program"},
+    {fcErAll, &TMainCommands::AcEraseAllExecute, "Erase all"},
+    {fcCenter, &TMainCommands::AcCenterExecute, "Fit the view"},
+    {fcPoint0, &TMainCommands::AcPointer0Execute, "Laser pointer 1"},
+    {fcPoint1, &TMainCommands::AcPointer1Execute, "Laser pointer 2"},
+    {fcPICT, &TMainCommands::AcPictExecute, "Picture on/off"},
     {fcNone, nullptr, ""},
 }};
 

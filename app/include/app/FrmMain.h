@@ -7,9 +7,11 @@
 // take all of it. Each background keeps its own history (THistory), held by the mode controller.
 //
 // Commands arrive from the toolbar, the popup and the keyboard and run one at a time on the
-// GUI thread. Errors a command cannot handle (EYnkError, std::exception) are shown in the
-// error box (app/ErrorBox.h) by CommandExecute; the steps that follow a dialog (timer
-// restart, window and toolbar updates, shadow fade) run whatever happens.
+// GUI thread; their handlers are TMainCommands' (app/MainCommands.h), which reach the window
+// through TCommandHost, and the modes and histories are the TModeController's. Errors a command
+// cannot handle (EYnkError, std::exception) are shown in the error box (app/ErrorBox.h) by
+// CommandExecute; the steps that follow a dialog (timer restart, window and toolbar updates, shadow
+// fade) run whatever happens.
 //
 // Ownership: the window owns the current settings (loaded at creation, replaced only by the
 // setup dialog), the button registry, the surface, the toolbar, the popup, the histories and
@@ -29,6 +31,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/MainCommands.h"
 #include "app/MainPopup.h"
 #include "app/MainToolbar.h"
 #include "app/ModeController.h"
@@ -70,7 +73,7 @@ inline constexpr const char* SaveDialogTitle = "Save Image File";
 // "Name|*.a;*.b|..." as Qt's name filters: "Name (*.a *.b)", one per entry.
 QStringList FileDialogFilters(const QString& AFilter);
 
-class TFrmMain : public QWidget {
+class TFrmMain : public QWidget, private TCommandHost {
   Q_OBJECT
 
  public:
@@ -82,11 +85,11 @@ class TFrmMain : public QWidget {
   ~TFrmMain() override;
 
   // ---- Modes ----
-  void ModeSet(TWindowMode AMode);
+  void ModeSet(TWindowMode AMode) override;
   void ModeToggle();
   // Grabs the setup's global shortcut (Desktop/ModeShortcut) when it changed; a shortcut that
   // cannot be held is said in a notice, and the mode key then goes on switching the modes.
-  void ModeShortcutApply();
+  void ModeShortcutApply() override;
   bool ModeShortcutHeld() const { return FShortcutHeld; }
   // Begins counting the taps of every key that may be the mode key (platform/Keys.h), before
   // the window and its settings exist: a tap made meanwhile toggles once the window is up. A
@@ -120,32 +123,33 @@ class TFrmMain : public QWidget {
   void FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons);
   void FormKeyUp(const TKeyStroke& AStroke, uint32_t AEventButtons);
 
-  void AcPenStockExecute();
-  void AcColorExecute();
-  void AcWidthExecute();
-  void AcDashExecute();
-  void AcKindExecute();
-  void AcMenuExecute();
-  void AcOpenExecute();
-  void AcSaveExecute();
-  void AcUNDOExecute();
-  void AcREDOExecute();
-  void AcEraseExecute();
-  void AcZoom0Execute();
-  void AcZoom1Execute();
-  void AcMoveExecute();
-  void AcWBrdExecute();
-  void AcSelectExecute();
-  void AcLassoExecute();
-  void Ac2ndExecute();
-  void AcAboutExecute();
-  void AcSetupExecute();
-  void AcCloseExecute();
-  void AcEraseAllExecute();
-  void AcCenterExecute();
-  void AcPointer0Execute();
-  void AcPointer1Execute();
-  void AcPictExecute();
+  // The handlers of CommandTable (app/MainCommands.h).
+  void AcPenStockExecute() { FCommands.AcPenStockExecute(); }
+  void AcColorExecute() { FCommands.AcColorExecute(); }
+  void AcWidthExecute() { FCommands.AcWidthExecute(); }
+  void AcDashExecute() { FCommands.AcDashExecute(); }
+  void AcKindExecute() { FCommands.AcKindExecute(); }
+  void AcMenuExecute() { FCommands.AcMenuExecute(); }
+  void AcOpenExecute() { FCommands.AcOpenExecute(); }
+  void AcSaveExecute() { FCommands.AcSaveExecute(); }
+  void AcUNDOExecute() { FCommands.AcUNDOExecute(); }
+  void AcREDOExecute() { FCommands.AcREDOExecute(); }
+  void AcEraseExecute() { FCommands.AcEraseExecute(); }
+  void AcZoom0Execute() { FCommands.AcZoom0Execute(); }
+  void AcZoom1Execute() { FCommands.AcZoom1Execute(); }
+  void AcMoveExecute() { FCommands.AcMoveExecute(); }
+  void AcWBrdExecute() { FCommands.AcWBrdExecute(); }
+  void AcSelectExecute() { FCommands.AcSelectExecute(); }
+  void AcLassoExecute() { FCommands.AcLassoExecute(); }
+  void Ac2ndExecute() { FCommands.Ac2ndExecute(); }
+  void AcAboutExecute() { FCommands.AcAboutExecute(); }
+  void AcSetupExecute() { FCommands.AcSetupExecute(); }
+  void AcCloseExecute() { FCommands.AcCloseExecute(); }
+  void AcEraseAllExecute() { FCommands.AcEraseAllExecute(); }
+  void AcCenterExecute() { FCommands.AcCenterExecute(); }
+  void AcPointer0Execute() { FCommands.AcPointer0Execute(); }
+  void AcPointer1Execute() { FCommands.AcPointer1Execute(); }
+  void AcPictExecute() { FCommands.AcPictExecute(); }
   // Puts the image the save command writes on the clipboard, as image/png (app/Clipboard.cpp).
   // The program keeps offering it until something else is copied or the program ends.
   // Raises EYnkError when the image cannot be made.
@@ -153,9 +157,9 @@ class TFrmMain : public QWidget {
 
   // ---- Modal shadow ----
   // Shows the grey shadow (from its full grey, also when a fade was still running).
-  void ModalShadowShow();
+  void ModalShadowShow() override;
   // Fades it out in ModalShadowFadeMs, then hides it.
-  void ModalShadowFade();
+  void ModalShadowFade() override;
   bool ModalShadowVisible() const;
   TAlphaColor ModalShadowColorGet() const { return FShadowColor; }
 
@@ -168,25 +172,29 @@ class TFrmMain : public QWidget {
   void InputStateSet(TInputState AState) { FInput = std::move(AState); }
 
   // ---- State, for the program and its tests ----
-  const TSetup& Setup() const { return FSetup; }
+  const TSetup& Setup() const override { return FSetup; }
   const TFlatBtnMng& FlatBtnMngGet() const { return FlatBtnMng; }
-  TStockPen CurrentPen() const;
-  TYnkImage* YnkImage = nullptr;
-  TMainToolbar* GridLayoutMenu = nullptr;  // the toolbar (a historical name: not a menu)
-  TMainPopup* Popup = nullptr;
-  QWidget* LayoutImage = nullptr;
-  QWidget* RecRectFrame = nullptr;  // the RecRect frame (the setting has the plain name)
-  QWidget* RectModalShadow = nullptr;
-  QTimer* TimerDtp = nullptr;  // the watch timer (app/WatchTimer.h); "Dtp" is historical
-  QFileDialog* OpenDialog1 = nullptr;
-  QFileDialog* SaveDialog1 = nullptr;
-  TFrmSetup* FrmSetup = nullptr;  // children of the window
-  TFrmAbout* FrmAbout = nullptr;
-  TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
-  QString PictFileName;
-  // The pen to return to when the eraser or a laser pointer is switched off again; a
-  // historical name ("revert"), also for the pointers.
-  TStockPen RvErase;
+  TStockPen CurrentPen() const override;
+  // The window's parts, for the program and its tests: the surface, the toolbar, the popup
+  // and the list of keys.
+  TYnkImage& Surface() const { return *YnkImage; }
+  TMainToolbar& Toolbar() const { return *GridLayoutMenu; }
+  TMainPopup& PopupGet() const { return *Popup; }
+  TKeySheet& KeySheetGet() const { return *KeySheet; }
+  // The setup dialog and the about box, made by the caller as children of the window; null
+  // (the default) leaves their commands without effect.
+  void SetupDialogSet(TFrmSetup* ADialog) { FrmSetup = ADialog; }
+  void AboutDialogSet(TFrmAbout* ADialog) { FrmAbout = ADialog; }
+  TFrmSetup* SetupDialog() const { return FrmSetup; }
+  TFrmAbout* AboutDialog() const { return FrmAbout; }
+  // The picture file picture mode opens ("" before one was chosen).
+  const QString& PictFileNameGet() const override { return PictFileName; }
+  void PictFileNameSet(const QString& AFile) { PictFileName = AFile; }
+  // The watch timer runs (it stops while a file dialog is open), and its period.
+  bool WatchRunning() const;
+  int WatchPeriod() const;
+  // The crimson frame of desktop pen mode is shown (setting RecRect).
+  bool RecRectShown() const;
   TAlphaColor FillColor() const { return FFillColor; }
 
   // The input region last given to the X server, window coordinates (empty when the whole
@@ -224,7 +232,7 @@ class TFrmMain : public QWidget {
   void MonitorsApply();
   // The non-modal notice box, or more text in the one already shown.
   void NoticeShow(const QStringList& AParts);
-  void ToolbarArrange();
+  void ToolbarArrange() override;
   void TimerDtpTimer();
   // The mode key's taps count from now on, or (AFromStart) from where their counting began;
   // a key down then is not a tap.
@@ -243,14 +251,39 @@ class TFrmMain : public QWidget {
   void SurfacePressed();
   void KeyRowRun(const TKeyRow& ARow);
   void PenApply(const TStockPen& APen);
-  // The pen becomes the surface's head; the pen buttons are left as they are.
-  void PenHeadSet(const TStockPen& APen);
-  // Fills the popup with the current pen and shows it over the capture monitor.
-  void PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)>& AFill);
-  // The eraser and laser-pointer toggles: ARule gives the new pen and the one to return to.
-  using TToolRule = std::function<TToggleResult(const TStockPen& ACur, const TStockPen& ASaved,
-                                                const TSetup& ASetup)>;
-  void ToolToggle(const TToolRule& ARule);
+  // What the commands ask of the window (TCommandHost, app/FrmMainCommands.cpp).
+  TYnkImage& CommandSurface() override;
+  void PenHeadSet(const TStockPen& APen) override;
+  const TModeController& Modes() const override { return FModes; }
+  void PictureOpen(const QString& AFile) override;
+  // Over the capture monitor, beside the toolbar.
+  void PopupOpen(const TPopupFill& AFill) override;
+  void PopupClose() override;
+  void WatchStop() override;
+  void WatchStart() override;
+  QString OpenDialogRun() override;
+  QString SaveDialogRun() override;
+  void AboutDialogRun() override;
+  void SetupDialogRun() override;
+  bool SetupMonitorChanged() const override;
+  bool SetupToolbarChanged() const override;
+  void MonitorFollow() override;
+  void Quit() override;
+
+  // The widgets (children of the window) and the picture file.
+  TYnkImage* YnkImage = nullptr;
+  TMainToolbar* GridLayoutMenu = nullptr;  // the toolbar (a historical name: not a menu)
+  TMainPopup* Popup = nullptr;
+  QWidget* LayoutImage = nullptr;
+  QWidget* RecRectFrame = nullptr;  // the RecRect frame (the setting has the plain name)
+  QWidget* RectModalShadow = nullptr;
+  QTimer* TimerDtp = nullptr;  // the watch timer (app/WatchTimer.h); "Dtp" is historical
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  TFrmSetup* FrmSetup = nullptr;  // children of the window
+  TFrmAbout* FrmAbout = nullptr;
+  TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
+  QString PictFileName;
 
   // Made before the constructor's body creates the widgets that keep a pointer to it.
   TSetup FSetup;
@@ -258,6 +291,7 @@ class TFrmMain : public QWidget {
   bool isFirst = true;
   // The modes, their histories and the mode key's rules.
   TModeController FModes;
+  TMainCommands FCommands{*this};
   TAlphaColor FFillColor = FillCursorMode;
   TAlphaColor FShadowColor = ModalShadowColor;
   bool FShadowFading = false;
