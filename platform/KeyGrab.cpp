@@ -9,6 +9,7 @@
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
+#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -59,6 +60,17 @@ const TQtKeySym QtKeySyms[] = {
     {Qt::Key_PageUp, XK_Prior, XK_KP_Prior},
     {Qt::Key_PageDown, XK_Next, XK_KP_Next},
     {Qt::Key_Menu, XK_Menu, NoSymbol},
+    {Qt::Key_ScrollLock, XK_Scroll_Lock, NoSymbol},
+    {Qt::Key_VolumeDown, XF86XK_AudioLowerVolume, NoSymbol},
+    {Qt::Key_VolumeMute, XF86XK_AudioMute, NoSymbol},
+    {Qt::Key_VolumeUp, XF86XK_AudioRaiseVolume, NoSymbol},
+    {Qt::Key_MediaPlay, XF86XK_AudioPlay, NoSymbol},
+    {Qt::Key_MediaStop, XF86XK_AudioStop, NoSymbol},
+    {Qt::Key_MediaPrevious, XF86XK_AudioPrev, NoSymbol},
+    {Qt::Key_MediaNext, XF86XK_AudioNext, NoSymbol},
+    {Qt::Key_MediaRecord, XF86XK_AudioRecord, NoSymbol},
+    {Qt::Key_MediaPause, XF86XK_AudioPause, NoSymbol},
+    {Qt::Key_MediaTogglePlayPause, XF86XK_AudioPlay, NoSymbol},
     {Qt::Key_Space, XK_space, XK_KP_Space},
     {Qt::Key_Asterisk, XK_asterisk, XK_KP_Multiply},
     {Qt::Key_Plus, XK_plus, XK_KP_Add},

@@ -46,6 +46,8 @@ void WriteColorValue(TIniFile& AIni, const QString& ASection, const QString& AKe
 
 namespace {
 
+int32_t ShortcutOfText(const QString& AText);
+
 TStrokeDash ValidDash(int32_t ADash) {
   return (ADash < 0 || ADash > 4) ? TStrokeDash::Solid : static_cast<TStrokeDash>(ADash);
 }
@@ -247,6 +249,9 @@ TSetupLoadReport LoadSetup(TSetup& ASetup, const QString& AFileName) {
       const TIniFile ini(std::move(data));
       TSetupReader reader{ini};
       SetupExchange(reader, ASetup);
+      // Read as no shortcut; the file keeps its text.
+      if (const auto text = ini.Value(QStringLiteral("Desktop"), QStringLiteral("ModeShortcut")))
+        report.ShortcutRefused = ModeShortcutRefusal(ShortcutOfText(*text));
       break;
     }
     case TReadResult::Missing:
@@ -291,6 +296,13 @@ QString TSetupLoadReport::Message(const QString& AFileName) const {
                .arg(shown, MiB(SetupFileMaxSize));
   else if (File == TFile::Unreadable)
     what = QStringLiteral("The settings file \"%1\" cannot be read: %2.").arg(shown, Cause);
+  else if (!ShortcutRefused.isEmpty())
+    return QStringLiteral("The settings file \"%1\" names a mode shortcut that is not used. ")
+               .arg(shown) +
+           ShortcutRefused +
+           QStringLiteral(
+               " The file is left as it is; choose another shortcut in the setup "
+               "dialog.");
   else
     return {};
   if (!KeptAs.isEmpty())
@@ -305,8 +317,11 @@ QString TSetupLoadReport::Message(const QString& AFileName) const {
                     "settings.");
 }
 
-bool ModeShortcutValid(int32_t AShortcut) {
-  if (AShortcut == 0) return true;
+namespace {
+
+// One key other than a modifier, with modifiers only from Shift, Ctrl, Alt, Super and the
+// keypad flag.
+bool ModeShortcutWellFormed(int32_t AShortcut) {
   const QKeyCombination c = QKeyCombination::fromCombined(AShortcut);
   switch (c.key()) {
     case Qt::Key_unknown:
@@ -321,7 +336,6 @@ bool ModeShortcutValid(int32_t AShortcut) {
     case Qt::Key_Hyper_R:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
       return false;
     default:
       return c.key() != 0 &&
@@ -330,11 +344,63 @@ bool ModeShortcutValid(int32_t AShortcut) {
   }
 }
 
-int32_t ModeShortcutFromText(const QString& AText) {
+// The one combination of AText when it is well formed, else 0.
+int32_t ShortcutOfText(const QString& AText) {
   const QKeySequence seq = QKeySequence::fromString(AText.trimmed(), QKeySequence::PortableText);
   if (seq.count() != 1) return 0;
   const int32_t combined = seq[0].toCombined();
-  return ModeShortcutValid(combined) ? combined : 0;
+  return ModeShortcutWellFormed(combined) ? combined : 0;
+}
+
+}  // namespace
+
+bool ModeShortcutMayBeHeld(int32_t AShortcut) {
+  if (AShortcut == 0) return true;
+  const QKeyCombination c = QKeyCombination::fromCombined(AShortcut);
+  if ((c.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+    return true;
+  const int key = c.key();
+  if (key >= Qt::Key_F13 && key <= Qt::Key_F24) return true;
+  switch (key) {
+    case Qt::Key_Pause:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Menu:
+    case Qt::Key_VolumeDown:
+    case Qt::Key_VolumeMute:
+    case Qt::Key_VolumeUp:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaStop:
+    case Qt::Key_MediaPrevious:
+    case Qt::Key_MediaNext:
+    case Qt::Key_MediaRecord:
+    case Qt::Key_MediaPause:
+    case Qt::Key_MediaTogglePlayPause:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString ModeShortcutRefusal(int32_t AShortcut) {
+  if (ModeShortcutMayBeHeld(AShortcut)) return {};
+  const QString name =
+      QKeySequence(QKeyCombination::fromCombined(AShortcut)).toString(QKeySequence::NativeText);
+  return QStringLiteral(
+             "\"%1\" cannot be the mode shortcut: while Ynkora Desktop runs, no other program "
+             "would receive it, so it could not be typed anywhere. A mode shortcut carries Ctrl, "
+             "Alt or Super, or is a key no program types with (F13 to F24, Pause, Scroll Lock, "
+             "Menu or a media key).")
+      .arg(name);
+}
+
+bool ModeShortcutValid(int32_t AShortcut) {
+  if (AShortcut == 0) return true;
+  return ModeShortcutWellFormed(AShortcut) && ModeShortcutMayBeHeld(AShortcut);
+}
+
+int32_t ModeShortcutFromText(const QString& AText) {
+  const int32_t combined = ShortcutOfText(AText);
+  return ModeShortcutMayBeHeld(combined) ? combined : 0;
 }
 
 QString ModeShortcutText(int32_t AShortcut) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -465,11 +466,8 @@ void TFrmSetup::CreateDetailedPage() {
 
   MonitorListFill();
   // Beside the list: any key combination, held by this program alone (it takes precedence).
-  // One combination: the editor records up to four, the first is the shortcut.
   connect(EdModeShortcut, &QKeySequenceEdit::keySequenceChanged, this,
-          [this](const QKeySequence& ASequence) {
-            if (ASequence.count() > 1) EdModeShortcut->setKeySequence(QKeySequence(ASequence[0]));
-          });
+          &TFrmSetup::ModeShortcutChange);
   EdModeShortcut->setClearButtonEnabled(true);
   EdModeShortcut->setToolTip(
       tr("A shortcut that switches modes from any program; only this program receives it. "
@@ -516,4 +514,27 @@ void TFrmSetup::TabSelect(int AIndex) {
 
 int TFrmSetup::TabIndex() const {
   return TabControl1->currentIndex();
+}
+
+void TFrmSetup::ModeShortcutChange(const QKeySequence& ASequence) {
+  // One combination: the editor records up to four, the first is the shortcut.
+  if (ASequence.count() > 1) {
+    EdModeShortcut->setKeySequence(QKeySequence(ASequence[0]));
+    return;
+  }
+  // Empty also when a recording starts: the one to go back to is the last one recorded.
+  if (ASequence.isEmpty()) return;
+  const QString refusal = ModeShortcutRefusal(ASequence[0].toCombined());
+  if (refusal.isEmpty()) {
+    FShortcutAccepted = ASequence;
+    return;
+  }
+  // After the key event that recorded it: the editor is still in the middle of it.
+  QMetaObject::invokeMethod(
+      this,
+      [this, refusal] {
+        EdModeShortcut->setKeySequence(FShortcutAccepted);
+        QMessageBox::warning(this, tr("Mode shortcut"), refusal);
+      },
+      Qt::QueuedConnection);
 }

@@ -77,8 +77,11 @@ void TFrmSetup::LoadControl(const TSettingRow& ARow, int AIndex, TSetup& AValues
       break;
     case TSetupControl::ShortcutBox: {
       const int32_t shortcut = std::get<TSettingField<int32_t>>(ARow.Field)(AValues, i);
-      static_cast<QKeySequenceEdit*>(control)->setKeySequence(
-          shortcut != 0 ? QKeySequence(QKeyCombination::fromCombined(shortcut)) : QKeySequence());
+      // What a refused recording goes back to.
+      FShortcutAccepted = shortcut != 0 && ModeShortcutValid(shortcut)
+                              ? QKeySequence(QKeyCombination::fromCombined(shortcut))
+                              : QKeySequence();
+      static_cast<QKeySequenceEdit*>(control)->setKeySequence(FShortcutAccepted);
       break;
     }
     case TSetupControl::None:

@@ -50,6 +50,9 @@ TEST_F(KeyGrabX11, ShortcutReachesThisProgramAloneInEveryLockState) {
        {"Control_L", "Alt_L"},
        "m"},
       {QKeyCombination(Qt::Key_F9), {}, "F9"},
+      // Keys no program types with, which a mode shortcut may be alone.
+      {QKeyCombination(Qt::Key_ScrollLock), {}, "Scroll_Lock"},
+      {QKeyCombination(Qt::Key_MediaPlay), {}, "XF86AudioPlay"},
       {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12),
        {"Shift_L", "Control_R"},
        "F12"},

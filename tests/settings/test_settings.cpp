@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyCombination>
+#include <QKeySequence>
 #include <QStringList>
 #include <chrono>
 #include <csignal>
@@ -733,7 +734,7 @@ TEST_F(SettingsTest, ModeShortcutIsOneCombinationStoredAsPortableText) {
   const Case cases[] = {
       {"Ctrl+Alt+M", ctrlAltM, "ModeShortcut=Ctrl+Alt+M\n"},
       {"alt+ctrl+m", ctrlAltM, "ModeShortcut=Ctrl+Alt+M\n"},
-      {"F9", QKeyCombination(Qt::Key_F9).toCombined(), "ModeShortcut=F9\n"},
+      {"F13", QKeyCombination(Qt::Key_F13).toCombined(), "ModeShortcut=F13\n"},
       {"Meta+Shift+F12",
        QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_F12).toCombined(),
        "ModeShortcut=Meta+Shift+F12\n"},
@@ -751,8 +752,88 @@ TEST_F(SettingsTest, ModeShortcutIsOneCombinationStoredAsPortableText) {
     EXPECT_TRUE(ReadAll(IniPath()).contains(c.stored)) << ReadAll(IniPath()).toStdString();
     EXPECT_EQ(LoadSetup(IniPath()).ModeShortcut, c.value);
   }
-  // Out of range in memory (a modifier alone) is corrected like every other value.
+  // Out of range in memory (a modifier alone, a plain key) is corrected like every other value.
   Values.ModeShortcut = QKeyCombination(Qt::ControlModifier, Qt::Key_Control).toCombined();
   CheckSetup(Values, 1);
   EXPECT_EQ(Values.ModeShortcut, 0);
+  Values.ModeShortcut = QKeyCombination(Qt::Key_A).toCombined();
+  CheckSetup(Values, 1);
+  EXPECT_EQ(Values.ModeShortcut, 0);
+}
+
+// The program takes its shortcut from every other program: a key that is typed needs Ctrl, Alt
+// or Super with it; keys no program types with may stand alone.
+TEST(ModeShortcut, MayBeHeldOnlyWhenNoProgramTypesIt) {
+  struct Case {
+    const char* text;
+    bool held;
+  };
+  const Case cases[] = {
+      {"Ctrl+A", true},
+      {"Alt+Return", true},
+      {"Meta+A", true},
+      {"Ctrl+Shift+F9", true},
+      {"Alt+Space", true},
+      {"F13", true},
+      {"F24", true},
+      {"Shift+F13", true},
+      {"Pause", true},
+      {"ScrollLock", true},
+      {"Menu", true},
+      {"Volume Up", true},
+      {"Volume Mute", true},
+      {"Media Play", true},
+      {"Media Next", true},
+      {"A", false},
+      {"Return", false},
+      {"Shift+A", false},
+      {"Shift+Return", false},
+      {"F1", false},
+      {"F12", false},
+      {"Shift+F12", false},
+      {"Space", false},
+      {"Esc", false},
+      {"Tab", false},
+      {"Del", false},
+      {"1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QKeySequence seq =
+        QKeySequence::fromString(QString::fromLatin1(c.text), QKeySequence::PortableText);
+    ASSERT_EQ(seq.count(), 1);
+    const int32_t combined = seq[0].toCombined();
+    EXPECT_EQ(ModeShortcutMayBeHeld(combined), c.held);
+    EXPECT_EQ(ModeShortcutValid(combined), c.held);
+    EXPECT_EQ(ModeShortcutFromText(QString::fromLatin1(c.text)), c.held ? combined : 0);
+    EXPECT_EQ(ModeShortcutRefusal(combined).isEmpty(), c.held);
+  }
+  // A keypad key is typed as well.
+  EXPECT_FALSE(ModeShortcutMayBeHeld(QKeyCombination(Qt::KeypadModifier, Qt::Key_5).toCombined()));
+  EXPECT_TRUE(ModeShortcutMayBeHeld(0));
+  EXPECT_NE(
+      ModeShortcutRefusal(QKeyCombination(Qt::Key_A).toCombined()).indexOf(QStringLiteral("\"A\"")),
+      -1);
+}
+
+TEST_F(SettingsTest, FileWithAPlainKeyAsModeShortcutLoadsWithoutOneAndSaysSo) {
+  for (const char* text : {"A", "Return", "Shift+F9"}) {
+    SCOPED_TRACE(text);
+    const QByteArray file = QByteArray("[Desktop]\n; mine\nModeShortcut=") + text + "\nModeKey=3\n";
+    WriteAll(IniPath(), file);
+    TSetup loaded;
+    const TSetupLoadReport report = LoadSetup(loaded, IniPath());
+    EXPECT_EQ(loaded.ModeShortcut, 0);
+    EXPECT_EQ(loaded.ModeKey, 3);
+    const QString notice = report.Message(IniPath());
+    for (const QString& part :
+         {QDir::toNativeSeparators(IniPath()), QStringLiteral("cannot be the mode shortcut"),
+          QStringLiteral("left as it is")})
+      EXPECT_TRUE(notice.contains(part)) << part.toStdString() << ": " << notice.toStdString();
+    EXPECT_EQ(ReadAll(IniPath()), file);
+  }
+  // A shortcut that may be held says nothing.
+  WriteAll(IniPath(), QByteArray("[Desktop]\nModeShortcut=Ctrl+Alt+M\n"));
+  TSetup loaded;
+  EXPECT_TRUE(LoadSetup(loaded, IniPath()).Message(IniPath()).isEmpty());
 }

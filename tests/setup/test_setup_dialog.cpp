@@ -1,13 +1,17 @@
 // The setup dialog as a whole: running it, cancelling, saving, the caller's flags, a refused
 // write, and the fixed contents of its lists.
+#include <QApplication>
 #include <QColorDialog>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "SetupTestUtil.h"
 #include "platform/Monitors.h"
 #include "platform/YnkError.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -295,16 +299,16 @@ TEST_F(SetupTest, ModeShortcutEditorLoadsAndStoresOneCombination) {
     EXPECT_EQ(d->EdModeShortcut->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+M")));
     d->EdModeShortcut->clear();
     d->EdModeShortcut->setFocus();
-    // Typed: Shift+F9, then another key that must not make a two-key sequence.
-    QTest::keyClick(d->EdModeShortcut, Qt::Key_F9, Qt::ShiftModifier);
+    // Typed: Ctrl+Shift+F9, then another key that must not make a two-key sequence.
+    QTest::keyClick(d->EdModeShortcut, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(d->EdModeShortcut, Qt::Key_A);
     ClickNamed(d, "ButtonOK");
   });
   ASSERT_TRUE(dlg->Execute(Values));
   EXPECT_EQ(QKeyCombination::fromCombined(Values.ModeShortcut).keyboardModifiers(),
-            Qt::ShiftModifier);
+            Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(QKeyCombination::fromCombined(Values.ModeShortcut).key(), Qt::Key_F9);
-  EXPECT_EQ(IniValue("Desktop", "ModeShortcut"), "Shift+F9");
+  EXPECT_EQ(IniValue("Desktop", "ModeShortcut"), "Ctrl+Shift+F9");
 
   OnNextModal([](QWidget* AModal) {
     auto* d = qobject_cast<TFrmSetup*>(AModal);
@@ -358,4 +362,41 @@ TEST_F(SetupTest, EverySettingRowHasItsControl) {
   dlg->ApplyControls(back);
   changed.EraserPen.YnkWidth = changed.EraserThickness;
   EXPECT_EQ(back, changed);
+}
+
+// A key that is typed is refused as it is recorded, with the reason; the shortcut before it
+// stays.
+TEST_F(SetupTest, ModeShortcutEditorRefusesAPlainKey) {
+  Values.ModeShortcut =
+      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_M).toCombined();
+  auto dlg = NewDialog();
+  QString told;
+  OnNextModal([&told](QWidget* AModal) {
+    auto* d = qobject_cast<TFrmSetup*>(AModal);
+    ASSERT_NE(d, nullptr);
+    d->TabSelect(5);
+    d->EdModeShortcut->setFocus();
+    // The box runs its own loop: it is answered from a timer of that loop.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&told, &answer] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !box->isVisible()) continue;
+        told = box->text();
+        answer.stop();
+        box->accept();
+        return;
+      }
+    });
+    answer.start();
+    QTest::keyClick(d->EdModeShortcut, Qt::Key_A);
+    ASSERT_TRUE(ynktest::WaitUntil([&told] { return !told.isEmpty(); }));
+    EXPECT_EQ(d->EdModeShortcut->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+    ClickNamed(d, "ButtonOK");
+  });
+  ASSERT_TRUE(dlg->Execute(Values));
+  EXPECT_TRUE(told.contains(QStringLiteral("cannot be the mode shortcut"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("Ctrl, Alt or Super")));
+  EXPECT_EQ(IniValue("Desktop", "ModeShortcut"), "Ctrl+Alt+M");
 }

@@ -37,7 +37,7 @@ enum class TSettingCheck : uint8_t {
   StockKind,     // a kind neither drawn on a layer (StockKinds) nor YnkPointer0 becomes YnkPen
   StockColor,    // a rainbow stocked pen's colour becomes RainbowColor; then Opaque
   Dash,          // outside Solid .. DashDotDot becomes Solid
-  Shortcut,      // not one key with modifiers (ModeShortcutValid) becomes none
+  Shortcut,      // not one key with modifiers that may be held (ModeShortcutValid) becomes none
 };
 
 // The control of the setup dialog that shows a value.

@@ -142,15 +142,23 @@ inline constexpr std::array<const char*, ModeKeyCount> ModeKeyCaptions{
 
 // ---- The global shortcut (Desktop/ModeShortcut) ----
 // A Qt key combination (QKeyCombination::toCombined()): one key other than a modifier, with
-// any modifiers; 0 for none. When set it toggles the mode instead of the mode key. Stored as
-// QKeySequence's portable text ("Ctrl+Alt+M"), empty for none.
+// modifiers; 0 for none. When set it toggles the mode instead of the mode key. Stored as
+// QKeySequence's portable text ("Ctrl+Alt+M"), empty for none. The program holds it alone,
+// so it must not be a key that is typed (ModeShortcutMayBeHeld).
 
-// The combination of AText; 0 for empty or unusable text, or for more than one combination.
+// The combination of AText; 0 for empty or unusable text, for more than one combination, and
+// for one that may not be held.
 int32_t ModeShortcutFromText(const QString& AText);
 // The stored text of AShortcut; empty for 0.
 QString ModeShortcutText(int32_t AShortcut);
-// True when AShortcut is 0 or one key other than a modifier, with modifiers.
+// True when AShortcut is 0, or one key other than a modifier, with modifiers, that may be held.
 bool ModeShortcutValid(int32_t AShortcut);
+// Whether the program may take AShortcut from every other program: it carries Ctrl, Alt or
+// Super, or its key is one no program types with (F13 to F24, Pause, Scroll Lock, Menu, the
+// volume and media keys). True for 0.
+bool ModeShortcutMayBeHeld(int32_t AShortcut);
+// Why AShortcut is refused, for the user, naming it; empty when it may be held.
+QString ModeShortcutRefusal(int32_t AShortcut);
 
 // ---- The file ----
 
@@ -164,7 +172,8 @@ QString SetupFileName();
 // file, and small enough that reading one costs nothing noticeable.
 inline constexpr qint64 SetupFileMaxSize = qint64{16} * 1024 * 1024;
 
-// What a load found, for the user: only a file that could not be read has anything to say.
+// What a load found, for the user: a file that could not be read, or a mode shortcut it
+// names that is not used, has something to say.
 struct TSetupLoadReport {
   enum class TFile { Missing, Read, TooLarge, Unreadable };
   TFile File = TFile::Missing;
@@ -175,6 +184,8 @@ struct TSetupLoadReport {
   QString KeptAs;
   // Leftover temporaries of cut-short saves that were removed.
   int TemporariesRemoved = 0;
+  // Why the file's mode shortcut was read as none (ModeShortcutRefusal); empty when it was not.
+  QString ShortcutRefused;
   // A plain message naming the file, what was wrong and where it is now; empty after a
   // normal load.
   QString Message(const QString& AFileName) const;

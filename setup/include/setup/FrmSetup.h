@@ -153,12 +153,16 @@ class TFrmSetup : public QDialog {
   void SPXChange(int AIndex);
   void WBXChange();
   void TbEraserWidthChange();
+  // A recorded shortcut that may not be held is refused with the reason, and the one shown
+  // before it (loaded or recorded) comes back.
+  void ModeShortcutChange(const QKeySequence& ASequence);
 
   // Keeps a preview from writing into the control whose change started it.
   std::array<bool, ColorCount> FCTBarGuard{};
   std::array<bool, StockedPenCount> FSPKndBxGuard{};
 
   TSetup FSetupBackup;
+  QKeySequence FShortcutAccepted;
   bool FMonitorChanged = false;
   bool FToolbarChanged = false;
 };
