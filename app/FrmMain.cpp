@@ -540,35 +540,28 @@ void TFrmMain::InputShapeUpdate() {
   // The shadow over the desktop catches the pointer until it starts to fade.
   const bool whole =
       FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading);
+  // The X server takes the shape in device pixels, which the surface shows its ink in.
+  const qreal dpr = devicePixelRatioF();
+  const auto device = [dpr](const QRect& ALogical) {
+    return QRectF(QPointF(ALogical.topLeft()) * dpr, QSizeF(ALogical.size()) * dpr).toAlignedRect();
+  };
   if (whole) {
     FInputRects.clear();
   } else {
-    std::vector<QRect> extra;
     const QRect bar(GridLayoutMenu->mapTo(this, QPoint(0, 0)), GridLayoutMenu->size());
-    if (GridLayoutMenu->isVisible() && !bar.isEmpty()) extra.push_back(bar);
-    // The ink as shown, in the surface's pixels; the surface lies at the window's origin.
-    const QPoint at = YnkImage->mapTo(this, QPoint(0, 0));
+    // The ink as shown; the surface lies at the window's origin.
+    const QPoint at = (QPointF(YnkImage->mapTo(this, QPoint(0, 0))) * dpr).toPoint();
     FInputRects = InputRectsFromImage(YnkImage->DisplayedBitmap());
     for (QRect& r : FInputRects) r.translate(at);
-    FInputRects.insert(FInputRects.end(), extra.begin(), extra.end());
+    if (GridLayoutMenu->isVisible() && !bar.isEmpty()) FInputRects.push_back(device(bar));
   }
   FInputWhole = whole;
   if (windowHandle() == nullptr || !testAttribute(Qt::WA_WState_Created)) return;
   const WId w = winId();
-  const qreal dpr = devicePixelRatioF();
-  if (whole) {
+  if (whole)
     WindowInputShapeReset(w);
-  } else if (dpr == 1.0) {
+  else
     WindowInputShapeSet(w, FInputRects);
-  } else {
-    TInputRects device;
-    device.reserve(FInputRects.size());
-    for (const QRect& r : FInputRects) {
-      const QRectF f(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr);
-      device.push_back(f.toAlignedRect());
-    }
-    WindowInputShapeSet(w, device);
-  }
 }
 
 // ---- Events ----

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,12 @@ constexpr size_t HistoryOnlySize = 1;
 constexpr size_t PictureFixedSize = 4;
 constexpr uint8_t FlagDisplay = 1;
 constexpr uint8_t FlagSelected = 2;
+// A scale other than 1 follows the flags; a stroke drawn at ratio 1 is written as before.
+constexpr uint8_t FlagScaled = 4;
+
+bool Scaled(const TYnkHead& AHead) {
+  return AHead.YnkScale != 1.0f;
+}
 
 uint32_t Crc(std::span<const uint8_t> ABytes, uint32_t ASeed = 0) {
   // zlib takes lengths as uInt; records are far below 4 GiB.
@@ -70,7 +77,9 @@ struct TPayloadWriter {
     W.I32(static_cast<int32_t>(h.YnkCap));
     W.Rect(h.YnkRect);
     W.Trans(h.Trans);
-    W.U8(static_cast<uint8_t>((h.Display ? FlagDisplay : 0) | (h.Selected ? FlagSelected : 0)));
+    W.U8(static_cast<uint8_t>((h.Display ? FlagDisplay : 0) | (h.Selected ? FlagSelected : 0) |
+                              (Scaled(h) ? FlagScaled : 0)));
+    if (Scaled(h)) W.F32(h.YnkScale);
     W.U32(static_cast<uint32_t>(R.Points.size()));
     for (const TPointF& p : R.Points) {
       W.F32(p.X);
@@ -101,7 +110,9 @@ struct TPayloadWriter {
 };
 
 struct TPayloadSize {
-  size_t operator()(const TJournalStroke& R) const { return StrokeFixedSize + 8 * R.Points.size(); }
+  size_t operator()(const TJournalStroke& R) const {
+    return StrokeFixedSize + (Scaled(R.Head) ? 4 : 0) + 8 * R.Points.size();
+  }
   size_t operator()(const TJournalMarker&) const { return MarkerSize; }
   size_t operator()(const TJournalSelect& R) const { return SelectFixedSize + 4 * R.Ids.size(); }
   size_t operator()(const TJournalEdit&) const { return EditSize; }
@@ -211,9 +222,14 @@ bool DecodePayload(TJournalType AType, std::span<const uint8_t> APayload, TJourn
       h.YnkRect = r.Rect();
       h.Trans = r.Trans();
       const uint8_t flags = r.U8();
-      if ((flags & ~(FlagDisplay | FlagSelected)) != 0) r.Fail();
+      if ((flags & ~(FlagDisplay | FlagSelected | FlagScaled)) != 0) r.Fail();
       h.Display = (flags & FlagDisplay) != 0;
       h.Selected = (flags & FlagSelected) != 0;
+      if ((flags & FlagScaled) != 0) {
+        h.YnkScale = r.F32();
+        // A ratio is finite and positive; 1 is written without the flag.
+        if (!std::isfinite(h.YnkScale) || h.YnkScale <= 0.0f || h.YnkScale == 1.0f) r.Fail();
+      }
       const uint32_t n = r.Count(8);
       s.Points.resize(n);
       for (TPointF& p : s.Points) {

@@ -84,7 +84,7 @@ void BrushStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points,
   SetStroke(canvas, color, head.YnkWidth, ToQtPenStyle(head.YnkDash), Qt::RoundCap, Qt::RoundJoin);
   int32_t r = 1024;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    SetWidth(canvas, BrushWidthStep(points[i], points[i + 1], head.YnkWidth, r));
+    SetWidth(canvas, BrushWidthStep(points[i], points[i + 1], head.YnkWidth, r, head.YnkScale));
     canvas.drawLine(Q(points[i]), Q(points[i + 1]));
   }
 }
@@ -366,8 +366,10 @@ void ArrowHeadAt(QPainter& canvas, TPointF tip, TPointF reference) {
   canvas.drawLine(Q(tip), Q(ends[1]));
 }
 
-float BrushWidthStep(TPointF p0, TPointF p1, float width, int32_t& r) {
-  const double d = std::hypot(double{p1.X} - double{p0.X}, double{p1.Y} - double{p0.Y});
+float BrushWidthStep(TPointF p0, TPointF p1, float width, int32_t& r, float scale) {
+  // A hand as fast on a denser screen gives points as many pixels further apart.
+  const double unit = scale > 0.0f ? double{scale} : 1.0;
+  const double d = std::hypot(double{p1.X} - double{p0.X}, double{p1.Y} - double{p0.Y}) / unit;
   double t = 1024.0;
   if (d >= 10.0) t = std::min((1.0 - (d - 10.0) / 5.0) * 824.0 + 200.0, 1024.0);
   r += t > r ? 30 : -30;
@@ -391,18 +393,19 @@ void DrawOrderBrush(QPainter& canvas, const TYnkHead& head, const TPolygon& poin
 
 void DrawOrderStroke(QPainter& canvas, const TYnkHead& head, const TPolygon& points) {
   DrawOrderBrush(canvas, head, points);
-  if (!points.empty()) OrderBadge(canvas, points.back(), head.YnkOrder);
+  if (!points.empty()) OrderBadge(canvas, points.back(), head.YnkOrder, head.YnkScale);
 }
 
-void OrderBadge(QPainter& canvas, TPointF point, int32_t N) {
-  const double r = std::max(canvas.pen().widthF() / 2.0, 8.0);
+void OrderBadge(QPainter& canvas, TPointF point, int32_t N, float scale) {
+  const double s = scale > 0.0f ? double{scale} : 1.0;
+  const double r = std::max(canvas.pen().widthF() / 2.0, 8.0 * s);
   const QRectF rect(point.X - r, point.Y - r, 2 * r, 2 * r);
   const Qt::PenJoinStyle join = canvas.pen().joinStyle();
   canvas.setBrush(QBrush(ToQColor(0xFFFFFFFF)));
   canvas.setPen(Qt::NoPen);
   canvas.drawEllipse(rect);
   canvas.setBrush(Qt::NoBrush);
-  SetStroke(canvas, 0xFF000000, 3.0f, Qt::SolidLine, Qt::RoundCap, join);
+  SetStroke(canvas, 0xFF000000, static_cast<float>(3.0 * s), Qt::SolidLine, Qt::RoundCap, join);
   canvas.drawEllipse(rect);
 
   // The size is in pixels of the target; QFont takes points at the device's resolution.
@@ -719,9 +722,11 @@ QRect CommandInkRect(const TYnkHead& AHead, std::span<const TPointF> APoints) {
     case TYnkInk::ArrowHeads:
       margin = std::max(margin, double{ArrowHeadScale} * w + w + 1.0);
       break;
-    case TYnkInk::Badge:
-      margin = std::max(margin, std::max(w / 2.0, 8.0) + 3.0);
+    case TYnkInk::Badge: {
+      const double s = AHead.YnkScale > 0.0f ? double{AHead.YnkScale} : 1.0;
+      margin = std::max(margin, std::max(w / 2.0, 8.0 * s) + 3.0 * s);
       break;
+    }
     case TYnkInk::Path:
       break;
   }
@@ -759,7 +764,8 @@ void BrushSegments(QPainter& ACanvas, const TYnkHead& AHead, const TPolygon& APo
   SetStroke(ACanvas, color, AHead.YnkWidth, ToQtPenStyle(AHead.YnkDash), Qt::RoundCap,
             Qt::RoundJoin);
   for (size_t i = AFrom; i + 1 < APoints.size(); ++i) {
-    SetWidth(ACanvas, BrushWidthStep(APoints[i], APoints[i + 1], AHead.YnkWidth, ARunning));
+    SetWidth(ACanvas,
+             BrushWidthStep(APoints[i], APoints[i + 1], AHead.YnkWidth, ARunning, AHead.YnkScale));
     ACanvas.drawLine(Q(APoints[i]), Q(APoints[i + 1]));
   }
 }

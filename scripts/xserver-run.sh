@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command under a private test X server: Xvfb on a free display, openbox and picom,
-# with one monitor or two side by side (1920x1080 each), and a private D-Bus session bus
+# with one monitor or two side by side (1920x1080 each unless --size says otherwise), and a
+# private D-Bus session bus
 # (DBUS_SESSION_BUS_ADDRESS). Waits until each part is ready, and ends everything it started
 # by PID, also when it is interrupted or killed itself.
 # Exits with the command's status (1 when the X server could not be set up).
-# Usage: xserver-run.sh [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]
+# Usage: xserver-run.sh [--monitors 1|2] [--size WxH] [--no-wm] [--no-compositor] -- command [args...]
 # Functions below run from traps and through wait_ready.
 # shellcheck disable=SC2317
 set -uo pipefail
 
 usage() {
-  echo "usage: $0 [--monitors 1|2] [--no-wm] [--no-compositor] -- command [args...]" >&2
+  echo "usage: $0 [--monitors 1|2] [--size WxH] [--no-wm] [--no-compositor] -- command [args...]" >&2
   exit 2
 }
 
 monitors=1
+size=1920x1080
 wm=1
 compositor=1
 while (($#)); do
@@ -22,6 +24,11 @@ while (($#)); do
     --monitors)
       (($# >= 2)) || usage
       monitors="$2"
+      shift 2
+      ;;
+    --size)
+      (($# >= 2)) || usage
+      size="$2"
       shift 2
       ;;
     --no-wm) wm=0; shift ;;
@@ -33,6 +40,10 @@ while (($#)); do
 done
 (($# > 0)) || usage
 [[ "$monitors" == 1 || "$monitors" == 2 ]] || usage
+# One monitor's size in pixels.
+[[ "$size" =~ ^([1-9][0-9]{2,4})x([1-9][0-9]{2,4})$ ]] || usage
+mon_w=${BASH_REMATCH[1]}
+mon_h=${BASH_REMATCH[2]}
 
 for tool in Xvfb xdpyinfo xrandr xprop xwininfo dbus-daemon; do
   command -v "$tool" >/dev/null || { echo "xserver-run: $tool is missing" >&2; exit 1; }
@@ -40,7 +51,7 @@ done
 ((wm == 0)) || command -v openbox >/dev/null || { echo "xserver-run: openbox is missing" >&2; exit 1; }
 ((compositor == 0)) || command -v picom >/dev/null || { echo "xserver-run: picom is missing" >&2; exit 1; }
 
-width=$((1920 * monitors))
+width=$((mon_w * monitors))
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/xserver-run.XXXXXX")
 # "pid start-time" per line, for the watchdog.
 pidfile="$tmp/pids"
@@ -131,7 +142,7 @@ watchdog_pid=$!
 # Xvfb writes the display number it chose on the given descriptor (-displayfd), so parallel
 # runs never race for a number.
 exec 5>"$tmp/display"
-Xvfb -displayfd 5 -screen 0 "${width}x1080x24" -nolisten tcp -noreset +extension RANDR \
+Xvfb -displayfd 5 -screen 0 "${width}x${mon_h}x24" -nolisten tcp -noreset +extension RANDR \
   </dev/null >"$tmp/xvfb.log" 2>&1 &
 started $!
 exec 5>&-
@@ -145,8 +156,11 @@ export XDG_SESSION_TYPE=x11
 wait_ready "$xvfb_pid" Xvfb "$tmp/xvfb.log" xdpyinfo
 
 if ((monitors == 2)); then
-  xrandr --setmonitor A 1920/508x1080/286+0+0 screen >/dev/null 2>&1
-  xrandr --setmonitor B 1920/508x1080/286+1920+0 none >/dev/null 2>&1
+  # 96 dpi, as Xvfb's own screen: 1920 px are 508 mm.
+  mm_w=$(((mon_w * 254 + 480) / 960))
+  mm_h=$(((mon_h * 254 + 480) / 960))
+  xrandr --setmonitor A "$mon_w/${mm_w}x$mon_h/$mm_h+0+0" screen >/dev/null 2>&1
+  xrandr --setmonitor B "$mon_w/${mm_w}x$mon_h/$mm_h+$mon_w+0" none >/dev/null 2>&1
   two_monitors() { [[ $(xrandr --listmonitors 2>/dev/null | head -n1) == "Monitors: 2" ]]; }
   wait_ready "$xvfb_pid" "xrandr --setmonitor" "$tmp/xvfb.log" two_monitors
 fi

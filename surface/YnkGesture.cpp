@@ -66,32 +66,42 @@ void TYnkGesture::CrYnkHeadSet(std::optional<uint32_t> AServerTime) {
     FCrYnkHead.YnkType = FCrYnkEdit;
     return;
   }
-  FCrYnkHead = FYnkHead;
+  FCrYnkHead = PressHead(AServerTime);
+  // The one place where a width in interface units becomes image pixels: the screen's ratio
+  // now. The record keeps the result, so a drawing shows as drawn on any screen later.
+  const float ratio = FView.PixelRatio();
+  FCrYnkHead.YnkWidth *= ratio;
+  FCrYnkHead.YnkScale = ratio;
+}
+
+TYnkHead TYnkGesture::PressHead(std::optional<uint32_t> AServerTime) const {
+  TYnkHead head = FYnkHead;
   TYnkType k = HeldKeyTool(AServerTime);
   // Three keys give their tool whatever the user's is.
   if (k == YnkViewMove) {
-    FCrYnkHead.YnkType = YnkViewMove;
-    return;
+    head.YnkType = YnkViewMove;
+    return head;
   }
   if (k == YnkEraser) {
-    FCrYnkHead.YnkType = YnkEraser;
-    FCrYnkHead.YnkWidth = FSetup->EraserThickness;
-    return;
+    head.YnkType = YnkEraser;
+    head.YnkWidth = FSetup->EraserThickness;
+    return head;
   }
   if (k == YnkPointer) {
-    FCrYnkHead.YnkType = YnkPointer;
-    FCrYnkHead.YnkColor = FSetup->PointerColor;
-    return;
+    head.YnkType = YnkPointer;
+    head.YnkColor = FSetup->PointerColor;
+    return head;
   }
-  if (k == YnkNone) return;
+  if (k == YnkNone) return head;
   const TYnkKindTraits& user = KindTraits(FYnkHead.YnkType);
   // Shift turns an arrow pen into the straight arrow with the same heads.
   if (k == YnkLinePen && user.Straight != YnkNone) k = user.Straight;
   if (user.IsMarker()) k = MarkerOf(k);
   if (user.KeyMayReplace) {
-    FCrYnkHead.YnkType = k;
-    if (user.Rainbow) FCrYnkHead.YnkColor = kRainbowReplacement;
+    head.YnkType = k;
+    if (user.Rainbow) head.YnkColor = kRainbowReplacement;
   }
+  return head;
 }
 
 void TYnkGesture::ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime) {

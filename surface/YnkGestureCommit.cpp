@@ -85,8 +85,11 @@ void TYnkGesture::SelectLassoCommit() {
 
 TYnkType TYnkGesture::EditHitTest(float X, float Y) const {
   if (FView.SelectedList().empty() || Manager() == nullptr) return YnkEditNone;
-  // The handles are sized in control pixels: test against the frame as it is shown.
-  return EditHandleAt(FView.ImageToScreen(Manager()->SelectedRect()), X, Y);
+  // The handles are sized in interface units: test against the frame as it is shown.
+  const TRectF shown = FView.ImageToScreen(Manager()->SelectedRect());
+  const float k = FView.PixelRatio();
+  return EditHandleAt(TRectF{shown.Left / k, shown.Top / k, shown.Right / k, shown.Bottom / k},
+                      X / k, Y / k);
 }
 
 void TYnkGesture::EditTransUpdate() {

@@ -23,7 +23,7 @@ TRectF LayerRect(const QImage& ALayer) {
 void TYnkGesture::TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints) {
   // The arrowheads and the order badge appear with the committed stroke.
   if (const TYnkPreviewFn preview = KindDrawing(FCrYnkHead.YnkType).Preview)
-    preview(ACanvas, FCrYnkHead, APoints, FView.YnkZoom());
+    preview(ACanvas, FCrYnkHead, APoints, FView.InterfaceZoom());
 }
 
 // Redrawing a long path from all its points costs far more than a frame (Qt strokes and fills
@@ -337,7 +337,7 @@ void TYnkGesture::SelShownMake(QRect AInk) {
     AInk &= tmp.rect();
   }
   // Where the selection layer showed the strokes and the frame, hidden while they move.
-  const float frame = 2.0f / std::max(FView.YnkZoom(), 0.01f) + 1.0f;
+  const float frame = 2.0f / std::max(FView.InterfaceZoom(), 0.01f) + 1.0f;
   FSelShownRect =
       ToRectF(AInk).United(Manager()->SelectedRect().Inflated(frame)).Intersected(LayerRect(tmp));
 }

@@ -21,8 +21,10 @@
 
 TYnkImage::TYnkImage(QWidget* AParent)
     : QWidget(AParent),
-      FView(*this, AParent != nullptr ? AParent->size() : QWidget::size()),
+      FView(*this, AParent != nullptr ? AParent->size() * AParent->devicePixelRatioF()
+                                      : QWidget::size() * QWidget::devicePixelRatioF()),
       FGesture(FView, *this) {
+  FView.PixelRatioSet(static_cast<float>(devicePixelRatioF()));
   // Qt grabs the mouse implicitly while a button is held, so moves and the release outside the
   // widget still reach it.
   setCursor(Qt::ArrowCursor);
@@ -51,7 +53,16 @@ TYnkImage::~TYnkImage() {
 }
 
 QSize TYnkImage::ViewSize() const {
-  return QSize(std::max(width(), 0), std::max(height(), 0));
+  const QSizeF device = QSizeF(std::max(width(), 0), std::max(height(), 0)) * devicePixelRatioF();
+  return device.toSize();
+}
+
+void TYnkImage::PixelRatioUpdate() {
+  const auto ratio = static_cast<float>(devicePixelRatioF());
+  if (ratio == FView.PixelRatio()) return;
+  FView.PixelRatioSet(ratio);
+  FView.ViewResize(ViewSize());
+  FGesture.CursorUpdate();
 }
 
 bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
@@ -59,6 +70,7 @@ bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
   // resize event only when shown: the view learns the size now.
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     setGeometry(parentWidget()->rect());
+    FView.PixelRatioSet(static_cast<float>(devicePixelRatioF()));
     FView.ViewSizeSet(ViewSize());
   }
   return QWidget::eventFilter(watched, event);
@@ -99,7 +111,12 @@ void TYnkImage::FrameDraw() {
 }
 
 void TYnkImage::ViewRepaint(const QRect& ARect) {
-  update(ARect);
+  const qreal k = FView.PixelRatio();
+  if (k == 1.0) {
+    update(ARect);
+    return;
+  }
+  update(QRectF(QPointF(ARect.topLeft()) / k, QSizeF(ARect.size()) / k).toAlignedRect());
 }
 
 void TYnkImage::ViewMoved() {
@@ -124,13 +141,28 @@ void TYnkImage::paintEvent(QPaintEvent* event) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const QImage& shown = FView.DisplayedBitmap();
   const QRect r = event->rect();
-  if (!shown.rect().contains(r)) painter.fillRect(r, Qt::transparent);
-  const QRect inside = r & shown.rect();
-  if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), shown, inside);
+  const qreal k = FView.PixelRatio();
+  if (k == 1.0) {
+    if (!shown.rect().contains(r)) painter.fillRect(r, Qt::transparent);
+    const QRect inside = r & shown.rect();
+    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), shown, inside);
+    return;
+  }
+  // The view holds device pixels: a copy that shares them and says so lands pixel for pixel
+  // on the backing store, which has the same ratio.
+  QImage device(shown.constBits(), shown.width(), shown.height(), shown.bytesPerLine(),
+                shown.format());
+  device.setDevicePixelRatio(k);
+  const QRectF logical(QPointF(0, 0), QSizeF(shown.size()) / k);
+  if (!logical.contains(QRectF(r))) painter.fillRect(r, Qt::transparent);
+  const QRect source =
+      QRectF(QPointF(r.topLeft()) * k, QSizeF(r.size()) * k).toAlignedRect() & shown.rect();
+  if (!source.isEmpty()) painter.drawImage(QPointF(source.topLeft()) / k, device, source);
 }
 
 void TYnkImage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  FView.PixelRatioSet(static_cast<float>(devicePixelRatioF()));
   FView.ViewResize(ViewSize());
 }
 
@@ -148,14 +180,14 @@ void TYnkImage::mousePressEvent(QMouseEvent* event) {
   Q_EMIT Pressed();
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
-  const QPointF p = event->position();
+  const QPointF p = event->position() * devicePixelRatioF();
   // The keys held at the press's server time choose the tool, however late it is handled.
   FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(*event));
   if (FGesture.IsMouseDown()) FDownButton = event->button();
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF p = event->position();
+  const QPointF p = event->position() * devicePixelRatioF();
   // A hover move's server time answers the held keys from the key events already seen, with
   // no round trip to the server on every move.
   FGesture.ImageMouseMove(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(*event));
@@ -170,7 +202,7 @@ void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
 void TYnkImage::wheelEvent(QWheelEvent* event) {
   event->accept();
   // The event carries the pointer position it happened at.
-  const QPointF p = event->position();
+  const QPointF p = event->position() * devicePixelRatioF();
   FGesture.ImageMouseWheel(TPointF{static_cast<float>(p.x()), static_cast<float>(p.y())},
                            event->angleDelta().y());
 }
@@ -187,6 +219,8 @@ void TYnkImage::leaveEvent(QEvent* event) {
 }
 
 bool TYnkImage::event(QEvent* AEvent) {
+  // The window went to a screen of another ratio (its capture monitor changed).
+  if (AEvent->type() == QEvent::ScreenChangeInternal) PixelRatioUpdate();
   // Controls placed on the surface (the toolbar) would inherit the tool cursor: they show the
   // arrow unless they have a cursor of their own. Polished means fully constructed.
   if (AEvent->type() == QEvent::ChildPolished) {

@@ -97,7 +97,7 @@ QImage TYnkImage::WbrdBuild() const {
     // Built before the widget has an area: take the screen's size, which the window usually
     // gets; the board is fitted into whatever size comes.
     const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    size = s != nullptr ? s->geometry().size() : QSize();
+    size = s != nullptr ? (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize() : QSize();
     if (size.isEmpty()) size = QSize(1920, 1080);
   }
   const int W = size.width();
@@ -106,19 +106,24 @@ QImage TYnkImage::WbrdBuild() const {
   board.fill(QColor::fromRgba(FSetup->WbrdBackColor));
   QPainter canvas(&board);
   canvas.setRenderHint(QPainter::Antialiasing);
+  // The board is in device pixels; its rules are one interface unit thick, at intervals in
+  // interface units.
+  const double ratio = FView.PixelRatio();
   QPen pen(QColor::fromRgba(FSetup->WbrdLineColor));
-  pen.setWidthF(1.0);
+  pen.setWidthF(ratio);
   pen.setStyle(Qt::SolidLine);
   canvas.setPen(pen);
   if (FSetup->WbrdHInterval > 0) {
-    for (int k = 1; k <= H / FSetup->WbrdHInterval; ++k) {
-      const double y = static_cast<double>(k) * FSetup->WbrdHInterval;
+    const double step = FSetup->WbrdHInterval * ratio;
+    for (int k = 1; k * step <= H; ++k) {
+      const double y = k * step;
       canvas.drawLine(QLineF(0, y, W, y));
     }
   }
   if (FSetup->WbrdVInterval > 0) {
-    for (int k = 1; k <= W / FSetup->WbrdVInterval; ++k) {
-      const double x = static_cast<double>(k) * FSetup->WbrdVInterval;
+    const double step = FSetup->WbrdVInterval * ratio;
+    for (int k = 1; k * step <= W; ++k) {
+      const double x = k * step;
       canvas.drawLine(QLineF(x, 0, x, H));
     }
   }

@@ -150,7 +150,7 @@ void TYnkView::LayersUpdate() {
       ExecuteBitmap(FSelectedList, FSelBitmap);
       QPainter canvas(&FSelBitmap);
       canvas.setRenderHint(QPainter::Antialiasing);
-      DrawSelectRect(canvas, FYnkManager->SelectedRect(), FZoom);
+      DrawSelectRect(canvas, FYnkManager->SelectedRect(), InterfaceZoom());
     }
     if (hadSelection || !FSelectedList.empty()) {
       BitmapUpdate();

@@ -197,8 +197,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool RecRectShown() const;
   TAlphaColor FillColor() const { return FFillColor; }
 
-  // The input region last given to the X server, window coordinates (empty when the whole
-  // window takes input).
+  // The input region last given to the X server, in the window's device pixels (empty when the
+  // whole window takes input).
   const std::vector<QRect>& InputRects() const { return FInputRects; }
   bool InputWholeWindow() const { return FInputWhole; }
   // Recomputes the input region now (it is otherwise recomputed after each repaint).

@@ -223,6 +223,9 @@ struct TYnkHead {
   // The number in the badge of an order stroke (kinds with Numbered traits), given by the
   // history when the stroke is recorded; 0 for every other kind.
   int32_t YnkOrder = 0;
+  // The device pixel ratio of the screen the stroke was drawn on (its width already counts it):
+  // the sizes that do not follow the width (a badge's least radius and ring) are taken times it.
+  float YnkScale = 1.0f;
 };
 
 // One command: a head plus its points. The selection commands keep the ids of the strokes

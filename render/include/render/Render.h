@@ -176,12 +176,14 @@ std::array<TPointF, 2> ArrowBarbEnds(TPointF tip, TPointF reference, float thick
 // Draws the two barbs from tip with the painter's current pen.
 void ArrowHeadAt(QPainter& canvas, TPointF tip, TPointF reference);
 // Thickness of the brush segment p0-p1; r is the stroke's running value (start at 1024).
-float BrushWidthStep(TPointF p0, TPointF p1, float width, int32_t& r);
+// scale: the stroke's YnkScale; the segment's length is measured in units of it.
+float BrushWidthStep(TPointF p0, TPointF p1, float width, int32_t& r, float scale = 1.0f);
 // Index into CycleColors for order number N, always 0 to 6.
 int OrderColorIndex(int32_t N);
 // White disc with a black ring and the number N, centred on point; its radius is half the
-// painter's current pen width, at least 8.
-void OrderBadge(QPainter& canvas, TPointF point, int32_t N);
+// painter's current pen width, at least 8 times scale (the stroke's YnkScale), its ring 3 times
+// scale thick.
+void OrderBadge(QPainter& canvas, TPointF point, int32_t N, float scale = 1.0f);
 // Scales every byte of the layers' pixels inside area (clipped to the layers) by m / 255,
 // m the green byte of the mask's pixel: 0 under the trail, 255 outside it.
 void EraseByMask(const QImage& mask, QImage& penLayer, QImage& markerLayer, const TRectF& area);

@@ -139,6 +139,8 @@ class TYnkGesture {
  private:
   TYnkManager* Manager() const { return FView.YnkManager(); }
   void CrYnkHeadSet(std::optional<uint32_t> AServerTime);
+  // The head of a press in interface units: the user's, or a held key's tool.
+  TYnkHead PressHead(std::optional<uint32_t> AServerTime) const;
   bool KeyHeld(uint16_t AKey, std::optional<uint32_t> AServerTime) const;
 
   // Drawing of the stroke in progress (YnkGestureDraw.cpp).

@@ -13,7 +13,11 @@
 //   records what the user draws. While no manager is set, pointer input does nothing; the view
 //   can still be zoomed and recomposed.
 // - Image space is the pixel grid of the background, W x H, y down; control space is the
-//   widget's logical pixels. ScreenToImage/ImageToScreen convert with the zoom and offset.
+//   widget's device pixels: its logical pixels times PixelRatio, the device pixel ratio of the
+//   screen it is on (followed when the window moves to another screen). The view is composed
+//   and shown at device pixels, so ink is as sharp at every ratio. ScreenToImage/ImageToScreen
+//   convert with the zoom and offset. A width given to YnkHeadSet is in interface units; a
+//   press takes it times PixelRatio into the stroke (TYnkGesture).
 // - The stroke in progress is drawn when the GUI thread is idle (after every queued move has
 //   been taken in), never per move, and only its bounds are recomposed on screen.
 // - While a selection exists, hovering finds the handle under the pointer (5-pixel scaling
@@ -85,6 +89,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   TStrokeDash YnkDash() const { return FGesture.YnkHead().YnkDash; }
 
   // ---- View ----
+  // Device pixels per logical pixel of the widget's screen, as the view was last given it.
+  float PixelRatio() const { return FView.PixelRatio(); }
   // Recomposes the whole view from the layers.
   void BitmapUpdate() { FView.BitmapUpdate(); }
   // Fits the background into the widget, centred, and resets the zoom limits (fit .. 32 x
@@ -190,7 +196,10 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   void GestureDrawRequest() override;
   void GestureCursor(TYnkType AKind, TAlphaColor AColor) override;
 
+  // The widget's size in device pixels.
   QSize ViewSize() const;
+  // Takes the screen's ratio; when it changed, the view is laid out again at the new size.
+  void PixelRatioUpdate();
   // Runs IdleDraw when the event queue has drained (the dispatcher's aboutToBlock and a zero
   // timer armed by moves), at most once a display frame.
   void FrameDraw();

@@ -4,8 +4,9 @@
 //
 // Contract:
 // - Image space is the pixel grid of the background (SrcBitmap), W x H, y down; control space
-//   is the control's logical pixels. ScreenToImage/ImageToScreen convert with YnkZoom and
-//   YnkOffset.
+//   is the control's device pixels (its logical pixels times PixelRatio). ScreenToImage and
+//   ImageToScreen convert with YnkZoom and YnkOffset. Sizes of the interface (a width chosen,
+//   the selection's outline, its handles) are in interface units, PixelRatio device pixels each.
 // - Layers: SrcBitmap (background), PenBitmap (unselected ink), SelBitmap (selected ink and
 //   frame), TmpBitmap (the stroke in progress) and Bitmap0 (the image-space composition, held
 //   only while the view is scaled) are W x H; Bitmap1 (the view, which is what the control
@@ -70,6 +71,14 @@ class TYnkView {
   // The control was resized (negative sides count as 0): the background is fitted into the new
   // size and the view redrawn. Without a background, only the size is stored.
   void ViewResize(QSize ASize);
+
+  // ---- Device pixels ----
+  // The device pixel ratio of the control's screen (device pixels per interface unit), 1 until
+  // set; at or below 0 it counts as 1. Nothing is redrawn.
+  void PixelRatioSet(float ARatio) { FPixelRatio = ARatio > 0.0f ? ARatio : 1.0f; }
+  float PixelRatio() const { return FPixelRatio; }
+  // Interface units per image pixel: the zoom that outlines one interface unit thick follow.
+  float InterfaceZoom() const { return FZoom / FPixelRatio; }
 
   // ---- View ----
   float YnkZoom() const { return FZoom; }
@@ -184,6 +193,7 @@ class TYnkView {
   void SnapshotTake();
 
   TYnkViewClient& FClient;
+  float FPixelRatio = 1.0f;
   TYnkManager* FYnkManager = nullptr;
   TYnkMode FYnkMode = ymNone;
   QSize FViewSize;
