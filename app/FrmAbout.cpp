@@ -101,8 +101,10 @@ TFrmAbout::TFrmAbout(QWidget* AParent)
 }
 
 void TFrmAbout::FormCreate() {
-  Image1->setPixmap(QPixmap::fromImage(LoadBitmapResource(QStringLiteral("YNK3ICON64"))));
-  Image2->setPixmap(QPixmap::fromImage(LoadBitmapResource(QStringLiteral("YNK3SKIN"))));
+  Image1->setPixmap(
+      QPixmap::fromImage(LoadBitmapResource(QStringLiteral("YNK3ICON64"), devicePixelRatioF())));
+  Image2->setPixmap(
+      QPixmap::fromImage(LoadBitmapResource(QStringLiteral("YNK3SKIN"), devicePixelRatioF())));
   LbVersion->setText(VersionCaption(VersionText()));
   LbProduct->setText(QStringLiteral("Made by the Ynkora Desktop developers"));
   FUrl = ProductPageUrl(QCoreApplication::applicationDirPath());

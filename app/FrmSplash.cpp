@@ -15,7 +15,7 @@ TSplashFrm::TSplashFrm(QWidget* AParent)
 }
 
 void TSplashFrm::FormCreate() {
-  FImage1 = LoadBitmapResource(QStringLiteral("YNK3SPLASH"));
+  FImage1 = LoadBitmapResource(QStringLiteral("YNK3SPLASH"), devicePixelRatioF());
   setFixedSize(512, 256);
   if (const QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect r = s->geometry();

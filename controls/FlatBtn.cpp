@@ -122,7 +122,8 @@ void TFlatBtn::SetbgBitmap(const QImage& Value) {
 
 void TFlatBtn::BgBitmapResSet(const QString& rn) {
   try {
-    FBitmap = LoadBitmapResource(rn);
+    // Drawn for the screen's ratio: the face shows it pixel for pixel.
+    FBitmap = LoadBitmapResource(rn, devicePixelRatioF());
     update();
   } catch (const EYnkError&) {
     // A missing icon keeps the previous one.
@@ -169,7 +170,8 @@ void TFlatBtn::PaintFlat(QPainter& p) const {
   const qreal L = (W - H) / 2;
   const bool isColour = !FText.isEmpty() && FText.at(0) == QLatin1Char('#');
   const bool dark = ColorLuminance(FbgColor) < LightThreshold;
-  const QImage& check = FBitmap.height() == SmallHeight ? CheckedSmall() : CheckedLarge();
+  const bool smallIcon = qRound(FBitmap.deviceIndependentSize().height()) == SmallHeight;
+  const QImage& check = smallIcon ? CheckedSmall() : CheckedLarge();
 
   QImage icon;
   if (FbgColor == RainbowColor) {

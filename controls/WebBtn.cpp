@@ -22,9 +22,11 @@ constexpr qreal DisabledOpacity = 0.6;
 const QPointF PreviewFrom(6, 24);
 const QPointF PreviewTo(24, 6);
 
-QImage EmptyPicture() {
-  QImage img(TYnk3WebBtn::PictureSize, TYnk3WebBtn::PictureSize,
-             QImage::Format_ARGB32_Premultiplied);
+// PictureSize logical pixels square, at ARatio device pixels each.
+QImage EmptyPicture(qreal ARatio = 1.0) {
+  const int side = qRound(TYnk3WebBtn::PictureSize * ARatio);
+  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(ARatio);
   img.fill(Qt::transparent);
   return img;
 }
@@ -58,17 +60,23 @@ void TYnk3WebBtn::SetWebBtnType(TWebBtnType Value) {
 }
 
 void TYnk3WebBtn::SetResname(const QString& Value) {
-  if (Value == FResName) return;
+  if (Value == FResName && FRatio == devicePixelRatioF()) return;
+  PicturesLoad(Value);
+  isUpdate = true;
+}
+
+void TYnk3WebBtn::PicturesLoad(const QString& AName) {
   // All three pictures load before anything is replaced: a missing one leaves the button as
   // it was, so asking for the same name again retries instead of being skipped as loaded.
-  QImage def = LoadBitmapResource(Value + QLatin1Char('D'));
-  QImage down = LoadBitmapResource(Value + QLatin1Char('C'));
-  QImage hover = LoadBitmapResource(Value + QLatin1Char('H'));
-  FResName = Value;
+  const qreal ratio = devicePixelRatioF();
+  QImage def = LoadBitmapResource(AName + QLatin1Char('D'), ratio);
+  QImage down = LoadBitmapResource(AName + QLatin1Char('C'), ratio);
+  QImage hover = LoadBitmapResource(AName + QLatin1Char('H'), ratio);
+  FResName = AName;
+  FRatio = ratio;
   FBmpDefault = std::move(def);
   FBmpDown = std::move(down);
   FBmpHover = std::move(hover);
-  isUpdate = true;
 }
 
 void TYnk3WebBtn::SetColor(TAlphaColor Value) {
@@ -182,7 +190,8 @@ void TYnk3WebBtn::DisplayClear() {
 
 void TYnk3WebBtn::Repaint() {
   const QImage& state = FBtnMode == 1 ? FBmpDown : FBtnMode == 2 ? FBmpHover : FBmpDefault;
-  QImage img = EmptyPicture();
+  // Drawn at the pictures' ratio: the previews are as sharp as the faces.
+  QImage img = EmptyPicture(FRatio);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -277,6 +286,16 @@ void TYnk3WebBtn::mouseReleaseEvent(QMouseEvent* AEvent) {
   }
   isUpdate = true;
   UpdateEnd();
+}
+
+bool TYnk3WebBtn::event(QEvent* AEvent) {
+  // On a screen of another ratio the pictures are loaded again for it.
+  if (AEvent->type() == QEvent::ScreenChangeInternal && !FResName.isEmpty() &&
+      FRatio != devicePixelRatioF()) {
+    PicturesLoad(FResName);
+    Repaint();
+  }
+  return QWidget::event(AEvent);
 }
 
 void TYnk3WebBtn::changeEvent(QEvent* AEvent) {

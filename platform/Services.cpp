@@ -20,14 +20,41 @@ QString ConfigBaseDir() {
   return QDir::homePath() + QStringLiteral("/.config");
 }
 
-QImage LoadBitmapResource(const QString& AName) {
-  const QString path = QStringLiteral(":/pictures/") + AName + QStringLiteral(".png");
-  if (!QFile::exists(path))
+namespace {
+
+QImage ResourceRead(const QString& APath, const QString& AName) {
+  if (!QFile::exists(APath))
     throw EYnkError(QStringLiteral("The picture resource \"%1\" is missing.").arg(AName));
-  QImage img(path);
+  QImage img(APath);
   if (img.isNull())
     throw EYnkError(QStringLiteral("The picture resource \"%1\" cannot be decoded.").arg(AName));
-  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Qt reads a ratio out of some names ("@2x"); the caller sets the one it means.
+  img.setDevicePixelRatio(1.0);
+  return img;
+}
+
+}  // namespace
+
+QImage LoadBitmapResource(const QString& AName) {
+  return ResourceRead(QStringLiteral(":/pictures/") + AName + QStringLiteral(".png"), AName);
+}
+
+QImage LoadScaledResource(const QString& AFolder, const QString& AName, qreal ARatio) {
+  const QString base = QStringLiteral(":/") + AFolder + QLatin1Char('/') + AName;
+  QImage plain = ResourceRead(base + QStringLiteral(".png"), AName);
+  if (!(ARatio > 1.0)) return plain;
+  // Drawn at these ratios; a screen of another one gets the next above, reduced.
+  const qreal drawn = ARatio <= 1.5 ? 1.5 : 2.0;
+  QImage img = ResourceRead(base + QStringLiteral("@%1x.png").arg(drawn), AName);
+  const QSize size = (QSizeF(plain.size()) * ARatio).toSize();
+  if (img.size() != size) img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  img.setDevicePixelRatio(ARatio);
+  return img;
+}
+
+QImage LoadBitmapResource(const QString& AName, qreal ARatio) {
+  return LoadScaledResource(QStringLiteral("pictures"), AName, ARatio);
 }
 
 bool OpenUrl(const QString& AUrl) {

@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace art {
@@ -30,8 +31,30 @@ const std::vector<QColor>& RainbowColors() {
   return colors;
 }
 
+namespace {
+qreal gScale = 1.0;
+}  // namespace
+
+void ArtScaleSet(qreal AScale) {
+  gScale = AScale > 0 ? AScale : 1.0;
+}
+
+qreal ArtScale() {
+  return gScale;
+}
+
+QRect ArtPixel(int AX, int AY) {
+  const int x0 = static_cast<int>(std::floor(AX * gScale));
+  const int y0 = static_cast<int>(std::floor(AY * gScale));
+  const int x1 = static_cast<int>(std::ceil((AX + 1) * gScale));
+  const int y1 = static_cast<int>(std::ceil((AY + 1) * gScale));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 QImage NewCanvas(int AWidth, int AHeight) {
-  QImage img(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+  QImage img(qRound(AWidth * gScale), qRound(AHeight * gScale),
+             QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(gScale);
   img.fill(Qt::transparent);
   return img;
 }
@@ -145,13 +168,16 @@ void BlurAlpha(QImage& AImage, int ARadius) {
 }
 
 QImage WithShadow(const QImage& AImage, QPointF AOffset, qreal ABlur, qreal AOpacity) {
-  QImage shadow = NewCanvas(AImage.width(), AImage.height());
+  // Canvases of the image's logical size: the same ratio.
+  const QSize size = AImage.deviceIndependentSize().toSize();
+  QImage shadow = NewCanvas(size.width(), size.height());
   {
     QPainter p(&shadow);
     p.drawImage(AOffset, AImage);
   }
-  BlurAlpha(shadow, qRound(ABlur));
-  QImage out = NewCanvas(AImage.width(), AImage.height());
+  // The blur works on device pixels.
+  BlurAlpha(shadow, qRound(ABlur * AImage.devicePixelRatio()));
+  QImage out = NewCanvas(size.width(), size.height());
   QPainter p(&out);
   p.setOpacity(AOpacity);
   p.drawImage(0, 0, shadow);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <map>
@@ -30,7 +31,15 @@ inline const QColor LaserCyan{0x00, 0xE0, 0xE8};
 // The seven colours of the rainbow pens, in their cycling order.
 const std::vector<QColor>& RainbowColors();
 
-// A transparent premultiplied ARGB canvas.
+// The device pixel ratio the pictures are drawn for (1 until set). A canvas has AWidth x AHeight
+// logical pixels, that many times the ratio in device pixels: a painter on it draws at the
+// ratio, in the same coordinates.
+void ArtScaleSet(qreal AScale);
+qreal ArtScale();
+// The device pixels of logical pixel (AX, AY) on a canvas of the current ratio.
+QRect ArtPixel(int AX, int AY);
+
+// A transparent premultiplied ARGB canvas (see ArtScaleSet).
 QImage NewCanvas(int AWidth, int AHeight);
 
 // Antialiasing and smooth transforms on.

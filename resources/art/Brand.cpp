@@ -208,17 +208,17 @@ void RainbowSwoosh(QPainter& p, QPointF AFrom, QPointF AC1, QPointF AC2, QPointF
 }
 
 QImage Splash() {
-  QImage img(512, 256, QImage::Format_ARGB32_Premultiplied);
+  QImage img = NewCanvas(512, 256);
   QPainter p(&img);
   PainterSetup(p);
   QLinearGradient bg(0, 0, 512, 256);
   bg.setColorAt(0, QColor(0x0F, 0x17, 0x2A));
   bg.setColorAt(1, QColor(0x1E, 0x2F, 0x5C));
-  p.fillRect(img.rect(), bg);
+  p.fillRect(QRect(0, 0, 512, 256), bg);
   QRadialGradient glow(QPointF(104, 118), 200);
   glow.setColorAt(0, WithAlpha(BrandBlue, 0.38));
   glow.setColorAt(1, WithAlpha(BrandBlue, 0.0));
-  p.fillRect(img.rect(), glow);
+  p.fillRect(QRect(0, 0, 512, 256), glow);
 
   // Marks the program makes: a rainbow stroke along the foot, a circled spot with an arrow.
   RainbowSwoosh(p, {-10, 262}, {120, 236}, {300, 268}, {530, 222}, 3.6, 0.85);
@@ -264,13 +264,13 @@ QImage Splash() {
 // Behind the about box: a deep band under its dark title strip, a light middle for black and
 // blue text, quiet ink marks at the sides only, away from the centred lines.
 QImage Skin() {
-  QImage img(512, 256, QImage::Format_ARGB32_Premultiplied);
+  QImage img = NewCanvas(512, 256);
   QPainter p(&img);
   PainterSetup(p);
   QLinearGradient mid(0, 64, 0, 216);
   mid.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
   mid.setColorAt(1, QColor(0xEC, 0xF1, 0xF8));
-  p.fillRect(img.rect(), mid);
+  p.fillRect(QRect(0, 0, 512, 256), mid);
   QLinearGradient band(0, 0, 512, 0);
   band.setColorAt(0, BrandBlue);
   band.setColorAt(1, BrandIndigo);

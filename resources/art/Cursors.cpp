@@ -119,7 +119,9 @@ void PaintBand(QImage& AImage, const QColor& AColor, bool ARainbow) {
         const int k = std::clamp(static_cast<int>(t * 7), 0, 6);
         c = rainbow[static_cast<size_t>(k)];
       }
-      AImage.setPixel(x, run.Y, c.rgba());
+      const QRect block = ArtPixel(x, run.Y);
+      for (int y = block.top(); y <= block.bottom(); ++y)
+        for (int xx = block.left(); xx <= block.right(); ++xx) AImage.setPixel(xx, y, c.rgba());
     }
 }
 

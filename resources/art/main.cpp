@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
+#include <array>
 #include <cstdio>
 #include <exception>
 
@@ -22,12 +23,31 @@
 
 namespace {
 
+// The ratios that pictures and cursors are drawn at besides 1, as "<NAME>@<ratio>x.png". The
+// program takes the first one at or above its screen's ratio and reduces it when it is above.
+constexpr std::array<qreal, 2> ExtraScales{1.5, 2.0};
+
 art::TImageSet DrawAll() {
   art::TImageSet images;
   art::AddToolbarPictures(images);
   art::AddPopupIcons(images);
   art::AddCursors(images);
   art::AddBrandPictures(images);
+  for (const qreal scale : ExtraScales) {
+    art::ArtScaleSet(scale);
+    art::TImageSet scaled;
+    art::AddToolbarPictures(scaled);
+    art::AddPopupIcons(scaled);
+    art::AddCursors(scaled);
+    art::AddBrandPictures(scaled);
+    const QString suffix = QStringLiteral("@%1x.png").arg(scale);
+    for (auto& [path, image] : scaled) {
+      // The desktop icons come in sizes of their own.
+      if (path.startsWith(QLatin1String("icons/"))) continue;
+      images[path.chopped(4) + suffix] = std::move(image);
+    }
+  }
+  art::ArtScaleSet(1.0);
   return images;
 }
 

@@ -215,11 +215,60 @@ TEST(Resources, CursorsMatchTheHotSpotTable) {
       }
     EXPECT_GE(best, 128);
   }
-  // Exactly the cursors of the table are compiled in.
+  // Exactly the cursors of the table are compiled in, at ratio 1 and drawn at 1.5 and 2.
   QSet<QString> files;
   for (const QString& file : QDir(QStringLiteral(":/cursors")).entryList(QDir::Files))
-    files.insert(QFileInfo(file).completeBaseName());
-  EXPECT_EQ(files, names);
+    files.insert(file.chopped(4));
+  QSet<QString> expected;
+  for (const QString& name : names)
+    for (const char* suffix : {"", "@1.5x", "@2x"}) expected.insert(name + suffix);
+  EXPECT_EQ(files, expected);
+}
+
+// Every picture and cursor is drawn again at 1.5 and 2 times its size (not enlarged: at 2 the
+// toolbar's faces have edges one device pixel wide, which a blown-up picture would double).
+TEST(Resources, PicturesAreDrawnAtTheHigherRatios) {
+  int pictures = 0;
+  for (const char* folder : {"pictures", "cursors"}) {
+    const QDir dir(QStringLiteral(":/") + folder);
+    for (const QString& file : dir.entryList(QDir::Files)) {
+      if (file.contains(QLatin1Char('@'))) continue;
+      SCOPED_TRACE(file.toStdString());
+      const QImage plain = Raw(dir.filePath(file));
+      ASSERT_FALSE(plain.isNull());
+      for (const qreal ratio : {1.5, 2.0}) {
+        const QString name = file.chopped(4) + QStringLiteral("@%1x.png").arg(ratio);
+        const QImage scaled = Raw(dir.filePath(name));
+        ASSERT_FALSE(scaled.isNull()) << name.toStdString();
+        EXPECT_EQ(scaled.size(), (QSizeF(plain.size()) * ratio).toSize()) << name.toStdString();
+        EXPECT_EQ(scaled.hasAlphaChannel(), plain.hasAlphaChannel());
+        // The loader gives the picture for a ratio with that ratio and the logical size at 1.
+        const QImage loaded =
+            LoadScaledResource(QString::fromLatin1(folder), file.chopped(4), ratio);
+        EXPECT_EQ(loaded.devicePixelRatio(), ratio);
+        EXPECT_EQ(loaded.deviceIndependentSize(), QSizeF(plain.size()));
+      }
+      // Between the drawn ratios the next one above is reduced to the ratio.
+      const QImage between = LoadScaledResource(QString::fromLatin1(folder), file.chopped(4), 1.25);
+      EXPECT_EQ(between.size(), (QSizeF(plain.size()) * 1.25).toSize());
+      ++pictures;
+    }
+  }
+  EXPECT_GT(pictures, 100);
+}
+
+// A toolbar face at 2 is drawn at 2, not the picture at 1 enlarged.
+TEST(Resources, ToolbarFaceAtTwoIsNotEnlarged) {
+  const QImage plain = Raw(PicturePath(QStringLiteral("MTPEN30D")));
+  const QImage twice = Raw(QStringLiteral(":/pictures/MTPEN30D@2x.png"));
+  ASSERT_EQ(twice.size(), plain.size() * 2);
+  // An enlarged picture repeats each pixel twice; one drawn at 2 has rows that differ from
+  // their neighbour where the glyph's edges run.
+  int differing = 0;
+  for (int y = 0; y + 1 < twice.height(); y += 2)
+    for (int x = 0; x < twice.width(); ++x)
+      if (twice.pixel(x, y) != twice.pixel(x, y + 1)) ++differing;
+  EXPECT_GT(differing, 40);
 }
 
 TEST(Resources, PenCursorInkBandIsOpaqueAndEnclosedByTheBody) {

@@ -1,6 +1,7 @@
 // The cursor the X server really shows while the real pointer hovers the surface: the tinted
 // pen with its hot spot, the pointer spot while W is held, and the arrow over a control placed
-// on the surface. Read back with XFixes, under the test X server.
+// on the surface. Read back with XFixes, under the test X server, at the device pixel ratio
+// the test runs at (QT_SCALE_FACTOR): the X server gets the cursors built at it.
 #include "SurfaceX11Fixture.h"
 
 // Last: Xlib defines macros (None, Bool, Status, CursorShape) that break Qt's headers.
@@ -64,7 +65,8 @@ class CursorX11 : public SurfaceX11Fixture {
   void PointerTo(QWidget* AWidget, QPoint p) {
     ASSERT_TRUE(WaitUntil([&] {
       if (AWidget->underMouse() && AWidget->mapFromGlobal(QCursor::pos()) == p) return true;
-      const QPoint global = AWidget->mapToGlobal(p);
+      // xdotool takes device pixels; the one screen lies at the origin.
+      const QPoint global = (QPointF(AWidget->mapToGlobal(p)) * Ratio()).toPoint();
       Xdotool(
           {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -79,6 +81,11 @@ class CursorX11 : public SurfaceX11Fixture {
     });
   }
 
+  qreal Ratio() const { return FImage->devicePixelRatioF(); }
+  // Device pixel of logical pixel v of a cursor picture at ratio 1.
+  int Px(int v) const { return static_cast<int>(std::floor(v * Ratio())); }
+  int Side() const { return qRound(32 * Ratio()); }
+
   XCursorReader FReader;
   TShownCursor FShown;
 };
@@ -86,10 +93,13 @@ class CursorX11 : public SurfaceX11Fixture {
 TEST_F(CursorX11, TheServerShowsTheSurfacesCursor) {
   FImage->YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
   PointerTo(FImage, QPoint(100, 100));
-  const auto bluePen = [](const TShownCursor& c) {
-    return c.Width == 32 && c.Height == 32 && c.At(4, 10) == 0xFF0000FFu;
+  // Built at the ratio, not enlarged: the picture is the ratio times 32 pixels square.
+  const int side = Side();
+  const auto bluePen = [this, side](const TShownCursor& c) {
+    return c.Width == side && c.Height == side && c.At(Px(4), Px(10)) == 0xFF0000FFu;
   };
-  EXPECT_TRUE(ShownUntil(bluePen)) << std::hex << (FShown.Width == 32 ? FShown.At(4, 10) : 0);
+  EXPECT_TRUE(ShownUntil(bluePen))
+      << FShown.Width << " " << (FShown.Width == side ? FShown.At(Px(4), Px(10)) : 0);
   EXPECT_EQ(FShown.HotX, 0);
   EXPECT_EQ(FShown.HotY, 0);
 
@@ -97,12 +107,12 @@ TEST_F(CursorX11, TheServerShowsTheSurfacesCursor) {
   ASSERT_TRUE(Xdotool({QStringLiteral("keydown"), QStringLiteral("w")}));
   ASSERT_TRUE(WaitUntil([] { return KeyPressed('W'); }));
   PointerTo(FImage, QPoint(110, 104));
-  EXPECT_TRUE(ShownUntil([this](const TShownCursor& c) {
-    return c.Width == 32 && c.At(14, 13) == (FSetup.PointerColor | 0xFF000000u) &&
-           c.At(14, 17) == 0;
+  EXPECT_TRUE(ShownUntil([this, side](const TShownCursor& c) {
+    return c.Width == side && c.At(Px(14), Px(13)) == (FSetup.PointerColor | 0xFF000000u) &&
+           c.At(Px(14), Px(17)) == 0;
   }));
-  EXPECT_EQ(FShown.HotX, 15);
-  EXPECT_EQ(FShown.HotY, 15);
+  EXPECT_EQ(FShown.HotX, qRound(15 * Ratio()));
+  EXPECT_EQ(FShown.HotY, qRound(15 * Ratio()));
   ASSERT_TRUE(Xdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
   ASSERT_TRUE(WaitUntil([] { return !KeyPressed('W'); }));
 
@@ -112,9 +122,9 @@ TEST_F(CursorX11, TheServerShowsTheSurfacesCursor) {
   control->show();
   PointerTo(control, QPoint(30, 30));
   EXPECT_TRUE(ShownUntil([&](const TShownCursor& c) {
-    return !(c.Width == 32 && c.Height == 32 && c.HotX == 0 && c.HotY == 0 &&
-             c.At(4, 10) == 0xFF0000FFu) &&
-           !(c.HotX == 15 && c.HotY == 15);
+    return !(c.Width == side && c.Height == side && c.HotX == 0 && c.HotY == 0 &&
+             c.At(Px(4), Px(10)) == 0xFF0000FFu) &&
+           !(c.HotX == qRound(15 * Ratio()) && c.HotY == qRound(15 * Ratio()));
   }));
   // And back on the surface, the pen again.
   PointerTo(FImage, QPoint(120, 110));

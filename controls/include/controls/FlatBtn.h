@@ -79,7 +79,8 @@ class TFlatBtn : public QWidget {
   // The icon; setting copies the image.
   const QImage& bgBitmap() const { return FBitmap; }
   void SetbgBitmap(const QImage& Value);
-  // Loads the picture ":/pictures/<rn>.png" into the icon; keeps the old icon when missing.
+  // Loads the picture ":/pictures/<rn>.png", drawn for the button's device pixel ratio, into the
+  // icon; keeps the old icon when missing.
   void BgBitmapResSet(const QString& rn);
   const QString& Text() const { return FText; }
   void SetText(const QString& Value);

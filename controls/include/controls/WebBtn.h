@@ -104,9 +104,12 @@ class TYnk3WebBtn : public QWidget {
   void mouseMoveEvent(QMouseEvent* AEvent) override;
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
   void changeEvent(QEvent* AEvent) override;
+  bool event(QEvent* AEvent) override;
 
  private:
   void Repaint();
+  // The three pictures of AName for the screen's ratio; EYnkError when one is missing.
+  void PicturesLoad(const QString& AName);
   void ModeSet(int AMode);
 
   TWebBtnType FWebBtnType = wbNormal;
@@ -114,6 +117,7 @@ class TYnk3WebBtn : public QWidget {
   QImage FBmpDown;
   QImage FBmpHover;
   QString FResName;
+  qreal FRatio = 1.0;  // the device pixel ratio the pictures were loaded for
   TAlphaColor FColor = 0;
   float FThickness = 0.0f;
   TStrokeDash FDash = TStrokeDash::Solid;

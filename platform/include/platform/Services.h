@@ -12,6 +12,14 @@ QString ConfigBaseDir();
 // Raises EYnkError naming the resource when there is none of that name or it cannot be
 // decoded.
 QImage LoadBitmapResource(const QString& AName);
+// The same picture for a screen of device pixel ratio ARatio: its logical size is the
+// picture's at ratio 1, its pixels that times ARatio (rounded) and its devicePixelRatio
+// ARatio. The pictures are drawn at 1, 1.5 and 2 (":/<AFolder>/<NAME>@1.5x.png", "@2x"): the
+// first at or above ARatio is taken, reduced smoothly when it is above; above 2 the one of 2
+// is enlarged. At ARatio 1 (or below, or NaN) the picture as LoadBitmapResource gives it.
+// AFolder: "pictures" or "cursors". Raises EYnkError as LoadBitmapResource does.
+QImage LoadScaledResource(const QString& AFolder, const QString& AName, qreal ARatio);
+QImage LoadBitmapResource(const QString& AName, qreal ARatio);
 
 // Opens a URL in the user's browser; false when the text is not a valid URL or nothing
 // could take it.

@@ -39,20 +39,30 @@ struct TCursorChoice {
 // complementary colour of AColor) and the arrow for every other kind.
 TCursorChoice CursorChoose(TYnkType AKind, TAlphaColor AColor);
 
+// Device pixel ratios (ARatio below): every cursor is built for the ratio of the screen it is
+// shown on, CursorSize times the ratio (rounded) square with its devicePixelRatio set, its
+// hot spot the one at ratio 1 times the ratio (rounded); the pictures are the ones drawn at
+// that ratio (platform/Services.h, LoadScaledResource). A ratio of 1 or less (or NaN) gives
+// the pictures as they are.
+
 // Loads the 19 cursor pictures (again only after the application object was destroyed).
 // Raises EYnkError naming the first picture that is missing or not 32 x 32.
 void CursorsLoad();
 // A loaded cursor picture by name, as ARGB32 (not premultiplied); loads the pictures first when
-// needed. Raises EYnkError for a name that has no picture.
-const QImage& CursorImage(std::string_view AName);
+// needed. Raises EYnkError for a name that has no picture. The pictures of the last ratio
+// other than 1 asked for are kept besides those of 1.
+const QImage& CursorImage(std::string_view AName, qreal ARatio = 1.0);
+// The hot spot of a picture at ARatio, in its pixels.
+QPoint CursorHotSpot(std::string_view AName, qreal ARatio = 1.0);
 // The cursor of a picture, with the picture's hot spot (the same QCursor every time).
-QCursor CursorPicture(std::string_view AName);
+QCursor CursorPicture(std::string_view AName, qreal ARatio = 1.0);
 
 // A copy of ABase (32 x 32) whose 33 ink band pixels (PenTintBand) have AColor's red, green and
 // blue; their alpha and every other pixel stay as they are.
 QImage PenCursorImage(const QImage& ABase, TAlphaColor AColor);
 // A new cursor: the picture ACursor tinted by PenCursorImage, with the picture's hot spot.
-QCursor PenCursorCreate(std::string_view ACursor, TAlphaColor AColor);
+// At a ratio above 1, every pixel of the band at ratio 1 tints the device pixels it covers.
+QCursor PenCursorCreate(std::string_view ACursor, TAlphaColor AColor, qreal ARatio = 1.0);
 
 // Alpha of the pointer spot, [row][column] with row 0 the BOTTOM row of the picture. Each
 // entry is the mean, rounded to the nearest (halves to even), of a field sampled at the four
@@ -66,14 +76,15 @@ inline constexpr QPoint PointerHotSpot{15, 15};
 // The spot: every pixel in AColor's red, green and blue (not premultiplied), the pixel in
 // column x and row y from the top with alpha PointerAlpha()[31 - y][x]; so the ring's centre
 // is the pixel (14, 17).
-QImage PointerCursorImage(TAlphaColor AColor);
+// At a ratio above 1 the same field sampled at the corners of pixels 1 / ARatio wide.
+QImage PointerCursorImage(TAlphaColor AColor, qreal ARatio = 1.0);
 // A new cursor of the spot with the hot spot PointerHotSpot.
-QCursor PointerCursorCreate(TAlphaColor AColor);
+QCursor PointerCursorCreate(TAlphaColor AColor, qreal ARatio = 1.0);
 
 // The cursor of a choice: the loaded picture, or a new tinted pen or pointer spot.
-QCursor CursorCreate(const TCursorChoice& AChoice);
-// Shows the cursor for AKind and AColor over ATarget (QWidget::setCursor); the cursor it
-// replaces is released.
+QCursor CursorCreate(const TCursorChoice& AChoice, qreal ARatio = 1.0);
+// Shows the cursor for AKind and AColor over ATarget (QWidget::setCursor), built for
+// ATarget's device pixel ratio; the cursor it replaces is released.
 void CursorApply(QWidget* ATarget, TYnkType AKind, TAlphaColor AColor);
 
 // Called once by the main window after it has created the surface: the surface AImage keeps
