@@ -74,6 +74,7 @@ void TYnkManager::Add(TYnkHead AHead, const TPolygon& AArray, bool isSmooth) {
   head.YnkWidth = AHead.YnkWidth;
   head.YnkDash = AHead.YnkDash;
   head.YnkCap = AHead.YnkCap;
+  head.YnkScale = AHead.YnkScale;
   head.Display = true;
   // Bounds over the points as drawn by the user, before smoothing.
   head.YnkRect = PolygonBounds(AArray, head.YnkWidth);

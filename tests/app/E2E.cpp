@@ -100,8 +100,13 @@ using ynktest::WaitUntil;
 
 std::vector<QRect> TestMonitors() {
   const int n = qEnvironmentVariableIntValue("YNK_TEST_MONITORS");
-  if (n >= 2) return {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
-  return {QRect(0, 0, 1920, 1080)};
+  // "WxH" when the server's monitors are not 1920 x 1080 (xserver-run.sh --size).
+  QSize size(1920, 1080);
+  const QStringList given = qEnvironmentVariable("YNK_TEST_MONITOR_SIZE").split(QLatin1Char('x'));
+  if (given.size() == 2 && given[0].toInt() > 0 && given[1].toInt() > 0)
+    size = QSize(given[0].toInt(), given[1].toInt());
+  if (n >= 2) return {QRect(QPoint(0, 0), size), QRect(QPoint(size.width(), 0), size)};
+  return {QRect(QPoint(0, 0), size)};
 }
 
 TE2E::TE2E() {

@@ -21,7 +21,8 @@
 
 struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name for Display
 
-// The monitors of the test server: one or two of 1920 x 1080 side by side.
+// The monitors of the test server: one or two of 1920 x 1080 (or YNK_TEST_MONITOR_SIZE) side
+// by side.
 std::vector<QRect> TestMonitors();
 
 class TE2E {

@@ -38,6 +38,7 @@ inline void ExpectSameEntry(const TYnkCommand& A, const TYnkCommand& B) {
   for (size_t i = 0; i < a.Trans.m.size(); ++i) EXPECT_EQ(Bits(a.Trans.m[i]), Bits(b.Trans.m[i]));
   EXPECT_EQ(a.Display, b.Display);
   EXPECT_EQ(a.Selected, b.Selected);
+  EXPECT_EQ(Bits(a.YnkScale), Bits(b.YnkScale));
   ASSERT_EQ(A.YnkPoints.size(), B.YnkPoints.size());
   for (size_t i = 0; i < A.YnkPoints.size(); ++i) {
     EXPECT_EQ(Bits(A.YnkPoints[i].X), Bits(B.YnkPoints[i].X)) << "point " << i;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -233,7 +234,7 @@ TEST(JournalFormat, FieldsThisVersionDoesNotKnowAreRefused) {
       {"kind 65", 2, h, {0, 65, 4, 0}},
       {"dash 6", 0, h + 18, {6, 0, 0, 0}},
       {"cap 2", 0, h + 22, {2, 0, 0, 0}},
-      {"unknown flag", 0, h + 78, {4}},
+      {"unknown flag", 0, h + 78, {8}},
       // The point count does not match the payload's length.
       {"point count", 0, h + 79, {6, 0, 0, 0}},
       {"id count", 4, h + 2, {5, 0, 0, 0}},
@@ -248,6 +249,47 @@ TEST(JournalFormat, FieldsThisVersionDoesNotKnowAreRefused) {
     EXPECT_TRUE(read.Damaged) << c.what;
     EXPECT_EQ(read.Records.size(), c.record) << c.what;
     EXPECT_EQ(read.DamagedAt, at[c.record]) << c.what;
+  }
+}
+
+// A stroke drawn at a device pixel ratio other than 1 keeps the ratio in four more bytes after
+// its flags; one drawn at 1 is written as before, without them. A scale that is no ratio is
+// refused.
+TEST(JournalFormat, AStrokeKeepsTheRatioItWasDrawnAt) {
+  TJournalStroke plain;
+  plain.History = 0;
+  plain.Head = jtest::Head(YnkOrderPen, 0xFF00FF00, 6.0f, TStrokeDash::Solid);
+  plain.Points = jtest::Points(4);
+  TJournalStroke scaled = plain;
+  scaled.Head.YnkScale = 2.0f;
+  EXPECT_EQ(JournalEncodedSize(TJournalRecord(scaled)),
+            JournalEncodedSize(TJournalRecord(plain)) + 4);
+
+  const std::vector<uint8_t> bytes = Encoded({plain, scaled});
+  const TJournalRead read = JournalRead(bytes);
+  ASSERT_TRUE(read.Readable) << read.Error;
+  ASSERT_EQ(read.Records.size(), 2u);
+  const auto& first = std::get<TJournalStroke>(read.Records[0]);
+  const auto& second = std::get<TJournalStroke>(read.Records[1]);
+  EXPECT_EQ(first.Head.YnkScale, 1.0f);
+  // The width is the recorded one, in image pixels: not taken times the scale again.
+  EXPECT_EQ(second.Head.YnkWidth, 6.0f);
+  EXPECT_EQ(second.Head.YnkScale, 2.0f);
+  EXPECT_EQ(second.Points.size(), 4u);
+
+  const size_t at = JournalHeaderSize + JournalEncodedSize(TJournalRecord(plain));
+  const size_t scaleAt = at + JournalFrameHeadSize + 79;
+  for (const float bad : {0.0f, -2.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    const auto v = std::bit_cast<uint32_t>(bad);
+    const std::vector<uint8_t> patched =
+        Patched(bytes, at, scaleAt,
+                {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                 static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
+    const TJournalRead r = JournalRead(patched);
+    EXPECT_FALSE(r.Readable);
+    EXPECT_EQ(r.Records.size(), 1u);
   }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "render/Render.h"
 #include "settings/Settings.h"
 #include "surface/YnkGesture.h"
 #include "surface/YnkView.h"
@@ -173,6 +175,92 @@ TEST_F(Gesture, ASelectionIsMovedThroughItsHandle) {
   EXPECT_TRUE(FView.SelectedList().empty());
   EXPECT_GT(FClient.Moved, moved);
   EXPECT_EQ(FView.YnkOffset(), (TPointF{-20, -10}));
+}
+
+// At a device pixel ratio the chosen width is in interface units: the stroke records it times
+// the ratio, with the ratio, and the history draws it so on a screen of any ratio. The eraser
+// key's size, the badge and the selection's handles follow the same rule.
+TEST_F(Gesture, AtARatioStrokesRecordTheWidthTimesTheRatio) {
+  struct TCase {
+    float Ratio;
+    TYnkType Kind;
+    float Width;
+    uint16_t Key;  // a tool key held at the press, 0 for none
+    float Recorded;
+  };
+  const TCase cases[] = {
+      {1.0f, YnkPen, 3, 0, 3},
+      {2.0f, YnkPen, 3, 0, 6},
+      {1.5f, YnkPen, 3, 0, 4.5f},
+      {2.0f, YnkRectPen, 5, 0, 10},
+      {2.0f, YnkOrderPen, 4, 0, 8},
+      // The eraser key's size is the setup's, in interface units too.
+      {2.0f, YnkPen, 3, 'Q', 2 * DefEraserThickness},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "ratio " << c.Ratio << " kind " << int{c.Kind});
+    FView.PixelRatioSet(c.Ratio);
+    FKeys.clear();
+    if (c.Key != 0) FKeys.insert(c.Key);
+    FGesture.YnkHeadSet(c.Kind, 0xFF0000FF, c.Width, TStrokeDash::Solid);
+    Drag({{60, 60}, {120, 90}, {200, 80}});
+    // What the user chose stays as chosen.
+    EXPECT_EQ(FGesture.YnkHead().YnkWidth, c.Width);
+    EXPECT_EQ(Last().YnkHead.YnkWidth, c.Recorded);
+    EXPECT_EQ(Last().YnkHead.YnkScale, c.Ratio);
+  }
+  FKeys.clear();
+
+  // The history drawn again by a view at ratio 1 (a journal read on another screen) is pixel
+  // for pixel the ink the drawing showed at the ratio.
+  const QImage drawn = FView.PenBitmap().copy();
+  TYnkManager again;
+  for (const TYnkCommandPtr& entry : FManager.UndoList()) ASSERT_TRUE(again.AddRecorded(*entry));
+  Recorder client;
+  TYnkView other(client, kSize);
+  QImage board(kSize, QImage::Format_ARGB32_Premultiplied);
+  board.fill(Qt::white);
+  other.BackgroundSet(ymWbrd, board);
+  other.BitmapCenter();
+  other.YnkManagerSet(&again);
+  other.LayersUpdate();
+  EXPECT_EQ(other.PixelRatio(), 1.0f);
+  EXPECT_EQ(other.PenBitmap(), drawn);
+}
+
+// The badge of an order stroke drawn at 2 has twice the least radius: its ink reaches twice as
+// far past a thin stroke's end.
+TEST_F(Gesture, ABadgeAtARatioIsTheRatioTimesAsLarge) {
+  std::array<QRect, 2> ink;
+  for (int i = 0; i < 2; ++i) {
+    FView.PixelRatioSet(i == 0 ? 1.0f : 2.0f);
+    FGesture.YnkHeadSet(YnkOrderPen, 0xFF0000FF, 1, TStrokeDash::Solid);
+    Drag({{100 + 150.0f * i, 150}, {140 + 150.0f * i, 150}});
+    ink[static_cast<size_t>(i)] = CommandInkRect(Last().YnkHead, Last().YnkPoints);
+  }
+  // Radius at least 8 (16) and ring 3 (6): 11 more on either side.
+  EXPECT_EQ(ink[1].height() - ink[0].height(), 2 * 11);
+  // The drawn badge: white inside its ring 12 pixels above the stroke at 2, not at 1.
+  EXPECT_EQ(FView.PenBitmap().pixelColor(140 + 150, 150 - 12).alpha(), 255);
+  EXPECT_EQ(FView.PenBitmap().pixelColor(140, 150 - 12).alpha(), 0);
+}
+
+// The selection's handles are five interface units wide at every ratio: at 2 a press ten
+// device pixels right of the frame is on the right edge's band, at 1 it is not.
+TEST_F(Gesture, SelectionHandlesAreSizedInInterfaceUnits) {
+  FGesture.YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
+  Drag({{100, 100}, {130, 125}, {160, 145}});
+  FGesture.YnkHeadSet(YnkSelectRect, 0xFF0000FF, 1, TStrokeDash::Solid);
+  Drag({{80, 80}, {180, 160}});
+  ASSERT_EQ(FView.SelectedList().size(), 1u);
+  const TRectF frame = FView.ImageToScreen(FManager.SelectedRect());
+  const float y = (frame.Top + frame.Bottom) / 2;
+  FGesture.YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
+  FGesture.ImageMouseMove(frame.Right + 8, y);
+  EXPECT_NE(FGesture.CrYnkEdit(), YnkEditRight);
+  FView.PixelRatioSet(2.0f);
+  FGesture.ImageMouseMove(frame.Right + 8, y);
+  EXPECT_EQ(FGesture.CrYnkEdit(), YnkEditRight);
 }
 
 // A press that carries its server time takes its tool from the keys held at that time, which
