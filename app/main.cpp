@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
 #include <algorithm>
@@ -51,6 +52,11 @@ int main(int argc, char* argv[]) {
       CommandLineArguments(argc, argv), QDir::currentPath(), qEnvironmentVariable("DISPLAY"));
   if (commandLine.Outcome != TCommandLine::TOutcome::Run) return CommandLineReport(commandLine);
   PlatformChoose(argc, argv);
+  // A fractional ratio (1.25, 1.5, 1.75 from Xft.dpi, the screen or QT_SCALE_FACTOR) is used as
+  // it is: the interface is exactly that large, and the ink, composed at device pixels, stays
+  // sharp. QT_SCALE_FACTOR_ROUNDING_POLICY still overrides this.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   TYnkApplication app(argc, argv);
   // Every pointer move is a point of the stroke: Qt must not merge queued moves. The surface
   // coalesces its drawing by itself. Set after the application object exists, because the

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QTouchEvent>
+#include <array>
 #include <cmath>
 
 #include "controls/FlatBtnPaint.h"
@@ -18,13 +19,17 @@ using namespace flatbtn;
 
 namespace {
 
-QImage LoadCheckMark(const char* AName) {
+QImage LoadCheckMark(const char* AName, qreal ARatio = 1.0) {
   try {
-    return LoadBitmapResource(QString::fromLatin1(AName));
+    return LoadBitmapResource(QString::fromLatin1(AName), ARatio);
   } catch (const EYnkError&) {
     return {};  // drawn as nothing
   }
 }
+
+// The check mark drawn for a screen of ARatio: at 1 the shared one, above it the last one
+// asked for of that size, kept until another ratio is asked for.
+const QImage& CheckMarkAt(bool ASmall, qreal ARatio);
 
 constexpr qreal CaptionInsetX = 6;
 constexpr qreal CaptionInsetY = 3;
@@ -66,6 +71,23 @@ const QImage& CheckedLarge() {
   static const QImage img = LoadCheckMark("FBCHECKEDL");
   return img;
 }
+
+namespace {
+
+const QImage& CheckMarkAt(bool ASmall, qreal ARatio) {
+  if (!(ARatio > 1.0)) return ASmall ? CheckedSmall() : CheckedLarge();
+  struct TAt {
+    qreal Ratio = 0;
+    QImage Image;
+  };
+  static std::array<TAt, 2> marks;
+  TAt& mark = marks[ASmall ? 0 : 1];
+  if (mark.Ratio != ARatio)
+    mark = {ARatio, LoadCheckMark(ASmall ? "FBCHECKEDS" : "FBCHECKEDL", ARatio)};
+  return mark.Image;
+}
+
+}  // namespace
 
 TFlatBtn::TFlatBtn(QWidget* AParent) : QWidget(AParent) {
   setFocusPolicy(Qt::NoFocus);
@@ -171,7 +193,7 @@ void TFlatBtn::PaintFlat(QPainter& p) const {
   const bool isColour = !FText.isEmpty() && FText.at(0) == QLatin1Char('#');
   const bool dark = ColorLuminance(FbgColor) < LightThreshold;
   const bool smallIcon = qRound(FBitmap.deviceIndependentSize().height()) == SmallHeight;
-  const QImage& check = smallIcon ? CheckedSmall() : CheckedLarge();
+  const QImage& check = CheckMarkAt(smallIcon, devicePixelRatioF());
 
   QImage icon;
   if (FbgColor == RainbowColor) {

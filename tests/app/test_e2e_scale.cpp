@@ -4,6 +4,7 @@
 // and as sharp.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -42,12 +43,18 @@ double Coverage(QRgb APixel, QRgb ABackground, QRgb AInk) {
 
 }  // namespace
 
+// A horizontal stroke's cross-section on the screen.
+struct TInk {
+  double Thickness = 0;  // the coverage summed over the column: the width in device pixels
+  double Centre = 0;     // coverage-weighted, in device pixels from the column's top
+  int Partial = 0;       // pixels neither background nor ink: the anti-aliased edges
+};
+
 class E2EScale : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(E.Ok()) << "no X display";
     M = TestMonitors().back();
-    ASSERT_EQ(M.width(), qRound(1920 * K)) << "the monitor is not the ratio times 1920 wide";
   }
   void TearDown() override {
     if (HasFailure()) {
@@ -56,9 +63,64 @@ class E2EScale : public ::testing::Test {
     }
     E.Stop();
   }
-  // A point given in interface units, on the screen.
-  QPoint At(double AX, double AY) const {
-    return M.topLeft() + QPoint(qRound(AX * K), qRound(AY * K));
+  // A point given in interface units of a monitor AMonitor at ratio ARatio, on the screen.
+  static QPoint At(const QRect& AMonitor, double ARatio, double AX, double AY) {
+    return AMonitor.topLeft() + QPoint(qRound(AX * ARatio), qRound(AY * ARatio));
+  }
+  // The toolbar as the overlay's input shape has it in cursor mode.
+  QRect Toolbar() {
+    std::vector<QRect> bar;
+    EXPECT_TRUE(WaitUntil([&] {
+      bar = E.InputRects();
+      return !bar.empty() && !E.InputWhole();
+    })) << "no click-through input shape";
+    QRect toolbar;
+    for (const QRect& r : bar) toolbar |= r;
+    return toolbar;
+  }
+  // Draws a stroke with the pen mode's pen from 600 to 1000 interface units across at AY
+  // down on AMonitor at ARatio and measures its cross-section at 800.
+  TInk StrokeDrawn(const QRect& AMonitor, double ARatio, double AY = 500) {
+    TInk out;
+    const QPoint probe = At(AMonitor, ARatio, 800, AY);
+    const int reach = qRound(20 * ARatio);
+    const QRect column(probe.x(), probe.y() - reach, 1, 2 * reach + 1);
+    const QImage before = E.Grab(column);
+    const QRgb background = before.pixel(0, 0);
+    E.Drag({At(AMonitor, ARatio, 600, AY), At(AMonitor, ARatio, 1000, AY)});
+    EXPECT_TRUE(E.SyncProgram());
+    QImage after;
+    EXPECT_TRUE(WaitUntil([&] {
+      after = E.Grab(column);
+      return after.pixel(0, reach) != before.pixel(0, reach);
+    })) << "no ink where the pointer went";
+    // The ink's colour is that of the pixel farthest from the background (a line three units
+    // wide covers whole pixels in its middle at every ratio).
+    QRgb ink = background;
+    double farthest = -1;
+    for (int y = 0; y < after.height(); ++y) {
+      const QRgb p = after.pixel(0, y);
+      const double d = std::abs(qRed(p) - qRed(background)) +
+                       std::abs(qGreen(p) - qGreen(background)) +
+                       std::abs(qBlue(p) - qBlue(background));
+      if (d > farthest) {
+        farthest = d;
+        ink = p;
+      }
+    }
+    for (int y = 0; y < after.height(); ++y) {
+      const double c = Coverage(after.pixel(0, y), background, ink);
+      out.Thickness += c;
+      out.Centre += c * (y + 0.5);
+      if (c > 0.1 && c < 0.9) ++out.Partial;
+    }
+    if (out.Thickness > 0) out.Centre = out.Centre / out.Thickness - reach;
+    return out;
+  }
+  void PenMode() {
+    ASSERT_EQ(E.Run({QStringLiteral("--pen")}).ExitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return E.InputWhole(); })) << "not in pen mode";
+    ASSERT_TRUE(E.SyncProgram());
   }
 
   const double K = Ratio();
@@ -67,71 +129,56 @@ class E2EScale : public ::testing::Test {
 };
 
 TEST_F(E2EScale, ToolbarAndDefaultPenFollowTheRatio) {
+  if (TestMonitors().size() != 1) GTEST_SKIP() << "the one-monitor server";
+  ASSERT_EQ(M.width(), qRound(1920 * K)) << "the monitor is not the ratio times 1920 wide";
   ASSERT_TRUE(E.Start(QStringLiteral(
       "[Desktop]\nToolbarPosition=1\nToolbarMargin=0\nCaptureMonitor=0\nModeKey=1\n")));
   ASSERT_NE(E.WaitOverlay(M), 0u) << "the overlay did not cover the monitor";
   // In cursor mode only the toolbar takes the pointer: its buttons are the ratio times 30
   // device pixels high, in the right top corner.
-  std::vector<QRect> bar;
-  ASSERT_TRUE(WaitUntil([&] {
-    bar = E.InputRects();
-    return !bar.empty() && !E.InputWhole();
-  })) << "no click-through input shape";
-  QRect toolbar;
-  for (const QRect& r : bar) toolbar |= r;
+  const QRect toolbar = Toolbar();
   EXPECT_EQ(toolbar.height(), qRound(ButtonSize * K));
   EXPECT_EQ(toolbar.top(), M.top());
   EXPECT_EQ(toolbar.right(), M.right());
   EXPECT_EQ(toolbar.width() % qRound(ButtonSize * K), 0) << toolbar.width();
 
-  ASSERT_EQ(E.Run({QStringLiteral("--pen")}).ExitCode, 0);
-  ASSERT_TRUE(WaitUntil([&] { return E.InputWhole(); })) << "not in pen mode";
-  ASSERT_TRUE(E.SyncProgram());
-  const QPoint from = At(600, 500);
-  const QPoint to = At(1000, 500);
-  const QPoint probe = At(800, 500);
-  const int reach = qRound(20 * K);
-  const QRect column(probe.x(), probe.y() - reach, 1, 2 * reach + 1);
-  const QImage before = E.Grab(column);
-  const QRgb background = before.pixel(0, 0);
-  E.Drag({from, to});
-  ASSERT_TRUE(E.SyncProgram());
-  QImage after;
-  ASSERT_TRUE(WaitUntil([&] {
-    after = E.Grab(column);
-    return after.pixel(0, reach) != before.pixel(0, reach);
-  })) << "no ink where the pointer went";
-
-  // The ink's colour is that of the pixel farthest from the background (a line three units
-  // wide covers whole pixels in its middle at every ratio).
-  QRgb ink = background;
-  double farthest = -1;
-  for (int y = 0; y < after.height(); ++y) {
-    const QRgb p = after.pixel(0, y);
-    const double d = std::abs(qRed(p) - qRed(background)) +
-                     std::abs(qGreen(p) - qGreen(background)) +
-                     std::abs(qBlue(p) - qBlue(background));
-    if (d > farthest) {
-      farthest = d;
-      ink = p;
-    }
-  }
-  double thickness = 0;
-  double centre = 0;
-  int partial = 0;
-  for (int y = 0; y < after.height(); ++y) {
-    const double c = Coverage(after.pixel(0, y), background, ink);
-    thickness += c;
-    centre += c * (y + 0.5);
-    if (c > 0.1 && c < 0.9) ++partial;
-  }
-  ASSERT_GT(thickness, 0);
-  centre /= thickness;
+  PenMode();
+  const TInk ink = StrokeDrawn(M, K);
   // As thick as the default pen's width times the ratio: twice as thick at 2 as at 1.
-  EXPECT_NEAR(thickness, DefaultPenWidth * K, 0.45) << "ratio " << K;
+  EXPECT_NEAR(ink.Thickness, DefaultPenWidth * K, 0.45) << "ratio " << K;
   // Where the pointer went, to the device pixel.
-  EXPECT_NEAR(centre, reach, 0.6);
+  EXPECT_NEAR(ink.Centre, 0, 0.6);
   // Drawn at device pixels: each anti-aliased edge is at most one pixel wide, as at ratio 1
   // (a view enlarged by the ratio would smear it over as many pixels as the ratio).
-  EXPECT_LE(partial, 2) << "ratio " << K;
+  EXPECT_LE(ink.Partial, 2) << "ratio " << K;
+}
+
+// Monitors of different ratios (QT_SCREEN_SCALE_FACTORS): the overlay takes its capture
+// monitor's, and that of the monitor it moves to when its own goes away.
+TEST_F(E2EScale, TheOverlayTakesItsMonitorsRatioAndFollowsIt) {
+  const std::vector<QRect> monitors = TestMonitors();
+  if (monitors.size() != 2 || K != 1.0) GTEST_SKIP() << "the two-monitor server at ratio 1";
+  qputenv("QT_SCREEN_SCALE_FACTORS", "A=1;B=2");
+  ASSERT_TRUE(E.Start(QStringLiteral(
+      "[Desktop]\nToolbarPosition=1\nToolbarMargin=0\nCaptureMonitor=1\nModeKey=1\n")));
+  qunsetenv("QT_SCREEN_SCALE_FACTORS");
+  ASSERT_NE(E.WaitOverlay(monitors[1]), 0u) << "the overlay did not cover monitor B";
+  EXPECT_EQ(Toolbar().height(), 2 * ButtonSize);
+  PenMode();
+  EXPECT_NEAR(StrokeDrawn(monitors[1], 2).Thickness, DefaultPenWidth * 2, 0.45);
+
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xrandr"),
+                              {QStringLiteral("--delmonitor"), QStringLiteral("B")}),
+            0);
+  EXPECT_TRUE(WaitUntil([&] { return E.OverlayRect() == monitors[0]; }))
+      << "the overlay did not move to the monitor that is left";
+  ASSERT_TRUE(E.SyncProgram());
+  // Below the notice that says so, in the middle of the monitor.
+  const TInk there = StrokeDrawn(monitors[0], 1, 900);
+  EXPECT_NEAR(there.Thickness, DefaultPenWidth, 0.45);
+  EXPECT_LE(there.Partial, 2);
+  // The server is shared by this program's tests: monitor B back as it was.
+  QProcess::execute(QStringLiteral("xrandr"),
+                    {QStringLiteral("--setmonitor"), QStringLiteral("B"),
+                     QStringLiteral("1920/508x1080/286+1920+0"), QStringLiteral("none")});
 }
