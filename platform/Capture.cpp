@@ -193,6 +193,9 @@ struct TShmImage {
   bool Unusable = false;  // no MIT-SHM, or the server cannot attach (remote display)
 };
 
+// The private connection has closed: segments still handed out need no detach from it.
+bool gShmDisplayClosed = false;
+
 TShmImage& Shm() {
   static TShmImage s;
   return s;
@@ -223,6 +226,7 @@ XImage* ShmImage(Display* ADisplay, int AWidth, int AHeight) {
     }
     YnkX11::CloseHandlerAdd([] {
       if (Display* d = YnkX11::OwnDisplay()) ShmRelease(d);
+      gShmDisplayClosed = true;
     });
     registered = true;
   }
@@ -268,6 +272,51 @@ XImage* ShmImage(Display* ADisplay, int AWidth, int AHeight) {
   }
   s.Image = img;
   return img;
+}
+
+// The segments handed over as pictures; their detach waits for the picture to go.
+struct TShmPicture {
+  XShmSegmentInfo Info;
+  XImage* Image;
+};
+
+// Makes the shared image's pixels the picture itself, opaque, when they have the picture's
+// format: no copy, and no second image of the monitor's size kept for the next capture. The
+// next capture takes a fresh segment. A null image when the pixels need converting.
+QImage ShmTake() {
+  TShmImage& s = Shm();
+  XImage* img = s.Image;
+  const bool native = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? img->byte_order == LSBFirst
+                                                      : img->byte_order == MSBFirst;
+  if (img->bits_per_pixel != 32 || !native || img->red_mask != 0xff0000 ||
+      img->green_mask != 0xff00 || img->blue_mask != 0xff)
+    return QImage();
+  for (int y = 0; y < img->height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line);
+    for (int x = 0; x < img->width; ++x) row[x] |= 0xff000000U;
+  }
+  auto* picture = new TShmPicture{s.Info, img};
+  const auto release = [](void* AInfo) {
+    auto* p = static_cast<TShmPicture*>(AInfo);
+    // A closed connection has taken the server's side with it.
+    if (Display* d = gShmDisplayClosed ? nullptr : YnkX11::OwnDisplay()) {
+      XShmDetach(d, &p->Info);
+      XFlush(d);
+    }
+    shmdt(p->Info.shmaddr);
+    p->Image->data = nullptr;  // not malloc'ed: XDestroyImage must not free it
+    XDestroyImage(p->Image);
+    delete p;
+  };
+  QImage out(reinterpret_cast<uchar*>(img->data), img->width, img->height, img->bytes_per_line,
+             QImage::Format_ARGB32_Premultiplied, release, picture);
+  if (out.isNull()) {
+    delete picture;
+    return QImage();
+  }
+  s.Image = nullptr;
+  s.Info = XShmSegmentInfo{};
+  return out;
 }
 
 int MaskShift(unsigned long AMask) {
@@ -325,7 +374,13 @@ void PixelsCopy(XImage* AImage, QImage& ADst, QPoint AAt) {
 }
 
 // Reads ADevice (root coordinates) into ADst; parts off the root window stay as they are.
+// ADst null: made here, of ADevice's size, black where the root window does not reach.
 void RootRead(Display* ADisplay, const QRect& ADevice, QImage& ADst) {
+  const auto made = [&] {
+    if (!ADst.isNull()) return;
+    ADst = QImage(ADevice.size(), QImage::Format_ARGB32_Premultiplied);
+    ADst.fill(0xff000000U);
+  };
   const Window root = DefaultRootWindow(ADisplay);
   Window rootRet = 0;
   int x = 0;
@@ -334,17 +389,29 @@ void RootRead(Display* ADisplay, const QRect& ADevice, QImage& ADst) {
   unsigned int rootH = 0;
   unsigned int border = 0;
   unsigned int depth = 0;
-  if (!XGetGeometry(ADisplay, root, &rootRet, &x, &y, &rootW, &rootH, &border, &depth)) return;
+  if (!XGetGeometry(ADisplay, root, &rootRet, &x, &y, &rootW, &rootH, &border, &depth)) {
+    made();
+    return;
+  }
   const QRect area = ADevice & QRect(0, 0, static_cast<int>(rootW), static_cast<int>(rootH));
-  if (area.isEmpty()) return;
+  if (area.isEmpty()) {
+    made();
+    return;
+  }
   const QPoint at = area.topLeft() - ADevice.topLeft();
   if (XImage* shm = ShmImage(ADisplay, area.width(), area.height())) {
     YnkX11::TErrorTrap trap(ADisplay);
     if (XShmGetImage(ADisplay, root, shm, area.x(), area.y(), AllPlanes) && !trap.Failed()) {
+      if (ADst.isNull() && area == ADevice) {
+        ADst = ShmTake();
+        if (!ADst.isNull()) return;
+      }
+      made();
       PixelsCopy(shm, ADst, at);
       return;
     }
   }
+  made();
   YnkX11::TErrorTrap trap(ADisplay);
   XImage* img = XGetImage(ADisplay, root, area.x(), area.y(), static_cast<unsigned>(area.width()),
                           static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
@@ -356,11 +423,14 @@ void RootRead(Display* ADisplay, const QRect& ADevice, QImage& ADst) {
 }  // namespace
 
 void YnkX11::MonitorCaptureNow(const QRect& ADevice, const QRect& ALogical, QImage& ABitmap) {
-  QImage img(ADevice.size(), QImage::Format_ARGB32_Premultiplied);
-  img.fill(0xff000000U);
+  QImage img;
   if (Display* d = YnkX11::OwnDisplay()) {
     TStepOut out(ALogical);
     RootRead(d, ADevice, img);
+  }
+  if (img.isNull()) {
+    img = QImage(ADevice.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(0xff000000U);
   }
   ABitmap = std::move(img);
 }

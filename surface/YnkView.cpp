@@ -373,11 +373,22 @@ void TYnkView::BitmapCompose() {
     FBitmap1 = QImage();
     return;
   }
+  TStack stack;
+  stack.Selection = !FSelectedList.empty();
+  if (mapping == TMapping::Desktop1) {
+    // The view is the ink alone over the live desktop: fresh zero pages, composed only where
+    // ink may lie, so that the view of a desktop without ink takes no memory.
+    FBitmap1 = TransparentImage(size);
+    if (!FBitmap1.isNull()) {
+      const QRect ink = stack.Selection ? FBitmap1.rect() : FPenExtent & FPenBitmap.rect();
+      if (!ink.isEmpty()) Compose(TRowSpans(), ink, stack);
+      FClient.ViewRepaint(whole);
+      return;
+    }
+  }
   if (FBitmap1.size() != size) FBitmap1 = QImage(size, kFormat);
   // Black bands beside a whiteboard or picture; a zoomed desktop always covers the view, and
   // where it could not, the live desktop shows rather than stale pixels.
-  TStack stack;
-  stack.Selection = !FSelectedList.empty();
   Compose(mapping == TMapping::Scaled ? TRowSpans(FPenBitmap.rect()) : TRowSpans(), FBitmap1.rect(),
           stack);
   FClient.ViewRepaint(whole);
