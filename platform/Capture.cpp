@@ -286,13 +286,14 @@ struct TShmPicture {
 QImage ShmTake() {
   TShmImage& s = Shm();
   XImage* img = s.Image;
-  const bool native = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? img->byte_order == LSBFirst
-                                                      : img->byte_order == MSBFirst;
+  const bool native =
+      Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? img->byte_order == LSBFirst : img->byte_order == MSBFirst;
   if (img->bits_per_pixel != 32 || !native || img->red_mask != 0xff0000 ||
       img->green_mask != 0xff00 || img->blue_mask != 0xff)
     return QImage();
   for (int y = 0; y < img->height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line);
+    auto* row =
+        reinterpret_cast<uint32_t*>(img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line);
     for (int x = 0; x < img->width; ++x) row[x] |= 0xff000000U;
   }
   auto* picture = new TShmPicture{s.Info, img};

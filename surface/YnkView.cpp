@@ -405,7 +405,10 @@ void TYnkView::BitmapComposeRegion(const TRowSpans& ARegion) {
   // the view must be composed whole.
   const bool whole = FComposed != ViewKey() || FDragging || FSrcBitmap.isNull() ||
                      FPenBitmap.isNull() || FBitmap1.size() != ComposedSize() ||
-                     (Mapping() == TMapping::Scaled && FBitmap0.size() != FPenBitmap.size());
+                     (Mapping() == TMapping::Scaled && FBitmap0.size() != FPenBitmap.size()) ||
+                     // The ink alone, all of it: composed from fresh pages where it lies, not
+                     // written transparent everywhere else.
+                     (Mapping() == TMapping::Desktop1 && region.Bounds() == FPenBitmap.rect());
   if (whole) {
     BitmapUpdate();
     return;
@@ -552,7 +555,14 @@ void TYnkView::TmpErase(const QRect& ARect) {
 }
 
 void TYnkView::TmpErase() {
-  TmpErase(FTmpDirty);
+  // Fresh zero pages in place of the last stroke's: the layer holds memory only where the
+  // stroke in progress is, not wherever strokes have been (a narrow stroke faults in a page or
+  // two a row, less than clearing costs).
+  QImage fresh = FTmpDirty.isEmpty() ? QImage() : TransparentImage(FTmpBitmap.size());
+  if (!fresh.isNull())
+    FTmpBitmap = std::move(fresh);
+  else
+    TmpErase(FTmpDirty);
   FTmpDirty = QRect();
 }
 
