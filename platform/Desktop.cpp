@@ -33,6 +33,108 @@ TDesktopPlatform& Desktop() {
   return *Chosen();
 }
 
+// ---- TDesktopPlatformOver ----
+
+const char* TDesktopPlatformOver::Name() const {
+  return FInner->Name();
+}
+bool TDesktopPlatformOver::HasDesktop() const {
+  return FInner->HasDesktop();
+}
+void TDesktopPlatformOver::WindowInputShapeSet(WId AWindow, const TInputRects& ARects) {
+  FInner->WindowInputShapeSet(AWindow, ARects);
+}
+void TDesktopPlatformOver::WindowInputShapeSet(WId AWindow, const QRegion& ARegion) {
+  FInner->WindowInputShapeSet(AWindow, ARegion);
+}
+void TDesktopPlatformOver::WindowInputShapeReset(WId AWindow) {
+  FInner->WindowInputShapeReset(AWindow);
+}
+bool TDesktopPlatformOver::WindowPointerEventsOnce(WId AWindow) {
+  return FInner->WindowPointerEventsOnce(AWindow);
+}
+void TDesktopPlatformOver::WindowRaise(WId AWindow) {
+  FInner->WindowRaise(AWindow);
+}
+void TDesktopPlatformOver::WindowStackUnder(WId AWindow, WId ASibling) {
+  FInner->WindowStackUnder(AWindow, ASibling);
+}
+bool TDesktopPlatformOver::WindowIsAbove(WId AUpper, WId ALower) {
+  return FInner->WindowIsAbove(AUpper, ALower);
+}
+bool TDesktopPlatformOver::OtherWindowAbove(WId AWindow) {
+  return FInner->OtherWindowAbove(AWindow);
+}
+void TDesktopPlatformOver::StackingWatchSet(std::function<void()> AOnChange) {
+  FInner->StackingWatchSet(std::move(AOnChange));
+}
+void TDesktopPlatformOver::HooksInstall() {
+  FInner->HooksInstall();
+}
+void TDesktopPlatformOver::HooksRemove() {
+  FInner->HooksRemove();
+}
+bool TDesktopPlatformOver::KeyPressed(uint16_t AKey) {
+  return FInner->KeyPressed(AKey);
+}
+uint32_t TDesktopPlatformOver::MouseButtons() {
+  return FInner->MouseButtons();
+}
+std::optional<TKeyTransitions> TDesktopPlatformOver::KeyTransitions(uint16_t AKey) {
+  return FInner->KeyTransitions(AKey);
+}
+std::optional<TKeyTransitions> TDesktopPlatformOver::KeyTransitionsBegin(uint16_t AKey) {
+  return FInner->KeyTransitionsBegin(AKey);
+}
+bool TDesktopPlatformOver::KeyPressedAt(uint16_t AKey, uint32_t AServerTime) {
+  return FInner->KeyPressedAt(AKey, AServerTime);
+}
+void TDesktopPlatformOver::KeysFollow(const TVirtualKeys& AKeys) {
+  FInner->KeysFollow(AKeys);
+}
+TVirtualKeys TDesktopPlatformOver::KeyEventKeys(const QKeyEvent& AEvent) {
+  return FInner->KeyEventKeys(AEvent);
+}
+uint32_t TDesktopPlatformOver::KeyEventButtons(const QKeyEvent& AEvent) {
+  return FInner->KeyEventButtons(AEvent);
+}
+TShortcutGrab TDesktopPlatformOver::ShortcutGrab(int AShortcut, std::function<void()> AOnPress) {
+  return FInner->ShortcutGrab(AShortcut, std::move(AOnPress));
+}
+void TDesktopPlatformOver::ShortcutRelease() {
+  FInner->ShortcutRelease();
+}
+WId TDesktopPlatformOver::KeyboardFocusGet() {
+  return FInner->KeyboardFocusGet();
+}
+bool TDesktopPlatformOver::KeyboardFocusSet(WId AWindow) {
+  return FInner->KeyboardFocusSet(AWindow);
+}
+void TDesktopPlatformOver::MonitorsEnum() {
+  FInner->MonitorsEnum();
+}
+void TDesktopPlatformOver::MonitorsWatch(std::function<void()> AChanged) {
+  FInner->MonitorsWatch(std::move(AChanged));
+}
+const std::vector<QRect>& TDesktopPlatformOver::MonitorRects() {
+  return FInner->MonitorRects();
+}
+const std::vector<QRect>& TDesktopPlatformOver::MonitorDeviceRects() {
+  return FInner->MonitorDeviceRects();
+}
+void TDesktopPlatformOver::MonitorCapture(int AIndex, TCaptureDone ADone) {
+  FInner->MonitorCapture(AIndex, std::move(ADone));
+}
+void TDesktopPlatformOver::CaptureExcludeAdd(QWidget* AWindow) {
+  FInner->CaptureExcludeAdd(AWindow);
+}
+void TDesktopPlatformOver::CaptureExcludeRemove(QWidget* AWindow) {
+  FInner->CaptureExcludeRemove(AWindow);
+}
+QPoint TDesktopPlatformOver::MousePosGet() {
+  return FInner->MousePosGet();
+}
+
 // ---- Keys.h ----
 
 void HooksInstall() {

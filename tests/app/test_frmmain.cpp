@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "app/KeyTable.h"
 #include "controls/FlatBtnMng.h"
 #include "journal/DrawingJournal.h"
+#include "platform/Desktop.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Services.h"
@@ -197,6 +199,54 @@ TEST_F(FrmMainTest, ModeSetWithTheCurrentModeRebuildsAndKeepsThePreviousMode) {
   Main->ModeSet(ModeWhiteboard);
   ExpectState(ModeWhiteboard, THistory::Whiteboard, "same mode");
   EXPECT_EQ(Main->PreYnkModeGet(), ModeCursor);
+}
+
+// A desktop whose captures are answered later, by the test, as a portal answers them.
+class TLaterCaptureDesktop : public TDesktopPlatformOver {
+ public:
+  TLaterCaptureDesktop() : TDesktopPlatformOver(DesktopPlatformNone()) {}
+  void MonitorCapture(int, TCaptureDone ADone) override { Pending.push_back(std::move(ADone)); }
+  // Answers the capture asked for as AIndex-th with a picture of AColor.
+  void Answer(size_t AIndex, QRgb AColor) {
+    QImage img(MonitorDeviceRects()[0].size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(AColor);
+    const TCaptureDone done = std::exchange(Pending[AIndex], TCaptureDone());
+    done(img);
+  }
+  std::vector<TCaptureDone> Pending;
+};
+
+// On a window system that answers a capture later, a switch to a desktop mode completes when
+// the picture has come: until then the mode, the history and the toolbar stay away and the
+// switch counts as under way; a later switch makes a capture still on its way count for nothing.
+TEST_F(FrmMainTest, ADesktopModeWaitsForACaptureThatComesLater) {
+  Main->CommandExecute(fcWBrd);
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "whiteboard");
+  auto* later = new TLaterCaptureDesktop;
+  DesktopPlatformSet(std::unique_ptr<TDesktopPlatform>(later));
+  const auto restore = qScopeGuard([] { DesktopPlatformSet(DesktopPlatformNone()); });
+
+  Main->ModeSet(ModeDesktopPen);
+  ASSERT_EQ(later->Pending.size(), 1u);
+  EXPECT_TRUE(Main->ModeSetting());
+  EXPECT_EQ(Main->YnkModeGet(), ModeWhiteboard);
+  EXPECT_EQ(Main->Surface().YnkManager(), nullptr);
+  EXPECT_FALSE(Main->Toolbar().isVisibleTo(Main.get()));
+  later->Answer(0, qRgb(10, 200, 30));
+  EXPECT_FALSE(Main->ModeSetting());
+  ExpectState(ModeDesktopPen, THistory::Desktop, "the capture came");
+  EXPECT_EQ(Main->PreYnkModeGet(), ModeWhiteboard);
+  EXPECT_EQ(Main->Surface().SrcBitmapGet().pixel(5, 5), qRgb(10, 200, 30));
+
+  // Overtaken: the whiteboard is up at once; the capture that comes after it changes nothing.
+  Main->ModeSet(ModeCursor);
+  ASSERT_EQ(later->Pending.size(), 2u);
+  Main->CommandExecute(fcWBrd);
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "whiteboard over the pending capture");
+  later->Answer(1, qRgb(200, 10, 30));
+  EXPECT_FALSE(Main->ModeSetting());
+  ExpectState(ModeWhiteboard, THistory::Whiteboard, "after the late capture");
+  EXPECT_EQ(Main->Surface().YnkMode(), ymWbrd);
 }
 
 TEST_F(FrmMainTest, BrokenPictureIsReportedAndLeavesAWorkingWhiteboard) {

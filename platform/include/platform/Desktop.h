@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/KeyGrab.h"
@@ -99,6 +100,55 @@ class TDesktopPlatform {
   virtual QPoint MousePosGet() = 0;
 };
 
+// An implementation made of another: every operation goes to AInner unless a derived class
+// answers it itself (e.g. X11 for everything but the capture and the shortcut, which a
+// desktop portal answers under a Wayland compositor).
+class TDesktopPlatformOver : public TDesktopPlatform {
+ public:
+  explicit TDesktopPlatformOver(std::unique_ptr<TDesktopPlatform> AInner)
+      : FInner(std::move(AInner)) {}
+
+  const char* Name() const override;
+  bool HasDesktop() const override;
+  void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) override;
+  void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) override;
+  void WindowInputShapeReset(WId AWindow) override;
+  bool WindowPointerEventsOnce(WId AWindow) override;
+  void WindowRaise(WId AWindow) override;
+  void WindowStackUnder(WId AWindow, WId ASibling) override;
+  bool WindowIsAbove(WId AUpper, WId ALower) override;
+  bool OtherWindowAbove(WId AWindow) override;
+  void StackingWatchSet(std::function<void()> AOnChange) override;
+  void HooksInstall() override;
+  void HooksRemove() override;
+  bool KeyPressed(uint16_t AKey) override;
+  uint32_t MouseButtons() override;
+  std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) override;
+  std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) override;
+  bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) override;
+  void KeysFollow(const TVirtualKeys& AKeys) override;
+  TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) override;
+  uint32_t KeyEventButtons(const QKeyEvent& AEvent) override;
+  TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress) override;
+  void ShortcutRelease() override;
+  WId KeyboardFocusGet() override;
+  bool KeyboardFocusSet(WId AWindow) override;
+  void MonitorsEnum() override;
+  void MonitorsWatch(std::function<void()> AChanged) override;
+  const std::vector<QRect>& MonitorRects() override;
+  const std::vector<QRect>& MonitorDeviceRects() override;
+  void MonitorCapture(int AIndex, TCaptureDone ADone) override;
+  void CaptureExcludeAdd(QWidget* AWindow) override;
+  void CaptureExcludeRemove(QWidget* AWindow) override;
+  QPoint MousePosGet() override;
+
+ protected:
+  TDesktopPlatform& Inner() const { return *FInner; }
+
+ private:
+  std::unique_ptr<TDesktopPlatform> FInner;
+};
+
 // The implementation of this run; chooses one on the first call when none was chosen.
 TDesktopPlatform& Desktop();
 
@@ -107,7 +157,8 @@ TDesktopPlatform& Desktop();
 void DesktopPlatformChoose();
 
 // Puts APlatform in place of any chosen before (for a platform chosen by the caller); the one
-// before is removed with its hooks. Before the first window only.
+// before is removed with its hooks. Meant for before the first window: what windows asked of
+// the one before (capture exclusion, stacking and monitor watches, a grab) is not carried over.
 void DesktopPlatformSet(std::unique_ptr<TDesktopPlatform> APlatform);
 
 // The implementations this build has.
