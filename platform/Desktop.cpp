@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Focus.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -40,6 +41,12 @@ const char* TDesktopPlatformOver::Name() const {
 }
 bool TDesktopPlatformOver::HasDesktop() const {
   return FInner->HasDesktop();
+}
+bool TDesktopPlatformOver::CompositorRunning() {
+  return FInner->CompositorRunning();
+}
+bool TDesktopPlatformOver::WaylandSession() {
+  return FInner->WaylandSession();
 }
 void TDesktopPlatformOver::WindowInputShapeSet(WId AWindow, const TInputRects& ARects) {
   FInner->WindowInputShapeSet(AWindow, ARects);
@@ -133,6 +140,15 @@ void TDesktopPlatformOver::CaptureExcludeRemove(QWidget* AWindow) {
 }
 QPoint TDesktopPlatformOver::MousePosGet() {
   return FInner->MousePosGet();
+}
+
+// ---- Services.h ----
+
+bool CompositorRunning() {
+  return Desktop().CompositorRunning();
+}
+bool WaylandSession() {
+  return Desktop().WaylandSession();
 }
 
 // ---- Keys.h ----

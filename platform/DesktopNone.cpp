@@ -3,6 +3,7 @@
 // input regions and stacking are Qt's own, the monitors are Qt's screens and a capture is
 // opaque black of the monitor's size.
 #include <QCursor>
+#include <QGuiApplication>
 #include <utility>
 
 #include "DesktopParts.h"
@@ -15,6 +16,10 @@ class TDesktopNone final : public TDesktopPlatform {
  public:
   const char* Name() const override { return "none"; }
   bool HasDesktop() const override { return false; }
+  bool CompositorRunning() override { return false; }
+  bool WaylandSession() override {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  }
 
   void WindowInputShapeSet(WId, const TInputRects&) override {}
   void WindowInputShapeSet(WId, const QRegion&) override {}

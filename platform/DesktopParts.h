@@ -52,6 +52,10 @@ bool WindowIsAbove(WId AUpper, WId ALower);
 bool OtherWindowAbove(WId AWindow);
 void StackingWatchSet(std::function<void()> AOnChange);
 
+// Services.cpp
+bool CompositorRunning();
+bool WaylandSession();
+
 // Capture.cpp: reads the monitor's device rectangle ADevice (its Qt rectangle ALogical) with
 // the registered windows stepped out; blocks for the read and the repaint beneath them.
 void MonitorCaptureNow(const QRect& ADevice, const QRect& ALogical, QImage& ABitmap);

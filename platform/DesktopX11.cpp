@@ -12,6 +12,8 @@ class TDesktopX11 final : public TDesktopPlatform {
  public:
   const char* Name() const override { return "x11"; }
   bool HasDesktop() const override { return true; }
+  bool CompositorRunning() override { return YnkX11::CompositorRunning(); }
+  bool WaylandSession() override { return YnkX11::WaylandSession(); }
 
   void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) override {
     YnkX11::WindowInputShapeSet(AWindow, ARects);

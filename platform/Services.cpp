@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "DesktopParts.h"
 #include "X11Connection.h"
 #include "platform/YnkError.h"
 
@@ -67,7 +68,7 @@ QString VersionText() {
   return QStringLiteral(YNK_VERSION_TEXT);
 }
 
-bool CompositorRunning() {
+bool YnkX11::CompositorRunning() {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return false;
   const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
@@ -75,7 +76,7 @@ bool CompositorRunning() {
   return XGetSelectionOwner(d, selection) != 0;
 }
 
-bool WaylandSession() {
+bool YnkX11::WaylandSession() {
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return false;

@@ -48,6 +48,12 @@ class TDesktopPlatform {
   // desktop (its compositor, its shortcuts) applies there.
   virtual bool HasDesktop() const = 0;
 
+  // ---- What the display offers (Services.h) ----
+  // Transparent pixels of the overlay show what lies beneath (a compositing manager runs).
+  virtual bool CompositorRunning() = 0;
+  // A Wayland compositor runs the display (also behind XWayland).
+  virtual bool WaylandSession() = 0;
+
   // ---- The overlay window: input region and stacking ----
   virtual void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) = 0;
   virtual void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) = 0;
@@ -110,6 +116,8 @@ class TDesktopPlatformOver : public TDesktopPlatform {
 
   const char* Name() const override;
   bool HasDesktop() const override;
+  bool CompositorRunning() override;
+  bool WaylandSession() override;
   void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) override;
   void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) override;
   void WindowInputShapeReset(WId AWindow) override;

@@ -1,5 +1,6 @@
 // Small services: folders, named resources, opening a URL, the version text, and what the
-// display offers (a compositor, a Wayland session).
+// display offers (a compositor, a Wayland session; answered by the desktop's implementation,
+// platform/Desktop.h).
 #pragma once
 
 #include <QImage>
