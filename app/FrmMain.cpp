@@ -637,9 +637,10 @@ void TFrmMain::SurfacePressed() {
   FTapSpoiled = true;
   if (FModes.Mode() == ModeCursor) return;
   // Override-redirect windows are never focused by the window manager: take the keyboard
-  // so that the digit and keypad keys reach FormKeyDown.
-  activateWindow();
-  setFocus(Qt::MouseFocusReason);
+  // so that the digit and keypad keys reach FormKeyDown. Held already, nothing is asked of
+  // the server for the stroke.
+  if (!isActiveWindow()) activateWindow();
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
 }
 
 void TFrmMain::FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons) {
