@@ -247,14 +247,18 @@ void TFrmSetup::CreatePenKindPage() {
     const TPopupSwitch kind = KindPopupSwitch(i);
     if (kind == TPopupSwitch::Always) continue;
     // The kind's icon on a 60-by-60 square of the popup's button colour.
-    const QImage icon =
-        LoadBitmapResource(Text(KindTraits(KindPopupTable[0][static_cast<size_t>(i)]).Picture));
-    QPixmap square(60, 60);
+    // Drawn for the screen's ratio, on a square of as many device pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QImage icon = LoadBitmapResource(
+        Text(KindTraits(KindPopupTable[0][static_cast<size_t>(i)]).Picture), ratio);
+    QPixmap square(QSize(60, 60) * ratio);
+    square.setDevicePixelRatio(ratio);
     square.fill(QColor::fromRgba(KindSquareColor));
     {
       QPainter p(&square);
       p.setRenderHint(QPainter::SmoothPixmapTransform);
-      const QSize sz = icon.size().scaled(60, 60, Qt::KeepAspectRatio).boundedTo(icon.size());
+      const QSize logical = icon.deviceIndependentSize().toSize();
+      const QSize sz = logical.scaled(60, 60, Qt::KeepAspectRatio).boundedTo(logical);
       p.drawImage(QRect(QPoint((60 - sz.width()) / 2, (60 - sz.height()) / 2), sz), icon);
     }
     const QString caption = KindColumnName(i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <set>
@@ -258,9 +259,26 @@ TEST_F(Gesture, SelectionHandlesAreSizedInInterfaceUnits) {
   FGesture.YnkHeadSet(YnkPen, 0xFF0000FF, 6, TStrokeDash::Solid);
   FGesture.ImageMouseMove(frame.Right + 8, y);
   EXPECT_NE(FGesture.CrYnkEdit(), YnkEditRight);
+  // How thick the outline's top edge is, away from the stroke: its darkness summed across the
+  // edge, at the darkest column of a stretch longer than the dashes' period.
+  const auto outline = [&] {
+    double thickest = 0;
+    for (int x = qRound(frame.Right) - 30; x <= qRound(frame.Right) - 3; ++x) {
+      double sum = 0;
+      for (int yy = qRound(frame.Top) - 4; yy <= qRound(frame.Top) + 4; ++yy)
+        sum += (255 - Shown(x, yy).red()) / 255.0;
+      thickest = std::max(thickest, sum);
+    }
+    return thickest;
+  };
+  const double thin = outline();
   FView.PixelRatioSet(2.0f);
   FGesture.ImageMouseMove(frame.Right + 8, y);
   EXPECT_EQ(FGesture.CrYnkEdit(), YnkEditRight);
+  // And the outline is one interface unit thick: two device pixels at 2.
+  FView.LayersUpdate();
+  EXPECT_NEAR(thin, 1.0, 0.2);
+  EXPECT_NEAR(outline(), 2.0, 0.2);
 }
 
 // A press that carries its server time takes its tool from the keys held at that time, which
