@@ -1,14 +1,13 @@
-// Pointer input: the tool of a press (the user's, or one chosen by a held key), point capture
-// and the arc workflow, the release, the wheel, and the cursor rules while hovering.
+// Pointer input: the tool of a press (the user's, or one chosen by a held key), the dispatch
+// of a drag to its tool's handler, the release, the wheel, and the cursor rules while hovering.
 #include "surface/YnkGesture.h"
 
 #include "platform/Keys.h"
 #include "settings/Settings.h"
+#include "surface/SelectEdit.h"
 
 namespace {
 
-constexpr uint16_t kKeyShift = 16;
-constexpr uint16_t kKeyF = 'F';
 // The rainbow colour is no colour to draw with: a key's tool draws red instead.
 constexpr TAlphaColor kRainbowReplacement = 0xFFFF0000;
 
@@ -23,7 +22,7 @@ TYnkGesture::TYnkGesture(TYnkView& AView, TYnkGestureClient& AClient)
   // The tool keys' transitions are kept from now on, so the first press already finds them.
   TVirtualKeys keys;
   for (const TKeyTool& entry : KeyToolTable) keys.set(entry.Key);
-  keys.set(kKeyShift);
+  keys.set(KeyShift);
   KeysFollow(keys);
 }
 
@@ -57,7 +56,7 @@ TYnkType TYnkGesture::HeldKeyTool(std::optional<uint32_t> AServerTime) const {
   // X or Z with Shift: the straight arrows (Shift alone gives the straight line, as X and Z
   // come first in the table).
   const TYnkType straight = KindTraits(k).Straight;
-  if (straight != YnkNone && KeyHeld(kKeyShift, AServerTime)) k = straight;
+  if (straight != YnkNone && KeyHeld(KeyShift, AServerTime)) k = straight;
   return k;
 }
 
@@ -104,38 +103,23 @@ TYnkHead TYnkGesture::PressHead(std::optional<uint32_t> AServerTime) const {
   return head;
 }
 
-void TYnkGesture::ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime) {
+void TYnkGesture::ImageMouseDown(const TInputSample& ASample) {
   TYnkManager* manager = Manager();
   if (manager == nullptr) return;
+  // A press delivered while a drawing runs (from events it let through) starts nothing: the
+  // drawing's handler is in use, and a release it got commits first.
+  if (FDrag == TDrag::Drawing || FDrag == TDrag::DrawingPending || FDrag == TDrag::DrawingReleased)
+    return;
   // The handle under the press itself: a press without a hover move before it (touch, or a
   // selection, zoom or history that changed since the last move) must not act on a stale one.
-  FCrYnkEdit = EditHitTest(X, Y);
-  CrYnkHeadSet(AServerTime);
+  FCrYnkEdit = EditHitTest(ASample.Position.X, ASample.Position.Y);
+  CrYnkHeadSet(ASample.Time);
   if (FCrYnkHead.YnkType == YnkPointer) {
     FCrYnkHead.YnkType = YnkPointer0;
     FCrYnkHead.YnkColor = FSetup->PointerColor;
   }
-  const TYnkKindTraits& kind = KindTraits(FCrYnkHead.YnkType);
-  if (kind.Input == TYnkInput::Pointer) return;
-
-  MPoints.clear();
-  if (kind.Input == TYnkInput::ViewMove) {
-    const TPointF offset = FView.YnkOffset();
-    MPoints.push_back(TPointF{offset.X - X, offset.Y - Y});
-    MCount = 1;
-    MPointsLength = 1;
-  } else if (kind.IsFreehand()) {
-    MPointsLength = PointsChunk;
-    MPoints.reserve(static_cast<size_t>(MPointsLength));
-    MPoints.push_back(FView.ScreenToImage(TPointF{X, Y}));
-    MCount = 1;
-  } else {
-    const TPointF p = FView.ScreenToImage(TPointF{X, Y});
-    MPoints = {p, p};
-    MCount = 2;
-    MPointsLength = 2;
-  }
-  if (kind.IsEditHandle()) FTrans = Ar3x3Identity;
+  FHandler = ToolHandlerMake(TToolContext{FView, *FSetup, FKeyState}, FCrYnkHead);
+  if (!FHandler->Drags()) return;
 
   // A press anywhere but on a handle drops the selection, whatever the kind.
   if (!FView.SelectedList().empty() && FCrYnkEdit == YnkEditNone) {
@@ -143,71 +127,34 @@ void TYnkGesture::ImageMouseDown(float X, float Y, std::optional<uint32_t> AServ
     FView.LayersUpdate();
     FClient.GestureHistoryChanged();
   }
-  // The badge number the stroke will get, for its preview.
-  if (kind.Numbered) FCrYnkHead.YnkOrder = manager->NextOrderNumber();
-
-  // The drag is shown over what the view shows now; panning redraws the whole view instead.
-  if (kind.Input != TYnkInput::ViewMove) {
-    FView.DragBegin();
-    FSnapshotSerial = FView.SnapshotSerial();
-  }
-  FPrevTmpRect = TRectF{};
-  FTmpDrawnCount = 0;
-  FSelPicture = QImage();
-  isMouseDown = true;
+  FHandler->Press(ASample);
+  FDrag = TDrag::Held;
   CursorHandApply();
 }
 
-void TYnkGesture::ImageMouseMove(float X, float Y, std::optional<uint32_t> AServerTime) {
+void TYnkGesture::ImageMouseMove(const TInputSample& ASample) {
   if (Manager() == nullptr) return;
-  if (isMouseDown) {
-    const TYnkKindTraits& kind = KindTraits(FCrYnkHead.YnkType);
-    if (kind.Input == TYnkInput::ViewMove) {
-      FView.OffsetSet(TPointF{MPoints[0].X + X, MPoints[0].Y + Y});
-    } else if (kind.IsFreehand()) {
-      if (MCount == MPointsLength) {
-        MPointsLength += PointsChunk;
-        MPoints.reserve(static_cast<size_t>(MPointsLength));
-      }
-      MPoints.push_back(FView.ScreenToImage(TPointF{X, Y}));
-      ++MCount;
-    } else {
-      MPoints[static_cast<size_t>(MCount - 1)] = FView.ScreenToImage(TPointF{X, Y});
-      if (KindTraits(FCrYnkEdit).IsEditHandle()) {
-        EditTransUpdate();
-      } else if (kind.OpensInto != YnkNone && !FKeyState(kKeyF)) {
-        // F let go while dragging: the radius point stays as the arc's start and a third
-        // point follows the pointer.
-        MPoints.resize(3);
-        MCount = 3;
-        MPointsLength = 3;
-        MPoints[2] = FView.ScreenToImage(TPointF{X, Y});
-        FCrYnkHead.YnkType = kind.OpensInto;
-      }
-    }
-    isTmpDraw = true;
+  if (IsMouseDown()) {
+    FHandler->Move(ASample);
+    FDrag = FDrag == TDrag::Drawing || FDrag == TDrag::DrawingPending ? TDrag::DrawingPending
+                                                                      : TDrag::Pending;
     FClient.GestureDrawRequest();
   } else {
-    FCrYnkEdit = EditHitTest(X, Y);
-    CursorHoverApply(AServerTime);
+    FCrYnkEdit = EditHitTest(ASample.Position.X, ASample.Position.Y);
+    CursorHoverApply(ASample.Time);
   }
   CursorHandApply();
 }
 
 void TYnkGesture::ImageMouseUp() {
-  if (Manager() == nullptr || !isMouseDown) return;
-  isMouseDown = false;
-  FSelPicture = QImage();
-  isTmpDraw = false;
-  FView.DragEnd();
-  CursorHandApply();
+  if (Manager() == nullptr || !IsMouseDown()) return;
   // A release delivered while a drawing runs commits once that drawing has finished, so it
   // never waits inside it.
-  if (isTmpDrawing) {
-    isReleasePending = true;
-    return;
-  }
-  ReleaseCommit();
+  const bool drawing = FDrag == TDrag::Drawing || FDrag == TDrag::DrawingPending;
+  FDrag = drawing ? TDrag::DrawingReleased : TDrag::None;
+  FView.DragEnd();
+  CursorHandApply();
+  if (!drawing) ReleaseCommit();
 }
 
 void TYnkGesture::ImageMouseWheel(TPointF P, int ADelta) {
@@ -216,23 +163,67 @@ void TYnkGesture::ImageMouseWheel(TPointF P, int ADelta) {
 }
 
 void TYnkGesture::IdleDraw() {
-  if (Manager() == nullptr || !isTmpDraw || isTmpDrawing) return;
-  isTmpDrawing = true;
+  if (Manager() == nullptr || FDrag != TDrag::Pending) return;
+  FDrag = TDrag::Drawing;
   TmpDraw();
-  isTmpDraw = false;
-  isTmpDrawing = false;
-  if (isReleasePending) {
-    isReleasePending = false;
-    ReleaseCommit();
+  switch (FDrag) {
+    case TDrag::DrawingReleased:
+      FDrag = TDrag::None;
+      ReleaseCommit();
+      break;
+    case TDrag::DrawingPending:
+      // Input that arrived during the drawing is drawn at the next frame.
+      FDrag = TDrag::Pending;
+      FClient.GestureDrawRequest();
+      break;
+    case TDrag::Drawing:
+      FDrag = TDrag::Held;
+      break;
+    default:  // cancelled meanwhile
+      break;
   }
 }
 
+void TYnkGesture::TmpDraw() {
+  if (FHandler) FHandler->TmpDraw();
+}
+
+void TYnkGesture::ReleaseCommit() {
+  TYnkManager* manager = Manager();
+  if (manager == nullptr || !FHandler) return;
+  const bool recorded = FHandler->Commit(*manager);
+  FView.LayersUpdate();
+  if (recorded) FClient.GestureHistoryChanged();
+  HandlerDrop();
+}
+
+void TYnkGesture::HandlerDrop() {
+  if (!FHandler) return;
+  FCrYnkHead = FHandler->Head();
+  FHandler.reset();
+}
+
 void TYnkGesture::Cancel() {
-  FSelPicture = QImage();
-  isMouseDown = false;
-  isTmpDraw = false;
-  isReleasePending = false;
+  // A drawing that runs keeps its handler until it has finished.
+  const bool drawing =
+      FDrag == TDrag::Drawing || FDrag == TDrag::DrawingPending || FDrag == TDrag::DrawingReleased;
+  FDrag = TDrag::None;
   FView.DragEnd();
+  if (!drawing) HandlerDrop();
+}
+
+TAr3x3 TYnkGesture::Trans() const {
+  const auto* edit = dynamic_cast<const TSelectEditHandler*>(FHandler.get());
+  return edit != nullptr ? edit->Trans() : Ar3x3Identity;
+}
+
+TYnkType TYnkGesture::EditHitTest(float X, float Y) const {
+  if (FView.SelectedList().empty() || Manager() == nullptr) return YnkEditNone;
+  // The handles are sized in interface units: test against the frame as it is shown.
+  const TRectF shown = FView.ImageToScreen(Manager()->SelectedRect());
+  const float k = FView.PixelRatio();
+  return EditHandleAt(TRectF{shown.Left / k, shown.Top / k, shown.Right / k, shown.Bottom / k},
+                      X / k, Y / k);
 }
 
 // Run on every hover move, after the handle test.
@@ -265,7 +256,7 @@ void TYnkGesture::CursorHoverApply(std::optional<uint32_t> AServerTime) {
 // soon as a view drag starts and opens again when it ends.
 void TYnkGesture::CursorHandApply() {
   if (FCursorState.YnkType != YnkViewMove) return;
-  const TAlphaColor e = isMouseDown ? 1 : 0;
+  const TAlphaColor e = IsMouseDown() ? 1 : 0;
   if (FCursorState.YnkColor != e) {
     FClient.GestureCursor(YnkViewMove, e);
     FCursorState.YnkColor = e;

@@ -174,23 +174,49 @@ std::optional<uint32_t> ServerTime(const QInputEvent& AEvent) {
   return static_cast<uint32_t>(AEvent.timestamp());
 }
 
+// A mouse event as the tools take input, in the view's device pixels (ARatio per interface
+// unit): a tablet's pen, its eraser end or a touch that Qt delivers as mouse events keep their
+// device, and their pressure where they measure one.
+TInputSample Sample(const QMouseEvent& AEvent, qreal ARatio) {
+  const QPointF p = AEvent.position() * ARatio;
+  TInputSample sample =
+      TInputSample::At(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(AEvent));
+  const QPointingDevice* device = AEvent.pointingDevice();
+  if (device == nullptr) return sample;
+  switch (device->type()) {
+    case QInputDevice::DeviceType::Stylus:
+    case QInputDevice::DeviceType::Airbrush:
+      sample.Device = device->pointerType() == QPointingDevice::PointerType::Eraser
+                          ? TInputDevice::Eraser
+                          : TInputDevice::Pen;
+      break;
+    case QInputDevice::DeviceType::TouchScreen:
+    case QInputDevice::DeviceType::TouchPad:
+      sample.Device = TInputDevice::Touch;
+      break;
+    default:
+      break;
+  }
+  if (device->hasCapability(QInputDevice::Capability::Pressure) && !AEvent.points().isEmpty())
+    sample.Pressure = static_cast<float>(AEvent.points().front().pressure());
+  return sample;
+}
+
 }  // namespace
 
 void TYnkImage::mousePressEvent(QMouseEvent* event) {
   Q_EMIT Pressed();
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
-  const QPointF p = event->position() * devicePixelRatioF();
   // The keys held at the press's server time choose the tool, however late it is handled.
-  FGesture.ImageMouseDown(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(*event));
+  FGesture.ImageMouseDown(Sample(*event, devicePixelRatioF()));
   if (FGesture.IsMouseDown()) FDownButton = event->button();
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF p = event->position() * devicePixelRatioF();
   // A hover move's server time answers the held keys from the key events already seen, with
   // no round trip to the server on every move.
-  FGesture.ImageMouseMove(static_cast<float>(p.x()), static_cast<float>(p.y()), ServerTime(*event));
+  FGesture.ImageMouseMove(Sample(*event, devicePixelRatioF()));
 }
 
 void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {

@@ -23,9 +23,13 @@ enum class TYnkFamily { Other, Pen, Marker };
 enum class TYnkHeads { None, End, Both };
 
 // How a press with the kind takes points.
+// Each names one handler class of the surface (ToolHandlers.h), which a press creates.
 enum class TYnkInput {
-  Freehand,    // every move adds a point
-  TwoPoint,    // the press point and the current point (three for the opened arc)
+  Freehand,    // a stroke: every move adds a point
+  TwoPoint,    // a shape between the press point and the current point
+  Arc,         // a circle about the press point that opens into an arc (three points)
+  Lasso,       // a selection lasso: every move adds a point
+  Marquee,     // a selection rectangle between the press point and the current point
   ViewMove,    // the drag pans the view; nothing is recorded
   EditHandle,  // a drag of a selection handle: two points and the transform they give
   Pointer,     // a laser pointer: the press starts nothing
@@ -163,7 +167,10 @@ struct TYnkKindTraits {
   int PopupRow = 0;
   TPopupSwitch PopupSwitch = TPopupSwitch::Shown;
 
-  constexpr bool IsFreehand() const { return Input == TYnkInput::Freehand; }
+  // Every move adds a point.
+  constexpr bool IsFreehand() const {
+    return Input == TYnkInput::Freehand || Input == TYnkInput::Lasso;
+  }
   constexpr bool IsEditHandle() const { return Input == TYnkInput::EditHandle; }
   constexpr bool IsMarker() const { return Family == TYnkFamily::Marker; }
   // Opacity of the preview: the eraser's trail, then markers and a moved selection at half.

@@ -1,26 +1,29 @@
 // TYnkGesture: what pointer input does on the surface, without a widget. It chooses the kind
-// of a press (the user's tool, or one chosen by a key held at that moment), captures points,
-// draws the stroke in progress into the view's temporary layer when the owner says the event
-// queue is empty, and records the result in the view's manager at the release: strokes,
-// shapes, the arc, selections and the edit of a selection through its handles. While no
-// button is held it finds the selection handle under the pointer and decides the cursor.
+// of a press (the user's tool, or one chosen by a key held at that moment), creates the
+// handler of that kind's family (ToolHandlers.h), which owns the drag, and dispatches the
+// moves, the drawing when the owner says the event queue is empty, and the release to it; at
+// the release what the handler made is recorded in the view's manager. While no button is
+// held it finds the selection handle under the pointer and decides the cursor.
 //
-// Coordinates given to it are control space. It works against a TYnkView (layers, view and
-// manager), which it does not own, and tells its owner through TYnkGestureClient what the
-// owner must do: signal a changed history, run IdleDraw once the queue is empty, show a
-// cursor. Keys are read through a TKeyState, the platform's global key state by default, and
-// at a press that carries its X server time, as of that time.
+// Input comes as one TInputSample per sample, control space. It works against a TYnkView
+// (layers, view and manager), which it does not own, and tells its owner through
+// TYnkGestureClient what the owner must do: signal a changed history, run IdleDraw once the
+// queue is empty, show a cursor. Keys are read through a TKeyState, the platform's global key
+// state by default, and at a press that carries its X server time, as of that time.
 // Settings read: EraserThickness, PointerColor, IsSmoothing. GUI thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/Keys.h"
 #include "render/YnkRender.h"
 #include "settings/Settings.h"
+#include "surface/InputSample.h"
+#include "surface/ToolHandlers.h"
 #include "surface/YnkView.h"
 
 // The cursor last applied over the surface (see CursorUpdate).
@@ -53,9 +56,6 @@ inline constexpr std::array<TKeyTool, 14> KeyToolTable{{
     {KeyLetter('E'), YnkSelectLasso},
     {KeyLetter('R'), YnkSelectRect},
 }};
-
-// Initial length and growth step of the point list of a freehand stroke.
-inline constexpr int32_t PointsChunk = 1000;
 
 // What the gesture tells its owner.
 class TYnkGestureClient {
@@ -101,16 +101,23 @@ class TYnkGesture {
   // key is held.
   TYnkType HeldKeyTool(std::optional<uint32_t> AServerTime = std::nullopt) const;
 
-  // ---- Pointer input, control space; all do nothing while the view has no manager ----
+  // ---- Pointer input; all do nothing while the view has no manager ----
   // Any button: starts a stroke, shape, selection, handle drag or view move. A press off the
-  // selection's handles drops the selection first. AServerTime: the press's X server time,
-  // when it came from the server: the tool keys held at that time choose its tool, even when
-  // they were let go before the press was handled.
-  void ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt);
-  // Adds or moves a point while a button is held; otherwise finds the handle under the
-  // pointer and applies the cursor, for the tool keys held at AServerTime (the move's X server
-  // time, when it came from the server; read from the key events seen, with no round trip).
-  void ImageMouseMove(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt);
+  // selection's handles drops the selection first. The sample's time: the press's X server
+  // time, when it came from the server: the tool keys held at that time choose its tool, even
+  // when they were let go before the press was handled.
+  void ImageMouseDown(const TInputSample& ASample);
+  // Hands the sample to the drag while a button is held; otherwise finds the handle under the
+  // pointer and applies the cursor, for the tool keys held at the sample's time (read from the
+  // key events seen, with no round trip).
+  void ImageMouseMove(const TInputSample& ASample);
+  // The same for a mouse at (X, Y).
+  void ImageMouseDown(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt) {
+    ImageMouseDown(TInputSample::At(X, Y, AServerTime));
+  }
+  void ImageMouseMove(float X, float Y, std::optional<uint32_t> AServerTime = std::nullopt) {
+    ImageMouseMove(TInputSample::At(X, Y, AServerTime));
+  }
   // Commits what the press started. Within IdleDraw it commits once the drawing has finished.
   void ImageMouseUp();
   // One zoom step about P for a non-zero ADelta.
@@ -127,58 +134,39 @@ class TYnkGesture {
   const TYnkCursorState& CursorState() const { return FCursorState; }
 
   // ---- State ----
-  bool IsMouseDown() const { return isMouseDown; }
+  bool IsMouseDown() const {
+    return FDrag == TDrag::Held || FDrag == TDrag::Pending || FDrag == TDrag::Drawing ||
+           FDrag == TDrag::DrawingPending;
+  }
   // Input awaits drawing (cleared by the next idle drawing or the release).
-  bool IsDrawPending() const { return isTmpDraw; }
-  const TYnkHead& CrYnkHead() const { return FCrYnkHead; }
+  bool IsDrawPending() const { return FDrag == TDrag::Pending || FDrag == TDrag::DrawingPending; }
+  // The head of the drag in progress, or of the last press.
+  const TYnkHead& CrYnkHead() const { return FHandler ? FHandler->Head() : FCrYnkHead; }
   // The selection handle under the pointer (YnkEditNone when none) and the transform of the
-  // selection drag in progress.
+  // selection drag in progress (the identity when there is none).
   TYnkType CrYnkEdit() const { return FCrYnkEdit; }
-  const TAr3x3& Trans() const { return FTrans; }
+  TAr3x3 Trans() const;
 
  private:
+  // Where the drag is: no button held (or a release that was committed); held, with the
+  // drawing up to date or with input that awaits drawing; a drawing running, with input that
+  // arrived meanwhile, or with the release, which commits once the drawing has finished.
+  enum class TDrag : uint8_t { None, Held, Pending, Drawing, DrawingPending, DrawingReleased };
+
   TYnkManager* Manager() const { return FView.YnkManager(); }
   void CrYnkHeadSet(std::optional<uint32_t> AServerTime);
   // The head of a press in interface units: the user's, or a held key's tool.
   TYnkHead PressHead(std::optional<uint32_t> AServerTime) const;
   bool KeyHeld(uint16_t AKey, std::optional<uint32_t> AServerTime) const;
-
-  // Drawing of the stroke in progress (YnkGestureDraw.cpp).
+  // The handler's drawing of the drag in progress.
   void TmpDraw();
-  // ARecompose: the view's snapshot was taken again since the last drawing. False: the stroke
-  // must be drawn whole (a dashed path too long to be cut in our code).
-  bool TmpDrawIncremental(bool ARecompose);
-  // The dashed path's part of TmpDrawIncremental: only the dashes that changed are drawn.
-  bool TmpDrawDashed(bool ARecompose);
-  // The selected strokes as one picture (FSelPicture over FSelPictureRect), made once a drag.
-  void SelPictureMake();
-  // The selection's picture turned by FTrans into ALayer's pixels ARect, where the layer is
-  // transparent.
-  void PictureTurn(QImage& ALayer, const QRect& ARect) const;
-  // Where the selection layer shows the selection (its ink AInk, or the selected strokes' ink
-  // rectangles when null, and its frame): FSelShownRect.
-  void SelShownMake(QRect AInk = QRect());
-  size_t SelectedPointCount() const;
-  // Above this many points a scaled or rotated selection is previewed through its picture:
-  // drawing the strokes again costs about 5 us a point, a frame's budget at about a thousand.
-  static constexpr size_t SelPictureScaleMinPoints = 1000;
-  void TmpStrokeDraw(QPainter& ACanvas, const TPolygon& APoints);
-  // Marks ARegionPixels of the temporary layer as drawn and shows ARegion.
-  void TmpShow(const QRect& ARegionPixels, const TRectF& ARegion, bool ARecompose);
-
-  // Commits (YnkGestureCommit.cpp).
+  // Records what the handler made, brings the layers up to date and drops the handler.
   void ReleaseCommit();
-  void RectCommit();
-  void OvalCommit();
-  void CircleCommit();
-  void ArcCommit();
-  void ShapeAdd(const TPolygon& APoints);
-  void SelectRectCommit();
-  void SelectLassoCommit();
+  // Keeps the handler's head as the last press's and drops the handler.
+  void HandlerDrop();
 
-  // Selection handles (YnkGestureCommit.cpp).
+  // The selection handle under (X, Y), control space.
   TYnkType EditHitTest(float X, float Y) const;
-  void EditTransUpdate();
 
   // Cursors: the hover rule, run on hover moves; the hand rule, run after every move and at
   // the press and the release.
@@ -191,35 +179,10 @@ class TYnkGesture {
   TKeyStateAt FKeyStateAt;
   const TSetup* FSetup = &DefSetup;
 
-  bool isMouseDown = false;
-  bool isTmpDraw = false;
-  bool isTmpDrawing = false;
-  bool isReleasePending = false;  // a release arrived while a drawing ran; it commits after
+  TDrag FDrag = TDrag::None;
+  std::unique_ptr<TToolHandler> FHandler;
   TYnkHead FCrYnkHead;
   TYnkHead FYnkHead;
   TYnkType FCrYnkEdit = YnkEditNone;
-  TPolygon MPoints;
-  int32_t MPointsLength = 0;
-  int32_t MCount = 0;
-  TAr3x3 FTrans;
   TYnkCursorState FCursorState;
-
-  // The drawing of the stroke in progress: points already in the temporary layer (freehand),
-  // the image region the last drawing showed (a shape may shrink), and the view's snapshot it
-  // was drawn against.
-  int32_t FTmpDrawnCount = 0;
-  // The brush preview's width state after the segments drawn so far.
-  int32_t FBrushRunning = 1024;
-  // The preview's segments (a solid path) or dash pieces by the bounds of their ink, and the
-  // dashes cut so far.
-  TBoundsIndex FTmpIndex;
-  std::vector<size_t> FTmpReaching;  // scratch: what a frame found in it
-  TDashTrail FDashTrail;
-  // The selection's picture while it is moved by whole pixels (null until the first such
-  // frame), the image pixels it covers, and where the selection layer showed it.
-  QImage FSelPicture;
-  QRect FSelPictureRect;
-  TRectF FSelShownRect;
-  TRectF FPrevTmpRect;
-  uint32_t FSnapshotSerial = 0;
 };

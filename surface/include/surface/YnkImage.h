@@ -150,7 +150,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // The selection handle under the pointer (YnkEditNone when none) and the transform of the
   // selection drag in progress.
   TYnkType CrYnkEditGet() const { return FGesture.CrYnkEdit(); }
-  const TAr3x3& TransGet() const { return FGesture.Trans(); }
+  TAr3x3 TransGet() const { return FGesture.Trans(); }
   // The cursor last applied over the surface.
   const TYnkCursorState& CursorStateGet() const { return FGesture.CursorState(); }
   bool IsMouseDown() const { return FGesture.IsMouseDown(); }
