@@ -19,6 +19,8 @@ QString CauseText(TFileAction AAction, const QString& AFileName, TFileCause ACau
     case TFileCause::Folder:
       return open ? QStringLiteral("it is a folder, not a picture file")
                   : QStringLiteral("a folder of that name is in the way");
+    case TFileCause::NotRegular:
+      return QStringLiteral("it is not a regular file (it is a pipe, a device or a socket)");
     case TFileCause::Empty:
       return QStringLiteral("the file is empty (0 bytes)");
     case TFileCause::NotPicture:
@@ -99,6 +101,8 @@ std::optional<TFileCause> FileOpenProblem(const QString& AFileName) {
   const QFileInfo info(AFileName);
   if (!info.exists()) return TFileCause::NoSuchFile;
   if (info.isDir()) return TFileCause::Folder;
+  // A pipe's size is 0 and opening it would wait for a writer.
+  if (!info.isFile()) return TFileCause::NotRegular;
   if (!info.isReadable()) return TFileCause::PermissionDenied;
   if (info.size() == 0) return TFileCause::Empty;
   return std::nullopt;

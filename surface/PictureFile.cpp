@@ -1,10 +1,16 @@
 #include "surface/PictureFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArrayView>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QtEndian>
+#include <cerrno>
 #include <cstring>
+
+#include "surface/PictureFormat.h"
 
 namespace {
 
@@ -20,37 +26,6 @@ TPictFailure NotReadable(QIODevice* ADevice) {
       ADevice != nullptr ? UnreadablePictureFormat(ADevice->peek(64)) : QString();
   if (format.isEmpty()) return {TFileCause::NotPicture, {}};
   return {TFileCause::UnreadableFormat, format};
-}
-
-// Whether every chunk of a PNG file fits in the file, read from the device's start. libpng
-// allocates a chunk's declared length (up to 2 GiB) before it reads the chunk, so a few
-// changed bytes would cost that much memory before the damage shows. Stops at IEND; leaves
-// the device at its start. True for anything that is not a PNG.
-bool PngChunksFit(QIODevice& ADevice) {
-  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-  static constexpr qint64 kSignatureSize = 8;
-  if (ADevice.peek(kSignatureSize) != QByteArray::fromRawData(kSignature, kSignatureSize))
-    return true;
-  const qint64 size = ADevice.size();
-  qint64 pos = kSignatureSize;
-  bool fits = true;
-  // Length and type, then the data, then a CRC.
-  while (pos + 8 <= size) {
-    char head[8];
-    if (!ADevice.seek(pos) || ADevice.read(head, 8) != 8) {
-      fits = false;
-      break;
-    }
-    const quint32 length = qFromBigEndian<quint32>(head);
-    if (length > 0x7FFFFFFFU || pos + 12 + static_cast<qint64>(length) > size) {
-      fits = false;
-      break;
-    }
-    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
-    pos += 12 + static_cast<qint64>(length);
-  }
-  ADevice.seek(0);
-  return fits;
 }
 
 }  // namespace
@@ -78,18 +53,52 @@ TPictDecoded PictDecode(const QString& AFileName) {
     return TPictDecoded{QImage(), TPictFailure{ACause, std::move(ADetail)}};
   };
   if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
-  QFile file(AFileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    // Gone or changed since the look above.
+  // Without blocking, and checked once open: what the name holds may have changed since.
+  const int fd = ::open(QFile::encodeName(AFileName).constData(),
+                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
     if (const auto problem = FileOpenProblem(AFileName)) return failed(*problem);
+    if (const auto cause = FileCauseOfErrno(error)) return failed(*cause);
+    return failed(TFileCause::Other, QString::fromLocal8Bit(std::strerror(error)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failed(TFileCause::NotRegular);
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     return failed(TFileCause::Other, file.errorString());
   }
-  // Before the reader: reading the header reads the chunks ahead of the pixels.
-  if (!PngChunksFit(file)) return failed(TFileCause::Damaged);
-  QImageReader reader(&file, QFileInfo(AFileName).suffix().toLower().toLatin1());
+  if (st.st_size == 0) return failed(TFileCause::Empty);
+  // Mapped for the look at its structure; read when it cannot be mapped.
+  QByteArray copy;
+  uchar* mapped = file.map(0, st.st_size);
+  if (mapped == nullptr) {
+    copy = file.readAll();
+    file.seek(0);
+  }
+  const QByteArrayView bytes =
+      mapped != nullptr ? QByteArrayView(mapped, st.st_size) : QByteArrayView(copy);
+
+  // The extension let the file in; its bytes choose the decoder.
+  const TPictFormat format = PictFormatOf(bytes.first(std::min<qsizetype>(bytes.size(), 8)));
+  if (format == TPictFormat::None) return {QImage(), NotReadable(&file)};
+  // Before the reader for a PNG: libpng allocates a chunk's declared length (up to 2 GiB)
+  // before it reads the chunk, so a few changed bytes would cost that much memory before the
+  // damage shows.
+  if (format == TPictFormat::Png && !PictWhole(format, bytes)) return failed(TFileCause::Damaged);
+  QImageReader reader(&file, PictFormatName(format));
+  reader.setAutoDetectImageFormat(false);
   // Photos carry their orientation; show them upright.
   reader.setAutoTransform(true);
   if (auto failure = PictHeaderCheck(reader)) return {QImage(), std::move(failure)};
+  // A file cut short is refused in every format, as the decoders of some would show the
+  // missing part black.
+  if (!PictWhole(format, bytes)) return failed(TFileCause::Damaged);
+  if (mapped != nullptr) file.unmap(mapped);
 
   QImage image = reader.read();
   if (image.isNull()) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "SurfaceFixture.h"
@@ -240,6 +241,77 @@ TEST_F(SurfaceFiles, BrokenOrOversizedPictureRaisesAndLeavesTheSurfaceUsable) {
   }
 }
 
+namespace {
+
+// A 1 x 1 GIF as writers make it: header, colour table, graphic control, image, trailer.
+QByteArray TinyGif() {
+  return QByteArray(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9\x04\x01\x00"
+      "\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+      43);
+}
+
+}  // namespace
+
+// The extension lets a file in; its bytes choose the decoder.
+TEST_F(SurfaceFiles, PictureOpensByItsBytesWhateverItsExtensionSays) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char* name;
+    QByteArray content;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"photo.jpg", Encoded(QSize(40, 30), "png"), QSize(40, 30)},
+      {"shot.png", Encoded(QSize(20, 10), "jpeg"), QSize(20, 10)},
+      {"anim.bmp", TinyGif(), QSize(1, 1)},
+      {"scan.gif", Encoded(QSize(12, 8), "bmp"), QSize(12, 8)},
+      // Bytes after the picture's end do no harm.
+      {"tail.jpeg", Encoded(QSize(16, 16), "jpeg") + QByteArray(100, 'x'), QSize(16, 16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    WriteBytes(path, c.content);
+    EXPECT_EQ(OpenError(path), QString());
+    EXPECT_EQ(FImage->YnkMode(), ymPict);
+    EXPECT_EQ(FImage->SrcBitmapGet().size(), c.size);
+  }
+}
+
+// A picture cut short is refused in every format, the same words for all, never shown with
+// its missing part black.
+TEST_F(SurfaceFiles, TruncatedPictureIsRefusedInEveryFormat) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString damaged = QStringLiteral("the picture is damaged or incomplete.");
+  struct Case {
+    const char* name;
+    QByteArray whole;
+  };
+  const Case cases[] = {
+      {"a.png", Encoded(QSize(64, 48), "png")},
+      {"a.jpg", Encoded(QSize(64, 48), "jpeg")},
+      {"a.bmp", Encoded(QSize(64, 48), "bmp")},
+      {"a.gif", TinyGif()},
+  };
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    WriteBytes(path, c.whole);
+    ASSERT_EQ(OpenError(path), QString()) << c.name;
+    // Cut in the header, in the middle, and just before the end of the picture's data.
+    const qsizetype n = c.whole.size();
+    for (const qsizetype cut : {qsizetype{20}, n / 2, n - 3}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " cut at " << cut << " of " << n);
+      WriteBytes(path, c.whole.left(cut));
+      EXPECT_EQ(OpenError(path), QStringLiteral("\"%1\" cannot be opened: %2")
+                                     .arg(QDir::toNativeSeparators(path), damaged));
+      EXPECT_EQ(FImage->YnkMode(), ymWbrd);
+    }
+  }
+}
+
 TEST_F(SurfaceFiles, CaptureFileHoldsBackgroundAndInkAtTheBackgroundsResolution) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -331,6 +403,11 @@ TEST_F(SurfaceFiles, FailedOpenSaysWhatHappened) {
   const QString d = dir.path();
   ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("x.png")));
   ASSERT_TRUE(QFile::link(d + QStringLiteral("/nowhere.png"), d + QStringLiteral("/gone.png")));
+  // A pipe, opened for reading, would wait for a writer; a device never ends.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(d + QStringLiteral("/pipe.png")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), d + QStringLiteral("/null.jpg")));
+  const QString notRegular =
+      QStringLiteral("it is not a regular file (it is a pipe, a device or a socket).");
   const QString notPicture = QStringLiteral(
       "it is not a picture file. Pictures are PNG, JPEG, GIF or BMP files named .png, .jpg, "
       ".jpeg, .gif or .bmp.");
@@ -347,6 +424,8 @@ TEST_F(SurfaceFiles, FailedOpenSaysWhatHappened) {
       // A link whose file is gone, as a file that vanished before it was read.
       {"gone.png", std::nullopt, QStringLiteral("there is no such file.")},
       {"empty.png", QByteArray(), QStringLiteral("the file is empty (0 bytes).")},
+      {"pipe.png", std::nullopt, notRegular},
+      {"null.jpg", std::nullopt, notRegular},
       {"truncated.png", Encoded(QSize(50, 50), "png").left(60),
        QStringLiteral("the picture is damaged or incomplete.")},
       // A chunk longer than the file (the fuzzer holds the allocation it would cost).

@@ -16,6 +16,7 @@ enum class TFileCause : uint8_t {
   NoSuchFile,        // open: the file is not there (also when it vanished before reading)
   NoSuchFolder,      // save: the folder the file would go into is not there
   Folder,            // the name is a folder
+  NotRegular,        // open: a pipe, a device or a socket, not a file
   Empty,             // open: the file has 0 bytes
   NotPicture,        // open: neither its name nor its contents make it a picture
   UnreadableFormat,  // open: a picture in a format that cannot be opened (detail: the format)
@@ -45,7 +46,8 @@ QString FileErrorText(TFileAction AAction, const QString& AFileName, TFileCause 
 std::optional<TFileCause> FileCauseOfErrno(int AErrno);
 
 // Why AFileName cannot be read as a picture file before anything is read from it: not there,
-// a folder, no read permission, or empty. nullopt for a readable file with content.
+// a folder, not a regular file, no read permission, or empty. nullopt for a readable file with
+// content. Looks only at the name's metadata: never opens it.
 std::optional<TFileCause> FileOpenProblem(const QString& AFileName);
 
 // Why a save to AFileName failed, from what is on disk now and the errno kept at the failing

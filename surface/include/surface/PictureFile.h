@@ -32,8 +32,12 @@ std::optional<TPictFailure> PictHeaderCheck(QImageReader& AReader);
 QString PictTooLargeDetail(QSize ASize);
 
 // Decodes AFileName into Format_ARGB32_Premultiplied, upright (photo orientation applied).
-// Checks the file (FileOpenProblem) and the header first; a PNG chunk that claims more bytes
-// than the file holds is Damaged before anything is allocated for it. Converts in place where the
+// Checks the file (FileOpenProblem; opened without blocking, and NotRegular when it is not a
+// regular file once open) and the header first. The decoder is the one of the file's bytes,
+// PNG, JPEG, GIF or BMP, whatever its name says (other bytes: NotPicture or UnreadableFormat).
+// A file cut short before its picture ends is Damaged in every format (PictWhole), never
+// shown in part; a PNG chunk that claims more bytes than the file holds is Damaged before
+// anything is allocated for it. Converts in place where the
 // decoder's format has the layers' depth, so the picture is not held twice. Safe on any
 // thread; the decoder's allocation limit (process-wide) is the caller's to set.
 struct TPictDecoded {
