@@ -20,8 +20,8 @@
 #include "app/ErrorBox.h"
 #include "app/KeySheet.h"
 #include "app/KeyTable.h"
+#include "app/KeyboardFollow.h"
 #include "platform/Desktop.h"
-#include "platform/Focus.h"
 #include "platform/KeyGrab.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
@@ -129,6 +129,11 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   FShapeTimer->setInterval(0);
   connect(FShapeTimer, &QTimer::timeout, this, &TFrmMain::InputShapeUpdate);
 
+  FKeyboard = new TKeyboardFollow(*this, [this] { return FModes.Mode() != ModeCursor; });
+  // A mode key pressed in one of the program's windows (Escape closes most) was meant for
+  // that window: it toggles nothing when released afterwards.
+  connect(FKeyboard, &TKeyboardFollow::Released, this, [this] { ModeKeyResync(); });
+
   Popup = new TMainPopup(FSetup, this);
   connect(Popup, &TMainPopup::PenChosen, this,
           [this](TStockPen APen) { ErrorGuard([&] { PenApply(APen); }); });
@@ -195,6 +200,7 @@ void TFrmMain::FormCreate() {
   KeySheet = new TKeySheet(this);
   // A mode change (the mode key, from another program) takes the sheet away with the keyboard.
   connect(this, &TFrmMain::ModeChanged, KeySheet, &TKeySheet::SheetClose);
+  FKeyboard->PanelAdd(KeySheet);
   RectModalShadow->raise();
   LayoutImage->installEventFilter(this);
   YnkImage->installEventFilter(this);
@@ -307,39 +313,8 @@ void TFrmMain::ModeSetComplete(TWindowMode AMode) {
   update();
   GridLayoutMenu->ModeButtonUpdate(mode);
   InputShapeUpdate();
-  if (FModes.Mode() == ModeCursor)
-    KeyboardGiveBack();
-  else
-    KeyboardTake();
+  FKeyboard->ModeFollow();
   Q_EMIT ModeChanged(mode);
-}
-
-bool TFrmMain::OwnWindow(WId AWindow) {
-  if (AWindow == FocusNone || AWindow == FocusPointerRoot) return false;
-  const QWidgetList tops = QApplication::topLevelWidgets();
-  return std::any_of(tops.begin(), tops.end(),
-                     [AWindow](const QWidget* w) { return w->internalWinId() == AWindow; });
-}
-
-void TFrmMain::KeyboardTake() {
-  // A dialog in front keeps the keyboard; the overlay takes it when the dialog has gone.
-  if (!isVisible() || windowHandle() == nullptr || QApplication::activeModalWidget() != nullptr)
-    return;
-  const WId focus = KeyboardFocusGet();
-  if (!OwnWindow(focus)) FFocusBefore = focus;
-  activateWindow();
-  setFocus(Qt::OtherFocusReason);
-  // Qt asks with the time of the last event it saw, which the server refuses when another
-  // program took the focus since: ask again for now.
-  KeyboardFocusSet(winId());
-}
-
-void TFrmMain::KeyboardGiveBack() {
-  const std::optional<WId> before = std::exchange(FFocusBefore, std::nullopt);
-  // Only a focus we still hold is handed on; the user may have given it elsewhere meanwhile.
-  if (!before.has_value() || !OwnWindow(KeyboardFocusGet())) return;
-  // The window may have gone meanwhile: keys then go to whatever is under the pointer.
-  if (!KeyboardFocusSet(*before)) KeyboardFocusSet(FocusPointerRoot);
 }
 
 void TFrmMain::ModeToggle() {
@@ -354,6 +329,7 @@ void TFrmMain::ModeShortcutApply() {
   FShortcutHeld = false;
   if (FSetup.ModeShortcut == 0) {
     ShortcutRelease();
+    FKeyboard->ShortcutSet(0, {});
     return;
   }
   const TShortcutGrab result = ShortcutGrab(FSetup.ModeShortcut, [this] {
@@ -362,6 +338,9 @@ void TFrmMain::ModeShortcutApply() {
         this, [this] { ErrorGuard([this] { ModeShortcutPressed(); }); }, Qt::QueuedConnection);
   });
   FShortcutHeld = result == TShortcutGrab::Held;
+  // A menu of ours grabs the keyboard while it is open, which keeps the grab above from firing.
+  FKeyboard->ShortcutSet(FShortcutHeld ? FSetup.ModeShortcut : 0,
+                         [this] { ErrorGuard([this] { ModeShortcutPressed(); }); });
   if (result == TShortcutGrab::Held || !Desktop().HasDesktop()) return;
   const QString name = QKeySequence(QKeyCombination::fromCombined(FSetup.ModeShortcut))
                            .toString(QKeySequence::NativeText);
@@ -387,6 +366,12 @@ void TFrmMain::ModeShortcutPressed() {
                        [this] { ErrorGuard([this] { ModeShortcutPressed(); }); });
     return;
   }
+  // A popup or menu open goes first, as a click beside it would take it away.
+  if (FKeyboard->PopupsClose()) {
+    // The toggle comes once the popup has gone and the overlay has been repainted beneath it.
+    QTimer::singleShot(0, this, [this] { ErrorGuard([this] { ModeShortcutPressed(); }); });
+    return;
+  }
   ModeToggle();
 }
 
@@ -406,6 +391,12 @@ void TFrmMain::TimerDtpTimer() {
   // A tap made before the window was mapped waits for it: a drawing mode takes the keyboard,
   // which an unmapped window cannot have.
   if (windowHandle() == nullptr || !windowHandle()->isExposed()) return;
+  // While one of the program's windows holds the keyboard the mode key is that window's
+  // (Escape closes it); a press made there toggles nothing when released later.
+  if (FKeyboard->OwnWindowHolds()) {
+    ModeKeyResync();
+    return;
+  }
   const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
   const std::optional<TKeyTransitions> now = KeyTransitions(key);
   // The key's state is asked of the server only where its transitions cannot be seen.
@@ -506,11 +497,7 @@ void TFrmMain::ModalShadowShow() {
 }
 
 void TFrmMain::ModalShadowFade() {
-  // A dialog has closed. A mode key pressed in it (Escape closes most) was meant for the
-  // dialog: it toggles nothing when released afterwards.
-  ModeKeyResync();
-  // The window manager has given the keyboard to some other window.
-  if (FModes.Mode() != ModeCursor) KeyboardTake();
+  // A dialog has closed; the keyboard and the mode key followed it (TKeyboardFollow).
   RectModalShadowAnimation->stop();
   FShadowFading = true;
   RectModalShadowAnimation->start();
@@ -639,8 +626,10 @@ void TFrmMain::SurfacePressed() {
   // Override-redirect windows are never focused by the window manager: take the keyboard
   // so that the digit and keypad keys reach FormKeyDown. Held already, nothing is asked of
   // the server for the stroke.
-  if (!isActiveWindow()) activateWindow();
-  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  if (!isActiveWindow())
+    FKeyboard->Take();
+  else if (!hasFocus())
+    setFocus(Qt::MouseFocusReason);
 }
 
 void TFrmMain::FormKeyDown(const TKeyStroke& AStroke, uint32_t AEventButtons) {

@@ -1,5 +1,6 @@
 #include "app/MainPopup.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -87,8 +88,10 @@ TMainPopup::TMainPopup(const TSetup& ASetup, QWidget* AParent)
   setObjectName(QStringLiteral("Popup"));
   setWindowTitle(QStringLiteral("Ynkora Desktop"));
   setAttribute(Qt::WA_TranslucentBackground);
+  // Qt's own activation goes through the window manager, which an override-redirect window
+  // bypasses: the keyboard is given to it explicitly once it is up.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
   resize(PopupDesignSize);
 
   RectShadow = new TPopupShadow(this, [this] { RectShadowClick(); });
@@ -130,6 +133,12 @@ void TMainPopup::resizeEvent(QResizeEvent* AEvent) {
   QWidget::resizeEvent(AEvent);
   RectShadow->setGeometry(rect());
   PanelPlace();
+}
+
+void TMainPopup::keyPressEvent(QKeyEvent* AEvent) {
+  // Every key stops here: none is meant for the drawing while the popup is up.
+  AEvent->accept();
+  if (AEvent->key() == Qt::Key_Escape && !AEvent->isAutoRepeat()) PopupClose();
 }
 
 void TMainPopup::PanelPlace() {

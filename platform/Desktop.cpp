@@ -201,6 +201,9 @@ WId KeyboardFocusGet() {
 bool KeyboardFocusSet(WId AWindow) {
   return Desktop().KeyboardFocusSet(AWindow);
 }
+void FocusLeaveWatch(std::function<void()> AOnLeave) {
+  Desktop().FocusLeaveWatch(std::move(AOnLeave));
+}
 
 // ---- Overlay.h ----
 
@@ -227,6 +230,9 @@ bool WindowIsAbove(WId AUpper, WId ALower) {
 }
 bool OtherWindowAbove(WId AWindow) {
   return Desktop().OtherWindowAbove(AWindow);
+}
+QRect WindowFrameRect(WId AWindow) {
+  return Desktop().WindowFrameRect(AWindow);
 }
 void StackingWatchSet(std::function<void()> AOnChange) {
   Desktop().StackingWatchSet(std::move(AOnChange));

@@ -29,6 +29,7 @@ class TDesktopNone final : public TDesktopPlatform {
   void WindowStackUnder(WId, WId) override {}
   bool WindowIsAbove(WId, WId) override { return false; }
   bool OtherWindowAbove(WId) override { return false; }
+  QRect WindowFrameRect(WId) override { return {}; }
   void StackingWatchSet(std::function<void()>) override {}
 
   void HooksInstall() override {}
@@ -53,6 +54,7 @@ class TDesktopNone final : public TDesktopPlatform {
 
   WId KeyboardFocusGet() override { return FocusNone; }
   bool KeyboardFocusSet(WId) override { return false; }
+  void FocusLeaveWatch(std::function<void()>) override {}
 
   void MonitorsEnum() override { YnkMonitorList::Enum(false); }
   void MonitorsWatch(std::function<void()> AChanged) override {

@@ -40,6 +40,7 @@ void ShortcutRelease();
 // Focus.cpp
 WId KeyboardFocusGet();
 bool KeyboardFocusSet(WId AWindow);
+void FocusLeaveWatch(std::function<void()> AOnLeave);
 
 // Overlay.cpp
 void WindowInputShapeSet(WId AWindow, const TInputRects& ARects);
@@ -50,6 +51,7 @@ void WindowRaise(WId AWindow);
 void WindowStackUnder(WId AWindow, WId ASibling);
 bool WindowIsAbove(WId AUpper, WId ALower);
 bool OtherWindowAbove(WId AWindow);
+QRect WindowFrameRect(WId AWindow);
 void StackingWatchSet(std::function<void()> AOnChange);
 
 // Services.cpp

@@ -33,6 +33,7 @@ class TDesktopX11 final : public TDesktopPlatform {
     return YnkX11::WindowIsAbove(AUpper, ALower);
   }
   bool OtherWindowAbove(WId AWindow) override { return YnkX11::OtherWindowAbove(AWindow); }
+  QRect WindowFrameRect(WId AWindow) override { return YnkX11::WindowFrameRect(AWindow); }
   void StackingWatchSet(std::function<void()> AOnChange) override {
     YnkX11::StackingWatchSet(std::move(AOnChange));
   }
@@ -65,6 +66,9 @@ class TDesktopX11 final : public TDesktopPlatform {
 
   WId KeyboardFocusGet() override { return YnkX11::KeyboardFocusGet(); }
   bool KeyboardFocusSet(WId AWindow) override { return YnkX11::KeyboardFocusSet(AWindow); }
+  void FocusLeaveWatch(std::function<void()> AOnLeave) override {
+    YnkX11::FocusLeaveWatch(std::move(AOnLeave));
+  }
 
   void MonitorsEnum() override { YnkMonitorList::Enum(true); }
   void MonitorsWatch(std::function<void()> AChanged) override {

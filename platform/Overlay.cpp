@@ -272,6 +272,16 @@ bool YnkX11::WindowIsAbove(WId AUpper, WId ALower) {
   return iu >= 0 && il >= 0 && iu > il;
 }
 
+QRect YnkX11::WindowFrameRect(WId AWindow) {
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr || AWindow == 0) return {};
+  YnkX11::TErrorTrap trap(d);
+  const Window top = TopLevelOf(d, static_cast<Window>(AWindow));
+  XWindowAttributes a;
+  if (top == 0 || !XGetWindowAttributes(d, top, &a) || a.map_state != IsViewable) return {};
+  return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+}
+
 bool YnkX11::OtherWindowAbove(WId AWindow) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AWindow == 0) return false;

@@ -302,6 +302,34 @@ std::vector<unsigned long> TE2E::ProgramPopups() {
   return popups;
 }
 
+QRect TE2E::EmbeddedWindowRect() {
+  const long pid = FProcess ? static_cast<long>(FProcess->processId()) : -1;
+  // Depth first below other programs' top-level windows.
+  std::vector<std::pair<Window, int>> todo;
+  for (Window top : Children(FDisplay, DefaultRootWindow(FDisplay)))
+    if (WindowPid(FDisplay, top) != pid) todo.emplace_back(top, 0);
+  while (!todo.empty()) {
+    const auto [w, depth] = todo.back();
+    todo.pop_back();
+    XWindowAttributes a;
+    if (XGetWindowAttributes(FDisplay, w, &a) == 0 || a.map_state != IsViewable) continue;
+    if (depth > 0 && WindowPid(FDisplay, w) == pid) return WindowRect(w);
+    if (depth < 8)
+      for (Window c : Children(FDisplay, w)) todo.emplace_back(c, depth + 1);
+  }
+  return {};
+}
+
+QRect TE2E::WindowRect(unsigned long AWindow) {
+  XWindowAttributes a;
+  if (XGetWindowAttributes(FDisplay, AWindow, &a) == 0) return {};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(FDisplay, AWindow, DefaultRootWindow(FDisplay), 0, 0, &x, &y, &child);
+  return QRect(x, y, a.width, a.height);
+}
+
 bool TE2E::WindowViewable(unsigned long AWindow) {
   XWindowAttributes a;
   return XGetWindowAttributes(FDisplay, AWindow, &a) != 0 && a.map_state == IsViewable;

@@ -77,6 +77,11 @@ class TE2E {
   // a completer's list.
   std::vector<unsigned long> ProgramPopups();
   bool WindowViewable(unsigned long AWindow);
+  // A viewable window of the program embedded in another program's window (the tray icon in
+  // a tray host): its place on the screen, empty when there is none.
+  QRect EmbeddedWindowRect();
+  // AWindow's place on the screen (its inside, without a frame); empty when it is gone.
+  QRect WindowRect(unsigned long AWindow);
   // True when the overlay's input shape is the whole window (every mode but cursor mode).
   bool InputWhole();
   // The overlay's input shape, screen coordinates.

@@ -264,8 +264,14 @@ TEST_F(E2EKeyboardTest, ShortcutHeldByAnotherProgramIsSaidAndTheModeKeyGoesOn) {
   // Another program holds Ctrl+Alt+M with Num Lock off (the X server refuses a second grab).
   ASSERT_TRUE(E.GrabKey("m", 0x4 | 0x8));  // ControlMask | Mod1Mask
   Launch(SetupIni() + QStringLiteral("ModeShortcut=Ctrl+Alt+M\n"));
-  EXPECT_NE(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop")), 0u)
-      << "no notice about the shortcut";
+  const unsigned long notice = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"));
+  ASSERT_NE(notice, 0u) << "no notice about the shortcut";
+  // The notice has the keyboard: Escape closes it and toggles nothing.
+  ASSERT_TRUE(WaitUntil([&] { return E.FocusWindow() == notice; }));
+  E.KeyTapFor("Escape", 20);
+  ASSERT_TRUE(WaitUntil([&] { return !E.WindowViewable(notice); }));
+  TicksPass();
+  EXPECT_FALSE(E.InputWhole()) << "Escape in the notice toggled";
   E.KeyTapFor("Escape", 20);
   WaitMode(true);
 }

@@ -52,6 +52,7 @@ class TDrawingJournal;
 class TFrmSetup;
 class TFrmAbout;
 class TKeySheet;
+class TKeyboardFollow;
 struct TKeyRow;
 struct TKeyStroke;
 
@@ -237,11 +238,6 @@ class TFrmMain : public QWidget, private TCommandHost {
   // The mode key's taps count from now on, or (AFromStart) from where their counting began;
   // a key down then is not a tap.
   void ModeKeyResync(bool AFromStart = false);
-  // A drawing mode takes the keyboard from whichever program has it (so no key meant for
-  // the overlay reaches the program beneath); cursor mode hands it back.
-  void KeyboardTake();
-  void KeyboardGiveBack();
-  static bool OwnWindow(WId AWindow);
   void ModeShortcutPressed();
   void StayOnTop();
   QWidget* FrontWindow() const;
@@ -312,8 +308,10 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool FMonitorsPending = false;
   TDrawingJournal* FJournal = nullptr;
   TInputState FInput{KeyPressed, MouseButtons};
-  // The focus the overlay took the keyboard from; empty while it holds none of another's.
-  std::optional<WId> FFocusBefore;
+  // The keyboard follows the mode as the program's windows open and close: a drawing mode
+  // takes it from whichever program has it (so no key meant for the overlay reaches the
+  // program beneath), cursor mode hands it back (app/KeyboardFollow.h).
+  TKeyboardFollow* FKeyboard = nullptr;
   int FShortcutApplied = 0;  // the shortcut last grabbed or tried
   bool FShortcutHeld = false;
   QString FShortcutNotice;  // shown with the next desktop notices

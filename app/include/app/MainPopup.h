@@ -10,7 +10,7 @@
 // monitor's rectangle. A click on a cell closes the popup and emits one signal:
 // PenChosen with the pen of the last fill after the choice rules of app/PenRules.h,
 // StockChosen with a stocked-pen index in 0..9, or MenuChosen with a command. A click on the
-// shadow closes it and emits nothing. The popup never changes the pen itself.
+// shadow, or Escape, closes it and emits nothing. The popup never changes the pen itself.
 //
 // The cells keep their stamps between fillings, so a refill only redraws cells whose value
 // changed. The window is a frameless top-level tool window that bypasses the window manager
@@ -66,8 +66,9 @@ class TMainPopup : public QWidget {
 
   // Covers AMonitorRect (global coordinates) with the shadow, places the panel on it beside
   // AToolbar (global coordinates; app/PopupPlace.h), centred when AToolbar is empty, and
-  // shows the popup above the overlay without taking the focus. An empty monitor rectangle
-  // gives the design size at the current position.
+  // shows the popup above the overlay. It takes the keyboard while it is up (given by the
+  // window that watches the program's windows, app/KeyboardFollow.h): Escape closes it, other
+  // keys do nothing. An empty monitor rectangle gives the design size at the current position.
   void PopupShow(const QRect& AMonitorRect, const QRect& AToolbar = QRect());
   // Closes the popup (no signal).
   void PopupClose();
@@ -90,6 +91,7 @@ class TMainPopup : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
   // Prepares cells 0 .. ACount - 1 (visible, enabled), hides the rest, sizes the panel.

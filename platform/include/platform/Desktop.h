@@ -63,6 +63,7 @@ class TDesktopPlatform {
   virtual void WindowStackUnder(WId AWindow, WId ASibling) = 0;
   virtual bool WindowIsAbove(WId AUpper, WId ALower) = 0;
   virtual bool OtherWindowAbove(WId AWindow) = 0;
+  virtual QRect WindowFrameRect(WId AWindow) = 0;
   virtual void StackingWatchSet(std::function<void()> AOnChange) = 0;
 
   // ---- Keys and buttons ----
@@ -84,6 +85,7 @@ class TDesktopPlatform {
   // ---- Keyboard focus (FocusNone, FocusPointerRoot or a window) ----
   virtual WId KeyboardFocusGet() = 0;
   virtual bool KeyboardFocusSet(WId AWindow) = 0;
+  virtual void FocusLeaveWatch(std::function<void()> AOnLeave) = 0;
 
   // ---- Monitors ----
   virtual void MonitorsEnum() = 0;

@@ -60,6 +60,10 @@ void WindowStackUnder(WId AWindow, WId ASibling);
 // True when the top-level window holding AUpper lies above the one holding ALower.
 bool WindowIsAbove(WId AUpper, WId ALower);
 
+// The screen rectangle of the top-level window that holds AWindow (its frame when a window
+// manager framed it, border included); empty when AWindow is gone or not viewable.
+QRect WindowFrameRect(WId AWindow);
+
 // True when a visible window of another program lies above AWindow and overlaps it. The
 // program's own top-level windows (popups, dialogs) do not count.
 bool OtherWindowAbove(WId AWindow);
