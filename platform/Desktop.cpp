@@ -72,6 +72,9 @@ bool TDesktopPlatformOver::WindowIsAbove(WId AUpper, WId ALower) {
 bool TDesktopPlatformOver::OtherWindowAbove(WId AWindow) {
   return FInner->OtherWindowAbove(AWindow);
 }
+QRect TDesktopPlatformOver::WindowFrameRect(WId AWindow) {
+  return FInner->WindowFrameRect(AWindow);
+}
 void TDesktopPlatformOver::StackingWatchSet(std::function<void()> AOnChange) {
   FInner->StackingWatchSet(std::move(AOnChange));
 }
@@ -116,6 +119,9 @@ WId TDesktopPlatformOver::KeyboardFocusGet() {
 }
 bool TDesktopPlatformOver::KeyboardFocusSet(WId AWindow) {
   return FInner->KeyboardFocusSet(AWindow);
+}
+void TDesktopPlatformOver::FocusLeaveWatch(std::function<void()> AOnLeave) {
+  FInner->FocusLeaveWatch(std::move(AOnLeave));
 }
 void TDesktopPlatformOver::MonitorsEnum() {
   FInner->MonitorsEnum();

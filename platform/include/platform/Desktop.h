@@ -128,6 +128,7 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   void WindowStackUnder(WId AWindow, WId ASibling) override;
   bool WindowIsAbove(WId AUpper, WId ALower) override;
   bool OtherWindowAbove(WId AWindow) override;
+  QRect WindowFrameRect(WId AWindow) override;
   void StackingWatchSet(std::function<void()> AOnChange) override;
   void HooksInstall() override;
   void HooksRemove() override;
@@ -143,6 +144,7 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   void ShortcutRelease() override;
   WId KeyboardFocusGet() override;
   bool KeyboardFocusSet(WId AWindow) override;
+  void FocusLeaveWatch(std::function<void()> AOnLeave) override;
   void MonitorsEnum() override;
   void MonitorsWatch(std::function<void()> AChanged) override;
   const std::vector<QRect>& MonitorRects() override;
