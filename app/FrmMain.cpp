@@ -405,11 +405,14 @@ void TFrmMain::TimerDtpTimer() {
 
 void TFrmMain::ModeKeyResync(bool AFromStart) {
   std::optional<TKeyTransitions> state;
+  bool held = false;
   if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount) {
     const uint16_t key = ModeKeyCodes[static_cast<size_t>(FSetup.ModeKey)];
     state = AFromStart ? KeyTransitionsBegin(key) : KeyTransitions(key);
+    // Polled: a press held now was made in one of our windows.
+    held = !state.has_value() && !AFromStart && KeyPressed(key);
   }
-  FModes.ModeKey.Resync(state);
+  FModes.ModeKey.Resync(state, held);
 }
 
 void TFrmMain::ModeKeysWatch() {

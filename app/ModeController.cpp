@@ -47,9 +47,10 @@ TModeChoice ModeChoice(TWindowMode AMode, TYnkMode ASurfaceMode) {
   return {ModeWhiteboard, THistory::Whiteboard};
 }
 
-void TModeKeyWatch::Resync(std::optional<TKeyTransitions> AState) {
+void TModeKeyWatch::Resync(std::optional<TKeyTransitions> AState, bool AHeld) {
   FSeen = AState;
-  FStale = FSeen.has_value() && FSeen->Down;
+  FStale = FSeen.has_value() ? FSeen->Down : AHeld;
+  FHeldSeen = false;
 }
 
 bool TModeKeyWatch::Tick(const std::optional<TKeyTransitions>& ANow, bool AHeld) {
@@ -66,6 +67,11 @@ bool TModeKeyWatch::Tick(const std::optional<TKeyTransitions>& ANow, bool AHeld)
       FStale = false;
     }
     return releases > 0;
+  }
+  // Polled, a press made before counting began ends with its release.
+  if (FStale) {
+    FStale = AHeld;
+    return false;
   }
   if (FHeldSeen) {
     if (AHeld) return false;

@@ -97,4 +97,17 @@ TEST(ModeKeyWatchTest, WithoutTransitionsAHeldTickAndAnUpTickMakeATap) {
     EXPECT_EQ(watch.Tick(std::nullopt, held[i]), toggles[i]) << "tick " << i;
 }
 
+// A press held when counting begins again (made in a dialog, which it closed) ends no tap, also
+// when it is polled; a tick that saw it held before the resync counts for nothing.
+TEST(ModeKeyWatchTest, WithoutTransitionsAKeyHeldAtAResyncEndsNoTap) {
+  TModeKeyWatch watch;
+  watch.Resync(std::nullopt);
+  EXPECT_FALSE(watch.Tick(std::nullopt, true));
+  watch.Resync(std::nullopt, true);
+  const std::vector<bool> held{true, false, false, true, false};
+  const std::vector<bool> toggles{false, false, false, false, true};
+  for (size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(watch.Tick(std::nullopt, held[i]), toggles[i]) << "tick " << i;
+}
+
 }  // namespace

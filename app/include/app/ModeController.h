@@ -49,8 +49,9 @@ TModeChoice ModeChoice(TWindowMode AMode, TYnkMode ASurfaceMode);
 class TModeKeyWatch {
  public:
   // Counting begins from AState (the key's transitions now, or from where their counting
-  // began); empty without transitions. A key down then is not tapped by its release.
-  void Resync(std::optional<TKeyTransitions> AState);
+  // began); empty without transitions, when AHeld says whether the key is held now. A key down
+  // then is not tapped by its release.
+  void Resync(std::optional<TKeyTransitions> AState, bool AHeld = false);
   // One tick: ANow is the key's transitions now (empty without them), AHeld whether it is held
   // (read only without transitions). True when the mode toggles.
   bool Tick(const std::optional<TKeyTransitions>& ANow, bool AHeld);
