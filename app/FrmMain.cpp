@@ -21,12 +21,14 @@
 #include "app/KeySheet.h"
 #include "app/KeyTable.h"
 #include "app/KeyboardFollow.h"
+#include "app/NativeOverlay.h"
 #include "platform/Desktop.h"
 #include "platform/KeyGrab.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
 #include "platform/Services.h"
+#include "platform/WaylandOverlay.h"
 #include "surface/YnkCursor.h"
 
 namespace {
@@ -204,6 +206,15 @@ void TFrmMain::FormCreate() {
   RectModalShadow->raise();
   LayoutImage->installEventFilter(this);
   YnkImage->installEventFilter(this);
+#ifdef YNK_HAVE_WAYLAND
+  if (TWaylandOverlay* native = Desktop().NativeOverlay()) {
+    new TNativeOverlay(this, YnkImage, *native);
+    // No paint events reach a window Qt does not show: the view's repaints drive the region.
+    connect(YnkImage, &TYnkImage::Repainted, this, [this] {
+      if (FModes.Mode() == ModeCursor) InputShapeSchedule();
+    });
+  }
+#endif
   GridLayoutMenu->installEventFilter(this);
   connect(YnkImage, &TYnkImage::Pressed, this, &TFrmMain::SurfacePressed);
   connect(GridLayoutMenu, &TMainToolbar::ModeClicked, this,
@@ -543,7 +554,9 @@ void TFrmMain::InputShapeUpdate() {
     const QPoint at = (QPointF(YnkImage->mapTo(this, QPoint(0, 0))) * dpr).toPoint();
     FInputRects = InputRectsFromImage(YnkImage->DisplayedBitmap());
     for (QRect& r : FInputRects) r.translate(at);
-    if (GridLayoutMenu->isVisible() && !bar.isEmpty()) FInputRects.push_back(device(bar));
+    // The native overlay does not draw the toolbar yet: where it is not seen it takes no click.
+    if (GridLayoutMenu->isVisible() && !bar.isEmpty() && Desktop().NativeOverlay() == nullptr)
+      FInputRects.push_back(device(bar));
   }
   FInputWhole = whole;
   if (windowHandle() == nullptr || !testAttribute(Qt::WA_WState_Created)) return;

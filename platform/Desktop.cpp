@@ -3,6 +3,8 @@
 #include "platform/Desktop.h"
 
 #include <QGuiApplication>
+#include <QString>
+#include <QtGlobal>
 #include <utility>
 
 #include "platform/Focus.h"
@@ -21,6 +23,20 @@ void DesktopPlatformChoose() {
   if (Chosen()) return;
   // Qt's platform decides once: the program's windows are of that window system for the run.
   const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  const QString asked = qEnvironmentVariable("YNK_PLATFORM");
+  if (asked == QLatin1String("wayland-native")) {
+#ifdef YNK_HAVE_WAYLAND
+    // The overlay on our own Wayland connection; Qt's windows stay on XWayland.
+    QString why;
+    if (x11) Chosen() = DesktopPlatformWayland(&why);
+    if (Chosen()) return;
+    if (!x11) why = QStringLiteral("Qt does not run on its xcb platform");
+    qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland",
+             qPrintable(why));
+#else
+    qWarning("YNK_PLATFORM=wayland-native: this build has no native Wayland overlay");
+#endif
+  }
   Chosen() = x11 ? DesktopPlatformX11() : DesktopPlatformNone();
 }
 

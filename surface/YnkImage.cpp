@@ -111,6 +111,7 @@ void TYnkImage::FrameDraw() {
 }
 
 void TYnkImage::ViewRepaint(const QRect& ARect) {
+  Q_EMIT Repainted(ARect);
   const qreal k = FView.PixelRatio();
   if (k == 1.0) {
     update(ARect);

@@ -33,7 +33,9 @@
 #include "platform/Overlay.h"
 
 class QKeyEvent;
+class QString;
 class QWidget;
+class TWaylandOverlay;
 
 class TDesktopPlatform {
  public:
@@ -106,6 +108,17 @@ class TDesktopPlatform {
 
   // ---- Pointer ----
   virtual QPoint MousePosGet() = 0;
+
+  // ---- An overlay drawn by the implementation itself ----
+  // The layer-shell surface the overlay is shown in, when this implementation draws it (the
+  // native Wayland one); null when the overlay is an ordinary window of Qt's.
+  virtual TWaylandOverlay* NativeOverlay() { return nullptr; }
+  // The overlay window whose input region and stacking the native overlay stands for.
+  void NativeOverlayWindowSet(WId AWindow) { FNativeOverlayWindow = AWindow; }
+  WId NativeOverlayWindow() const { return FNativeOverlayWindow; }
+
+ private:
+  WId FNativeOverlayWindow = 0;
 };
 
 // An implementation made of another: every operation goes to AInner unless a derived class
@@ -165,7 +178,9 @@ class TDesktopPlatformOver : public TDesktopPlatform {
 TDesktopPlatform& Desktop();
 
 // Chooses the implementation for Qt's platform (call once the application object exists,
-// before any window is made). A second call keeps the first choice.
+// before any window is made). A second call keeps the first choice. YNK_PLATFORM=wayland-native
+// in the environment asks for the native Wayland overlay (not yet the default: it lacks the
+// toolbar, popups and capture); where it cannot be had the choice falls back, with a warning.
 void DesktopPlatformChoose();
 
 // Puts APlatform in place of any chosen before (for a platform chosen by the caller); the one
@@ -176,3 +191,7 @@ void DesktopPlatformSet(std::unique_ptr<TDesktopPlatform> APlatform);
 // The implementations this build has.
 std::unique_ptr<TDesktopPlatform> DesktopPlatformX11();
 std::unique_ptr<TDesktopPlatform> DesktopPlatformNone();
+#ifdef YNK_HAVE_WAYLAND
+// Null, with the reason in AWhyNot, without a compositor that offers layer-shell.
+std::unique_ptr<TDesktopPlatform> DesktopPlatformWayland(QString* AWhyNot);
+#endif

@@ -174,6 +174,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   void ViewChanged();
   // A button went down on the surface (before the press is handled; also without manager).
   void Pressed();
+  // The view's pixels changed inside ADeviceRect (device pixels), as the widget repaints them.
+  void Repainted(const QRect& ADeviceRect);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,626 @@
+// The layer-shell overlay on the program's own Wayland connection: registry, outputs, the
+// surface and its two wl_shm buffers, pointer and keyboard.
+#include "platform/WaylandOverlay.h"
+
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+// The generated layer-shell header names a parameter "namespace".
+#define namespace layer_namespace  // NOLINT(cppcoreguidelines-macro-usage)
+#include "wlr-layer-shell-client.h"
+#undef namespace
+#include "xdg-output-client.h"
+
+namespace {
+
+// One wl_shm buffer: its mapping, and the device pixels that changed since it was last shown.
+struct TShmBuffer {
+  wl_buffer* Buffer = nullptr;
+  uint8_t* Data = nullptr;
+  size_t Bytes = 0;
+  QSize Size;
+  bool Busy = false;
+  QRegion Stale;
+
+  void Destroy() {
+    if (Buffer) wl_buffer_destroy(Buffer);
+    if (Data) munmap(Data, Bytes);
+    *this = TShmBuffer();
+  }
+};
+
+struct TOutputEntry {
+  wl_output* Output = nullptr;
+  zxdg_output_v1* Xdg = nullptr;
+  uint32_t Name = 0;  // the registry's
+  TWlOutput Info;
+  QPoint Position;  // wl_output's, in case there is no xdg-output
+  QSize Mode;
+};
+
+constexpr uint32_t kAllEdges =
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+
+}  // namespace
+
+struct TWaylandOverlay::TState {
+  wl_display* Display = nullptr;
+  wl_registry* Registry = nullptr;
+  wl_compositor* Compositor = nullptr;
+  wl_shm* Shm = nullptr;
+  zwlr_layer_shell_v1* LayerShell = nullptr;
+  uint32_t LayerShellVersion = 0;
+  zxdg_output_manager_v1* XdgOutputs = nullptr;
+  wl_seat* Seat = nullptr;
+  wl_pointer* Pointer = nullptr;
+  wl_keyboard* Keyboard = nullptr;
+  std::vector<std::unique_ptr<TOutputEntry>> Outputs;
+
+  wl_surface* Surface = nullptr;
+  zwlr_layer_surface_v1* Layer = nullptr;
+  wl_callback* FrameCallback = nullptr;
+  std::array<TShmBuffer, 2> Buffers;
+  bool RedrawQueued = false;
+  bool Dirty = false;
+  QRegion Input;
+  bool InputAll = true;
+
+  xkb_context* Xkb = nullptr;
+  xkb_keymap* Keymap = nullptr;
+  xkb_state* KeyState = nullptr;
+  double WheelValue = 0;
+  int WheelDiscrete = 0;
+};
+
+// The listeners: plain functions the C library calls with the overlay as data.
+struct TWaylandOverlayCallbacks {
+  static TWaylandOverlay* O(void* AData) { return static_cast<TWaylandOverlay*>(AData); }
+
+  static void OutputsChanged(TWaylandOverlay* AOverlay) {
+    AOverlay->FOutputs.clear();
+    for (const auto& entry : AOverlay->S->Outputs) {
+      TWlOutput info = entry->Info;
+      if (!entry->Xdg) info.Logical = QRect(entry->Position, entry->Mode / std::max(1, info.Scale));
+      AOverlay->FOutputs.push_back(info);
+    }
+    if (AOverlay->OnOutputsChanged) AOverlay->OnOutputsChanged();
+  }
+
+  // ---- wl_output / zxdg_output_v1 ----
+  static void OutGeometry(void* AData, wl_output*, int32_t AX, int32_t AY, int32_t, int32_t,
+                          int32_t, const char*, const char*, int32_t) {
+    static_cast<TOutputEntry*>(AData)->Position = QPoint(AX, AY);
+  }
+  static void OutMode(void* AData, wl_output*, uint32_t AFlags, int32_t AW, int32_t AH, int32_t) {
+    if (AFlags & WL_OUTPUT_MODE_CURRENT) static_cast<TOutputEntry*>(AData)->Mode = QSize(AW, AH);
+  }
+  static void OutDone(void*, wl_output*) {}
+  static void OutText(void*, wl_output*, const char*) {}
+  static void OutScale(void* AData, wl_output*, int32_t AFactor) {
+    static_cast<TOutputEntry*>(AData)->Info.Scale = std::max(1, AFactor);
+  }
+  static void XdgPosition(void* AData, zxdg_output_v1*, int32_t AX, int32_t AY) {
+    static_cast<TOutputEntry*>(AData)->Info.Logical.moveTopLeft(QPoint(AX, AY));
+  }
+  static void XdgSize(void* AData, zxdg_output_v1*, int32_t AW, int32_t AH) {
+    static_cast<TOutputEntry*>(AData)->Info.Logical.setSize(QSize(AW, AH));
+  }
+  static void XdgDone(void*, zxdg_output_v1*) {}
+  static void XdgName(void* AData, zxdg_output_v1*, const char* AName) {
+    static_cast<TOutputEntry*>(AData)->Info.Name = QString::fromUtf8(AName);
+  }
+  static void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+
+  // ---- wl_registry ----
+  static void Global(void* AData, wl_registry* ARegistry, uint32_t AName, const char* AInterface,
+                     uint32_t AVersion) {
+    TWaylandOverlay* o = O(AData);
+    TWaylandOverlay::TState& s = *o->S;
+    const auto is = [&](const wl_interface& AI) { return std::strcmp(AInterface, AI.name) == 0; };
+    const auto bind = [&](const wl_interface& AI, uint32_t AMax) {
+      return wl_registry_bind(ARegistry, AName, &AI, std::min(AVersion, AMax));
+    };
+    if (is(wl_compositor_interface) && AVersion >= 4) {
+      s.Compositor = static_cast<wl_compositor*>(bind(wl_compositor_interface, 4));
+    } else if (is(wl_shm_interface)) {
+      s.Shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
+    } else if (is(zwlr_layer_shell_v1_interface)) {
+      s.LayerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4));
+      s.LayerShellVersion = std::min(AVersion, 4U);
+    } else if (is(zxdg_output_manager_v1_interface)) {
+      s.XdgOutputs =
+          static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 3));
+      for (const auto& entry : s.Outputs) XdgFor(o, *entry);
+    } else if (is(wl_seat_interface) && !s.Seat && AVersion >= 5) {
+      s.Seat = static_cast<wl_seat*>(bind(wl_seat_interface, 7));
+      static const wl_seat_listener seat{&SeatCapabilities, &SeatName};
+      wl_seat_add_listener(s.Seat, &seat, o);
+    } else if (is(wl_output_interface) && AVersion >= 2) {
+      auto entry = std::make_unique<TOutputEntry>();
+      entry->Name = AName;
+      entry->Output = static_cast<wl_output*>(bind(wl_output_interface, 2));
+      static const wl_output_listener out{&OutGeometry, &OutMode, &OutDone, &OutScale,
+                                                &OutText,     &OutText};
+      wl_output_add_listener(entry->Output, &out, entry.get());
+      XdgFor(o, *entry);
+      s.Outputs.push_back(std::move(entry));
+    }
+  }
+  static void XdgFor(TWaylandOverlay* AOverlay, TOutputEntry& AEntry) {
+    TWaylandOverlay::TState& s = *AOverlay->S;
+    if (!s.XdgOutputs || AEntry.Xdg) return;
+    AEntry.Xdg = zxdg_output_manager_v1_get_xdg_output(s.XdgOutputs, AEntry.Output);
+    static const zxdg_output_v1_listener xdg{&XdgPosition, &XdgSize, &XdgDone, &XdgName,
+                                             &XdgDescription};
+    zxdg_output_v1_add_listener(AEntry.Xdg, &xdg, &AEntry);
+  }
+  static void GlobalRemove(void* AData, wl_registry*, uint32_t AName) {
+    TWaylandOverlay* o = O(AData);
+    auto& outs = o->S->Outputs;
+    const auto it = std::find_if(outs.begin(), outs.end(),
+                                 [&](const auto& AEntry) { return AEntry->Name == AName; });
+    if (it == outs.end()) return;
+    if ((*it)->Xdg) zxdg_output_v1_destroy((*it)->Xdg);
+    wl_output_destroy((*it)->Output);
+    outs.erase(it);
+    OutputsChanged(o);
+  }
+
+  // ---- wl_seat ----
+  static void SeatCapabilities(void* AData, wl_seat* ASeat, uint32_t ACaps) {
+    TWaylandOverlay* o = O(AData);
+    TWaylandOverlay::TState& s = *o->S;
+    const bool pointer = (ACaps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (pointer && !s.Pointer) {
+      s.Pointer = wl_seat_get_pointer(ASeat);
+      static const wl_pointer_listener l{&PEnter, &PLeave,      &PMotion,     &PButton, &PAxis,
+                                         &PFrame, &PAxisSource, &PAxisStop,   &PAxisDiscrete, &PAxis120};
+      wl_pointer_add_listener(s.Pointer, &l, o);
+    } else if (!pointer && s.Pointer) {
+      wl_pointer_release(s.Pointer);
+      s.Pointer = nullptr;
+    }
+    const bool keyboard = (ACaps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (keyboard && !s.Keyboard) {
+      s.Keyboard = wl_seat_get_keyboard(ASeat);
+      static const wl_keyboard_listener l{&KKeymap, &KEnter,     &KLeave,
+                                          &KKey,    &KModifiers, &KRepeat};
+      wl_keyboard_add_listener(s.Keyboard, &l, o);
+    } else if (!keyboard && s.Keyboard) {
+      wl_keyboard_release(s.Keyboard);
+      s.Keyboard = nullptr;
+    }
+  }
+  static void SeatName(void*, wl_seat*, const char*) {}
+
+  // ---- wl_pointer ----
+  static void Sample(TWaylandOverlay* AOverlay, TWlPointerSample::TKind AKind, uint32_t ATime,
+                     uint32_t AButton = 0, int ASteps = 0) {
+    if (!AOverlay->OnPointer) return;
+    TWlPointerSample sample;
+    sample.Kind = AKind;
+    sample.Pos = AOverlay->FPointer;
+    sample.Button = AButton;
+    sample.WheelSteps = ASteps;
+    sample.Time = ATime;
+    AOverlay->OnPointer(sample);
+  }
+  static void PEnter(void* AData, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t AX,
+                     wl_fixed_t AY) {
+    TWaylandOverlay* o = O(AData);
+    o->FPointer = QPointF(wl_fixed_to_double(AX), wl_fixed_to_double(AY));
+    Sample(o, TWlPointerSample::TKind::Enter, 0);
+  }
+  static void PLeave(void* AData, wl_pointer*, uint32_t, wl_surface*) {
+    Sample(O(AData), TWlPointerSample::TKind::Leave, 0);
+  }
+  static void PMotion(void* AData, wl_pointer*, uint32_t ATime, wl_fixed_t AX, wl_fixed_t AY) {
+    TWaylandOverlay* o = O(AData);
+    o->FPointer = QPointF(wl_fixed_to_double(AX), wl_fixed_to_double(AY));
+    Sample(o, TWlPointerSample::TKind::Motion, ATime);
+  }
+  static void PButton(void* AData, wl_pointer*, uint32_t, uint32_t ATime, uint32_t AButton,
+                      uint32_t AState) {
+    TWaylandOverlay* o = O(AData);
+    const uint32_t bit = AButton == BTN_LEFT ? 1U : AButton == BTN_RIGHT ? 2U
+                                                  : AButton == BTN_MIDDLE ? 4U
+                                                                          : 0U;
+    const bool down = AState == WL_POINTER_BUTTON_STATE_PRESSED;
+    o->FButtons = down ? (o->FButtons | bit) : (o->FButtons & ~bit);
+    Sample(o, down ? TWlPointerSample::TKind::Press : TWlPointerSample::TKind::Release, ATime,
+           AButton);
+  }
+  static void PAxis(void* AData, wl_pointer*, uint32_t, uint32_t AAxis, wl_fixed_t AValue) {
+    if (AAxis == WL_POINTER_AXIS_VERTICAL_SCROLL) O(AData)->S->WheelValue += wl_fixed_to_double(AValue);
+  }
+  static void PAxisSource(void*, wl_pointer*, uint32_t) {}
+  static void PAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+  static void PAxisDiscrete(void* AData, wl_pointer*, uint32_t AAxis, int32_t ADiscrete) {
+    if (AAxis == WL_POINTER_AXIS_VERTICAL_SCROLL) O(AData)->S->WheelDiscrete += ADiscrete;
+  }
+  static void PAxis120(void*, wl_pointer*, uint32_t, int32_t) {}
+  static void PFrame(void* AData, wl_pointer*) {
+    TWaylandOverlay* o = O(AData);
+    TWaylandOverlay::TState& s = *o->S;
+    // A wheel without discrete steps (a touchpad) counts one step per 10 units, as libinput's
+    // wheel click gives them.
+    const int steps = s.WheelDiscrete != 0 ? s.WheelDiscrete : static_cast<int>(s.WheelValue / 10);
+    if (steps != 0) Sample(o, TWlPointerSample::TKind::Wheel, 0, 0, steps);
+    if (steps != 0 || s.WheelDiscrete != 0) s.WheelValue = 0;
+    s.WheelDiscrete = 0;
+    if (o->OnPointerFrame) o->OnPointerFrame();
+  }
+
+  // ---- wl_keyboard ----
+  static void KKeymap(void* AData, wl_keyboard*, uint32_t AFormat, int32_t AFd, uint32_t ASize) {
+    TWaylandOverlay::TState& s = *O(AData)->S;
+    if (AFormat != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+      close(AFd);
+      return;
+    }
+    void* map = mmap(nullptr, ASize, PROT_READ, MAP_PRIVATE, AFd, 0);
+    close(AFd);
+    if (map == MAP_FAILED) return;
+    xkb_keymap* keymap = xkb_keymap_new_from_string(s.Xkb, static_cast<const char*>(map),
+                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(map, ASize);
+    if (!keymap) return;
+    if (s.KeyState) xkb_state_unref(s.KeyState);
+    if (s.Keymap) xkb_keymap_unref(s.Keymap);
+    s.Keymap = keymap;
+    s.KeyState = xkb_state_new(keymap);
+  }
+  static void KEnter(void* AData, wl_keyboard*, uint32_t, wl_surface*, wl_array* AKeys) {
+    TWaylandOverlay* o = O(AData);
+    o->FKeysHeld.reset();
+    const auto* keys = static_cast<const uint32_t*>(AKeys->data);
+    for (size_t i = 0; i < AKeys->size / sizeof(uint32_t); ++i) {
+      if (keys[i] < o->FKeysHeld.size()) o->FKeysHeld.set(keys[i]);
+    }
+  }
+  static void KLeave(void* AData, wl_keyboard*, uint32_t, wl_surface*) { O(AData)->FKeysHeld.reset(); }
+  static void KKey(void* AData, wl_keyboard*, uint32_t, uint32_t ATime, uint32_t AKey,
+                   uint32_t AState) {
+    TWaylandOverlay* o = O(AData);
+    TWaylandOverlay::TState& s = *o->S;
+    const bool down = AState == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (AKey < o->FKeysHeld.size()) o->FKeysHeld.set(AKey, down);
+    if (!o->OnKey) return;
+    TWlKeySample sample;
+    sample.Keycode = AKey;
+    sample.Pressed = down;
+    sample.Time = ATime;
+    if (s.KeyState) {
+      const xkb_keycode_t code = AKey + 8;  // evdev to XKB
+      sample.Keysym = xkb_state_key_get_one_sym(s.KeyState, code);
+      std::array<char, 64> text{};
+      if (xkb_state_key_get_utf8(s.KeyState, code, text.data(), text.size()) > 0) {
+        sample.Text = QString::fromUtf8(text.data());
+      }
+      const auto active = [&](const char* AName) {
+        return xkb_state_mod_name_is_active(s.KeyState, AName, XKB_STATE_MODS_EFFECTIVE) > 0;
+      };
+      if (active(XKB_MOD_NAME_SHIFT)) sample.Modifiers |= Qt::ShiftModifier;
+      if (active(XKB_MOD_NAME_CTRL)) sample.Modifiers |= Qt::ControlModifier;
+      if (active(XKB_MOD_NAME_ALT)) sample.Modifiers |= Qt::AltModifier;
+      if (active(XKB_MOD_NAME_LOGO)) sample.Modifiers |= Qt::MetaModifier;
+    }
+    o->OnKey(sample);
+  }
+  static void KModifiers(void* AData, wl_keyboard*, uint32_t, uint32_t ADepressed,
+                         uint32_t ALatched, uint32_t ALocked, uint32_t AGroup) {
+    TWaylandOverlay::TState& s = *O(AData)->S;
+    if (s.KeyState) xkb_state_update_mask(s.KeyState, ADepressed, ALatched, ALocked, 0, 0, AGroup);
+  }
+  static void KRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
+
+  // ---- the layer surface and frames ----
+  static void LayerConfigure(void* AData, zwlr_layer_surface_v1* ALayer, uint32_t ASerial,
+                             uint32_t AW, uint32_t AH) {
+    TWaylandOverlay* o = O(AData);
+    zwlr_layer_surface_v1_ack_configure(ALayer, ASerial);
+    const QSize size(static_cast<int>(AW), static_cast<int>(AH));
+    if (size != o->FSize) {
+      o->FSize = size;
+      for (TShmBuffer& b : o->S->Buffers) {
+        if (!b.Busy) b.Destroy();
+      }
+    }
+    o->FrameDamageAll();
+    if (o->OnConfigured) o->OnConfigured();
+  }
+  static void LayerClosed(void* AData, zwlr_layer_surface_v1*) { O(AData)->Hide(); }
+  static void FrameDone(void* AData, wl_callback* ACallback, uint32_t) {
+    TWaylandOverlay* o = O(AData);
+    wl_callback_destroy(ACallback);
+    o->S->FrameCallback = nullptr;
+    if (o->S->Dirty) o->Redraw();
+  }
+  static void BufferRelease(void* AData, wl_buffer* ABuffer) {
+    TWaylandOverlay* o = O(AData);
+    for (TShmBuffer& b : o->S->Buffers) {
+      if (b.Buffer != ABuffer) continue;
+      b.Busy = false;
+      // A buffer of a size the surface no longer has goes once the compositor gives it back.
+      if (b.Size != o->FSize * o->FScale) b.Destroy();
+    }
+    if (o->S->Dirty) o->Redraw();
+  }
+};
+
+TWaylandOverlay::TWaylandOverlay() : S(std::make_unique<TState>()) {}
+
+std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
+  const auto fail = [&](const char* AWhy) {
+    if (AWhyNot) *AWhyNot = QString::fromLatin1(AWhy);
+    return std::unique_ptr<TWaylandOverlay>();
+  };
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return fail("WAYLAND_DISPLAY is not set");
+  std::unique_ptr<TWaylandOverlay> o(new TWaylandOverlay());
+  TState& s = *o->S;
+  s.Display = wl_display_connect(nullptr);
+  if (!s.Display) return fail("cannot connect to the Wayland compositor");
+  s.Xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  s.Registry = wl_display_get_registry(s.Display);
+  static const wl_registry_listener registry{&TWaylandOverlayCallbacks::Global,
+                                             &TWaylandOverlayCallbacks::GlobalRemove};
+  wl_registry_add_listener(s.Registry, &registry, o.get());
+  // The globals, then what the outputs and the seat say of themselves.
+  if (wl_display_roundtrip(s.Display) < 0 || wl_display_roundtrip(s.Display) < 0) {
+    return fail("the Wayland connection failed");
+  }
+  if (!s.Compositor || !s.Shm) return fail("the compositor offers no wl_compositor 4 or wl_shm");
+  if (!s.LayerShell) return fail("the compositor offers no zwlr_layer_shell_v1");
+  if (!s.Xkb) return fail("xkbcommon has no context");
+  TWaylandOverlayCallbacks::OutputsChanged(o.get());
+  o->FNotifier = new QSocketNotifier(wl_display_get_fd(s.Display), QSocketNotifier::Read, o.get());
+  connect(o->FNotifier, &QSocketNotifier::activated, o.get(), [p = o.get()] { p->Dispatch(); });
+  return o;
+}
+
+TWaylandOverlay::~TWaylandOverlay() {
+  Hide();
+  TState& s = *S;
+  for (const auto& entry : s.Outputs) {
+    if (entry->Xdg) zxdg_output_v1_destroy(entry->Xdg);
+    wl_output_destroy(entry->Output);
+  }
+  if (s.Pointer) wl_pointer_release(s.Pointer);
+  if (s.Keyboard) wl_keyboard_release(s.Keyboard);
+  if (s.Seat) wl_seat_destroy(s.Seat);
+  if (s.XdgOutputs) zxdg_output_manager_v1_destroy(s.XdgOutputs);
+  if (s.LayerShell) zwlr_layer_shell_v1_destroy(s.LayerShell);
+  if (s.Shm) wl_shm_destroy(s.Shm);
+  if (s.Compositor) wl_compositor_destroy(s.Compositor);
+  if (s.Registry) wl_registry_destroy(s.Registry);
+  if (s.KeyState) xkb_state_unref(s.KeyState);
+  if (s.Keymap) xkb_keymap_unref(s.Keymap);
+  if (s.Xkb) xkb_context_unref(s.Xkb);
+  if (s.Display) wl_display_disconnect(s.Display);
+}
+
+void TWaylandOverlay::Dispatch() {
+  TState& s = *S;
+  if (wl_display_prepare_read(s.Display) == 0) {
+    if (wl_display_read_events(s.Display) < 0) {
+      FNotifier->setEnabled(false);  // the compositor went away
+      return;
+    }
+  }
+  wl_display_dispatch_pending(s.Display);
+  Flush();
+}
+
+void TWaylandOverlay::Flush() {
+  if (S->Display) wl_display_flush(S->Display);
+}
+
+void TWaylandOverlay::Show(int AOutput) {
+  TState& s = *S;
+  if (s.Layer) return;
+  if (AOutput < 0 || static_cast<size_t>(AOutput) >= s.Outputs.size()) AOutput = 0;
+  FOutputIndex = AOutput;
+  wl_output* output = s.Outputs.empty() ? nullptr : s.Outputs[static_cast<size_t>(AOutput)]->Output;
+  FScale = s.Outputs.empty() ? 1 : s.Outputs[static_cast<size_t>(AOutput)]->Info.Scale;
+  s.Surface = wl_compositor_create_surface(s.Compositor);
+  s.Layer = zwlr_layer_shell_v1_get_layer_surface(s.LayerShell, s.Surface, output,
+                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ynkora-desktop");
+  static const zwlr_layer_surface_v1_listener layer{&TWaylandOverlayCallbacks::LayerConfigure,
+                                                    &TWaylandOverlayCallbacks::LayerClosed};
+  zwlr_layer_surface_v1_add_listener(s.Layer, &layer, this);
+  zwlr_layer_surface_v1_set_anchor(s.Layer, kAllEdges);
+  zwlr_layer_surface_v1_set_exclusive_zone(s.Layer, -1);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(s.Layer,
+                                                   ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  wl_surface_set_buffer_scale(s.Surface, FScale);
+  if (s.InputAll) {
+    wl_surface_set_input_region(s.Surface, nullptr);
+  } else {
+    InputRegionSet(s.Input);
+  }
+  wl_surface_commit(s.Surface);
+  Flush();
+}
+
+void TWaylandOverlay::Hide() {
+  TState& s = *S;
+  if (s.FrameCallback) wl_callback_destroy(s.FrameCallback);
+  s.FrameCallback = nullptr;
+  for (TShmBuffer& b : s.Buffers) b.Destroy();
+  if (s.Layer) zwlr_layer_surface_v1_destroy(s.Layer);
+  if (s.Surface) wl_surface_destroy(s.Surface);
+  s.Layer = nullptr;
+  s.Surface = nullptr;
+  FSize = QSize();
+  Flush();
+}
+
+bool TWaylandOverlay::IsShown() const {
+  return S->Layer != nullptr;
+}
+
+QRect TWaylandOverlay::OutputRect() const {
+  if (FOutputs.empty()) return QRect(QPoint(0, 0), FSize);
+  return FOutputs[static_cast<size_t>(std::min<int>(FOutputIndex, static_cast<int>(FOutputs.size()) - 1))]
+      .Logical;
+}
+
+QPoint TWaylandOverlay::PointerPos() const {
+  return OutputRect().topLeft() + FPointer.toPoint();
+}
+
+void TWaylandOverlay::FrameDamage(const QRect& ADeviceRect) {
+  TState& s = *S;
+  if (ADeviceRect.isEmpty()) return;
+  for (TShmBuffer& b : s.Buffers) b.Stale += ADeviceRect;
+  s.Dirty = true;
+  if (s.RedrawQueued) return;
+  // One copy per turn of the event loop, after the view has composed everything it was asked.
+  s.RedrawQueued = true;
+  QMetaObject::invokeMethod(this, [this] {
+    S->RedrawQueued = false;
+    Redraw();
+  }, Qt::QueuedConnection);
+}
+
+void TWaylandOverlay::FrameDamageAll() {
+  FrameDamage(QRect(QPoint(0, 0), FSize * FScale));
+}
+
+namespace {
+
+bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, TShmBuffer& AOut) {
+  const int stride = ASize.width() * 4;
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(ASize.height());
+  const int fd = memfd_create("ynkora-overlay", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) < 0) {
+    close(fd);
+    return false;
+  }
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(AShm, fd, static_cast<int32_t>(bytes));
+  AOut.Buffer = wl_shm_pool_create_buffer(pool, 0, ASize.width(), ASize.height(), stride,
+                                          WL_SHM_FORMAT_ARGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  AOut.Data = static_cast<uint8_t*>(data);
+  AOut.Bytes = bytes;
+  AOut.Size = ASize;
+  // Fresh memory is zero: transparent, and stale everywhere.
+  AOut.Stale = QRegion(QRect(QPoint(0, 0), ASize));
+  return true;
+}
+
+}  // namespace
+
+void TWaylandOverlay::Redraw() {
+  TState& s = *S;
+  if (!s.Surface || FSize.isEmpty() || !FrameSource) return;
+  if (s.FrameCallback) return;  // the compositor has not shown the last one yet
+  const QSize device = FSize * FScale;
+  TShmBuffer* target = nullptr;
+  for (TShmBuffer& b : s.Buffers) {
+    if (b.Busy) continue;
+    if (b.Buffer && b.Size != device) b.Destroy();
+    if (!b.Buffer) {
+      if (!ShmBufferMake(s.Shm, device, b)) continue;
+      static const wl_buffer_listener l{&TWaylandOverlayCallbacks::BufferRelease};
+      wl_buffer_add_listener(b.Buffer, &l, this);
+    }
+    target = &b;
+    break;
+  }
+  if (!target) return;  // both with the compositor: the release redraws
+  const QImage& frame = FrameSource();
+  const QRect bounds(QPoint(0, 0), device);
+  const int stride = device.width() * 4;
+  // Only the row spans that changed since this buffer was last shown.
+  for (const QRect& r : target->Stale) {
+    const QRect d = r & bounds;
+    if (d.isEmpty()) continue;
+    for (int y = d.top(); y <= d.bottom(); ++y) {
+      uint8_t* to = target->Data + static_cast<size_t>(y) * static_cast<size_t>(stride) +
+                    static_cast<size_t>(d.left()) * 4;
+      const size_t n = static_cast<size_t>(d.width()) * 4;
+      if (y < frame.height() && d.left() < frame.width()) {
+        const size_t have = std::min(n, static_cast<size_t>(frame.width() - d.left()) * 4);
+        std::memcpy(to, frame.constScanLine(y) + static_cast<size_t>(d.left()) * 4, have);
+        std::memset(to + have, 0, n - have);
+      } else {
+        std::memset(to, 0, n);
+      }
+    }
+  }
+  // The compositor is told what changed since the last commit, which is what the other buffer
+  // still lacks (in surface terms both are the same picture then).
+  const TShmBuffer& other = s.Buffers[0].Buffer == target->Buffer ? s.Buffers[1] : s.Buffers[0];
+  const QRegion changed = other.Buffer ? other.Stale : QRegion(bounds);
+  wl_surface_attach(s.Surface, target->Buffer, 0, 0);
+  for (const QRect& r : changed) {
+    wl_surface_damage_buffer(s.Surface, r.x(), r.y(), r.width(), r.height());
+  }
+  s.FrameCallback = wl_surface_frame(s.Surface);
+  static const wl_callback_listener frameDone{&TWaylandOverlayCallbacks::FrameDone};
+  wl_callback_add_listener(s.FrameCallback, &frameDone, this);
+  wl_surface_commit(s.Surface);
+  target->Busy = true;
+  target->Stale = QRegion();
+  s.Dirty = false;
+  ++FCommits;
+  Flush();
+}
+
+void TWaylandOverlay::InputRegionSet(const QRegion& ALogical) {
+  TState& s = *S;
+  s.Input = ALogical;
+  s.InputAll = false;
+  if (!s.Surface) return;
+  wl_region* region = wl_compositor_create_region(s.Compositor);
+  for (const QRect& r : ALogical) wl_region_add(region, r.x(), r.y(), r.width(), r.height());
+  wl_surface_set_input_region(s.Surface, region);
+  wl_region_destroy(region);
+  wl_surface_commit(s.Surface);
+  Flush();
+}
+
+void TWaylandOverlay::InputRegionAll() {
+  TState& s = *S;
+  s.InputAll = true;
+  s.Input = QRegion();
+  if (!s.Surface) return;
+  wl_surface_set_input_region(s.Surface, nullptr);
+  wl_surface_commit(s.Surface);
+  Flush();
+}
+
+void TWaylandOverlay::KeyboardInteractivitySet(bool AOn) {
+  TState& s = *S;
+  if (!s.Layer) return;
+  // On demand (version 4) lets the program beneath keep its keys until the overlay is
+  // clicked; before version 4 the choice is exclusive or none.
+  const uint32_t on =
+      s.LayerShellVersion >= 4 ? uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND}
+                               : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE};
+  zwlr_layer_surface_v1_set_keyboard_interactivity(
+      s.Layer, AOn ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
+  wl_surface_commit(s.Surface);
+  Flush();
+}
