@@ -18,12 +18,18 @@ namespace {
 
 Qt::MouseButton QtButton(uint32_t AEvdev) {
   switch (AEvdev) {
-    case BTN_LEFT: return Qt::LeftButton;
-    case BTN_RIGHT: return Qt::RightButton;
-    case BTN_MIDDLE: return Qt::MiddleButton;
-    case BTN_SIDE: return Qt::BackButton;
-    case BTN_EXTRA: return Qt::ForwardButton;
-    default: return Qt::NoButton;
+    case BTN_LEFT:
+      return Qt::LeftButton;
+    case BTN_RIGHT:
+      return Qt::RightButton;
+    case BTN_MIDDLE:
+      return Qt::MiddleButton;
+    case BTN_SIDE:
+      return Qt::BackButton;
+    case BTN_EXTRA:
+      return Qt::ForwardButton;
+    default:
+      return Qt::NoButton;
   }
 }
 
@@ -43,19 +49,20 @@ int QtKey(uint32_t AKeysym, const QString& AText) {
     Qt::Key Key;
   };
   static constexpr TRow kRows[] = {
-      {0xff1b, Qt::Key_Escape},   {0xff0d, Qt::Key_Return},   {0xff09, Qt::Key_Tab},
+      {0xff1b, Qt::Key_Escape},    {0xff0d, Qt::Key_Return},  {0xff09, Qt::Key_Tab},
       {0xff08, Qt::Key_Backspace}, {0xffff, Qt::Key_Delete},  {0xff50, Qt::Key_Home},
-      {0xff57, Qt::Key_End},      {0xff55, Qt::Key_PageUp},   {0xff56, Qt::Key_PageDown},
-      {0xff51, Qt::Key_Left},     {0xff52, Qt::Key_Up},       {0xff53, Qt::Key_Right},
-      {0xff54, Qt::Key_Down},     {0xffe1, Qt::Key_Shift},    {0xffe2, Qt::Key_Shift},
-      {0xffe3, Qt::Key_Control},  {0xffe4, Qt::Key_Control},  {0xffe9, Qt::Key_Alt},
-      {0xffea, Qt::Key_Alt},      {0xffeb, Qt::Key_Meta},     {0xffec, Qt::Key_Meta},
-      {0xff8d, Qt::Key_Enter},    {0xffab, Qt::Key_Plus},     {0xffad, Qt::Key_Minus},
+      {0xff57, Qt::Key_End},       {0xff55, Qt::Key_PageUp},  {0xff56, Qt::Key_PageDown},
+      {0xff51, Qt::Key_Left},      {0xff52, Qt::Key_Up},      {0xff53, Qt::Key_Right},
+      {0xff54, Qt::Key_Down},      {0xffe1, Qt::Key_Shift},   {0xffe2, Qt::Key_Shift},
+      {0xffe3, Qt::Key_Control},   {0xffe4, Qt::Key_Control}, {0xffe9, Qt::Key_Alt},
+      {0xffea, Qt::Key_Alt},       {0xffeb, Qt::Key_Meta},    {0xffec, Qt::Key_Meta},
+      {0xff8d, Qt::Key_Enter},     {0xffab, Qt::Key_Plus},    {0xffad, Qt::Key_Minus},
   };
   for (const TRow& row : kRows) {
     if (row.Sym == AKeysym) return row.Key;
   }
-  if (AKeysym >= 0xffbe && AKeysym <= 0xffc9) return Qt::Key_F1 + static_cast<int>(AKeysym - 0xffbe);
+  if (AKeysym >= 0xffbe && AKeysym <= 0xffc9)
+    return Qt::Key_F1 + static_cast<int>(AKeysym - 0xffbe);
   if (!AText.isEmpty() && AText.at(0).isPrint()) return AText.at(0).toUpper().unicode();
   return Qt::Key_unknown;
 }
@@ -67,9 +74,8 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
   FWindow->setAttribute(Qt::WA_DontShowOnScreen);
   FWindow->installEventFilter(this);
   FOverlay.FrameSource = [this]() -> const QImage& { return FImage->DisplayedBitmap(); };
-  connect(FImage, &TYnkImage::Repainted, this, [this](const QRect& ARect) {
-    FOverlay.FrameDamage(ARect);
-  });
+  connect(FImage, &TYnkImage::Repainted, this,
+          [this](const QRect& ARect) { FOverlay.FrameDamage(ARect); });
   FOverlay.OnConfigured = [this] {
     // The window follows the surface's size; the view then composes it whole.
     const QRect out = FOverlay.OutputRect();
@@ -130,10 +136,10 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
     // X keycodes are evdev codes plus 8; the program reads keys as Qt's xcb platform gives them.
     QKeyEvent e(AKey.Pressed ? QEvent::KeyPress : QEvent::KeyRelease, QtKey(AKey.Keysym, AKey.Text),
                 AKey.Modifiers, AKey.Keycode + 8, AKey.Keysym, 0, AKey.Text);
-    QWidget* target = QApplication::focusWidget() != nullptr &&
-                              QApplication::focusWidget()->window() == FWindow
-                          ? QApplication::focusWidget()
-                          : FWindow;
+    QWidget* target =
+        QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == FWindow
+            ? QApplication::focusWidget()
+            : FWindow;
     QCoreApplication::sendEvent(target, &e);
   };
 }

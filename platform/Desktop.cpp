@@ -31,8 +31,7 @@ void DesktopPlatformChoose() {
     if (x11) Chosen() = DesktopPlatformWayland(&why);
     if (Chosen()) return;
     if (!x11) why = QStringLiteral("Qt does not run on its xcb platform");
-    qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland",
-             qPrintable(why));
+    qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland", qPrintable(why));
 #else
     qWarning("YNK_PLATFORM=wayland-native: this build has no native Wayland overlay");
 #endif

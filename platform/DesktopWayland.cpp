@@ -26,6 +26,9 @@ class TDesktopWayland final : public TDesktopPlatform {
 
   const char* Name() const override { return "wayland-native"; }
   bool HasDesktop() const override { return true; }
+  // The compositor draws the layer surface translucent over everything.
+  bool CompositorRunning() override { return true; }
+  bool WaylandSession() override { return true; }
   TWaylandOverlay* NativeOverlay() override { return FOverlay.get(); }
 
   // The overlay's input region; the rectangles are device pixels of the overlay.
@@ -116,9 +119,7 @@ class TDesktopWayland final : public TDesktopPlatform {
   QPoint MousePosGet() override { return FOverlay->PointerPos(); }
 
  private:
-  bool IsOverlay(WId AWindow) const {
-    return AWindow != 0 && AWindow == NativeOverlayWindow();
-  }
+  bool IsOverlay(WId AWindow) const { return AWindow != 0 && AWindow == NativeOverlayWindow(); }
   QRect Logical(const QRect& ADevice) const {
     const int k = std::max(1, FOverlay->Scale());
     return QRect(ADevice.x() / k, ADevice.y() / k, (ADevice.width() + k - 1) / k,

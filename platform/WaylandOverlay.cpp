@@ -151,8 +151,8 @@ struct TWaylandOverlayCallbacks {
       auto entry = std::make_unique<TOutputEntry>();
       entry->Name = AName;
       entry->Output = static_cast<wl_output*>(bind(wl_output_interface, 2));
-      static const wl_output_listener out{&OutGeometry, &OutMode, &OutDone, &OutScale,
-                                                &OutText,     &OutText};
+      static const wl_output_listener out{&OutGeometry, &OutMode, &OutDone,
+                                          &OutScale,    &OutText, &OutText};
       wl_output_add_listener(entry->Output, &out, entry.get());
       XdgFor(o, *entry);
       s.Outputs.push_back(std::move(entry));
@@ -185,8 +185,9 @@ struct TWaylandOverlayCallbacks {
     const bool pointer = (ACaps & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (pointer && !s.Pointer) {
       s.Pointer = wl_seat_get_pointer(ASeat);
-      static const wl_pointer_listener l{&PEnter, &PLeave,      &PMotion,     &PButton, &PAxis,
-                                         &PFrame, &PAxisSource, &PAxisStop,   &PAxisDiscrete, &PAxis120};
+      static const wl_pointer_listener l{&PEnter,        &PLeave,  &PMotion,     &PButton,
+                                         &PAxis,         &PFrame,  &PAxisSource, &PAxisStop,
+                                         &PAxisDiscrete, &PAxis120};
       wl_pointer_add_listener(s.Pointer, &l, o);
     } else if (!pointer && s.Pointer) {
       wl_pointer_release(s.Pointer);
@@ -195,8 +196,7 @@ struct TWaylandOverlayCallbacks {
     const bool keyboard = (ACaps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (keyboard && !s.Keyboard) {
       s.Keyboard = wl_seat_get_keyboard(ASeat);
-      static const wl_keyboard_listener l{&KKeymap, &KEnter,     &KLeave,
-                                          &KKey,    &KModifiers, &KRepeat};
+      static const wl_keyboard_listener l{&KKeymap, &KEnter, &KLeave, &KKey, &KModifiers, &KRepeat};
       wl_keyboard_add_listener(s.Keyboard, &l, o);
     } else if (!keyboard && s.Keyboard) {
       wl_keyboard_release(s.Keyboard);
@@ -234,16 +234,18 @@ struct TWaylandOverlayCallbacks {
   static void PButton(void* AData, wl_pointer*, uint32_t, uint32_t ATime, uint32_t AButton,
                       uint32_t AState) {
     TWaylandOverlay* o = O(AData);
-    const uint32_t bit = AButton == BTN_LEFT ? 1U : AButton == BTN_RIGHT ? 2U
-                                                  : AButton == BTN_MIDDLE ? 4U
-                                                                          : 0U;
+    const uint32_t bit = AButton == BTN_LEFT     ? 1U
+                         : AButton == BTN_RIGHT  ? 2U
+                         : AButton == BTN_MIDDLE ? 4U
+                                                 : 0U;
     const bool down = AState == WL_POINTER_BUTTON_STATE_PRESSED;
     o->FButtons = down ? (o->FButtons | bit) : (o->FButtons & ~bit);
     Sample(o, down ? TWlPointerSample::TKind::Press : TWlPointerSample::TKind::Release, ATime,
            AButton);
   }
   static void PAxis(void* AData, wl_pointer*, uint32_t, uint32_t AAxis, wl_fixed_t AValue) {
-    if (AAxis == WL_POINTER_AXIS_VERTICAL_SCROLL) O(AData)->S->WheelValue += wl_fixed_to_double(AValue);
+    if (AAxis == WL_POINTER_AXIS_VERTICAL_SCROLL)
+      O(AData)->S->WheelValue += wl_fixed_to_double(AValue);
   }
   static void PAxisSource(void*, wl_pointer*, uint32_t) {}
   static void PAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
@@ -273,9 +275,9 @@ struct TWaylandOverlayCallbacks {
     void* map = mmap(nullptr, ASize, PROT_READ, MAP_PRIVATE, AFd, 0);
     close(AFd);
     if (map == MAP_FAILED) return;
-    xkb_keymap* keymap = xkb_keymap_new_from_string(s.Xkb, static_cast<const char*>(map),
-                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap =
+        xkb_keymap_new_from_string(s.Xkb, static_cast<const char*>(map), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                   XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(map, ASize);
     if (!keymap) return;
     if (s.KeyState) xkb_state_unref(s.KeyState);
@@ -291,7 +293,9 @@ struct TWaylandOverlayCallbacks {
       if (keys[i] < o->FKeysHeld.size()) o->FKeysHeld.set(keys[i]);
     }
   }
-  static void KLeave(void* AData, wl_keyboard*, uint32_t, wl_surface*) { O(AData)->FKeysHeld.reset(); }
+  static void KLeave(void* AData, wl_keyboard*, uint32_t, wl_surface*) {
+    O(AData)->FKeysHeld.reset();
+  }
   static void KKey(void* AData, wl_keyboard*, uint32_t, uint32_t ATime, uint32_t AKey,
                    uint32_t AState) {
     TWaylandOverlay* o = O(AData);
@@ -436,15 +440,15 @@ void TWaylandOverlay::Show(int AOutput) {
   wl_output* output = s.Outputs.empty() ? nullptr : s.Outputs[static_cast<size_t>(AOutput)]->Output;
   FScale = s.Outputs.empty() ? 1 : s.Outputs[static_cast<size_t>(AOutput)]->Info.Scale;
   s.Surface = wl_compositor_create_surface(s.Compositor);
-  s.Layer = zwlr_layer_shell_v1_get_layer_surface(s.LayerShell, s.Surface, output,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ynkora-desktop");
+  s.Layer = zwlr_layer_shell_v1_get_layer_surface(
+      s.LayerShell, s.Surface, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ynkora-desktop");
   static const zwlr_layer_surface_v1_listener layer{&TWaylandOverlayCallbacks::LayerConfigure,
                                                     &TWaylandOverlayCallbacks::LayerClosed};
   zwlr_layer_surface_v1_add_listener(s.Layer, &layer, this);
   zwlr_layer_surface_v1_set_anchor(s.Layer, kAllEdges);
   zwlr_layer_surface_v1_set_exclusive_zone(s.Layer, -1);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(s.Layer,
-                                                   ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(
+      s.Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
   wl_surface_set_buffer_scale(s.Surface, FScale);
   if (s.InputAll) {
     wl_surface_set_input_region(s.Surface, nullptr);
@@ -474,7 +478,8 @@ bool TWaylandOverlay::IsShown() const {
 
 QRect TWaylandOverlay::OutputRect() const {
   if (FOutputs.empty()) return QRect(QPoint(0, 0), FSize);
-  return FOutputs[static_cast<size_t>(std::min<int>(FOutputIndex, static_cast<int>(FOutputs.size()) - 1))]
+  return FOutputs[static_cast<size_t>(
+                      std::min<int>(FOutputIndex, static_cast<int>(FOutputs.size()) - 1))]
       .Logical;
 }
 
@@ -490,10 +495,13 @@ void TWaylandOverlay::FrameDamage(const QRect& ADeviceRect) {
   if (s.RedrawQueued) return;
   // One copy per turn of the event loop, after the view has composed everything it was asked.
   s.RedrawQueued = true;
-  QMetaObject::invokeMethod(this, [this] {
-    S->RedrawQueued = false;
-    Redraw();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        S->RedrawQueued = false;
+        Redraw();
+      },
+      Qt::QueuedConnection);
 }
 
 void TWaylandOverlay::FrameDamageAll() {
@@ -616,9 +624,9 @@ void TWaylandOverlay::KeyboardInteractivitySet(bool AOn) {
   if (!s.Layer) return;
   // On demand (version 4) lets the program beneath keep its keys until the overlay is
   // clicked; before version 4 the choice is exclusive or none.
-  const uint32_t on =
-      s.LayerShellVersion >= 4 ? uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND}
-                               : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE};
+  const uint32_t on = s.LayerShellVersion >= 4
+                          ? uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND}
+                          : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE};
   zwlr_layer_surface_v1_set_keyboard_interactivity(
       s.Layer, AOn ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
   wl_surface_commit(s.Surface);

@@ -48,7 +48,7 @@ struct TWlKeySample {
   uint32_t Keycode = 0;  // evdev code
   uint32_t Keysym = 0;   // xkbcommon keysym after the modifiers
   bool Pressed = false;
-  QString Text;          // what the key types, empty for none
+  QString Text;  // what the key types, empty for none
   Qt::KeyboardModifiers Modifiers;
   uint32_t Time = 0;
 };

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The native layer-shell overlay (YNK_PLATFORM=wayland-native) on a headless sway: a stroke
+# drawn with the virtual pointer shows in a screenshot; in cursor mode a click on an empty
+# spot reaches the native window beneath and a click on ink does not.
+# Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
+set -euo pipefail
+program=$1
+harness=$2
+if [[ ! -x "$harness/wl-session.sh" ]]; then
+  echo "SKIP: no Wayland harness at $harness"
+  exit 77
+fi
+if ! "$harness/wl-session.sh" check >/dev/null 2>&1; then
+  echo "SKIP: the Wayland harness lacks packages: $("$harness/wl-session.sh" check 2>&1 | tail -n 1)"
+  exit 77
+fi
+
+if [[ -z "${WLT_FIFO:-}" ]]; then
+  exec "$harness/wl-session.sh" run --size 1280x720 -- "$0" "$program" "$harness"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+input() { "$harness/wl-input.sh" "$@"; }
+fail() {
+  echo "FAIL: $*"
+  [[ -f "$work/prog.log" ]] && sed 's/^/  program: /' "$work/prog.log" | tail -n 20
+  mkdir -p "${YNK_TEST_OUTPUT_DIR:-/tmp}"
+  [[ -f "$work/shot.ppm" ]] && cp "$work/shot.ppm" "${YNK_TEST_OUTPUT_DIR:-/tmp}/native_overlay_fail.ppm" 2>/dev/null
+  exit 1
+}
+# The colour at X Y of a fresh screenshot, as "R G B".
+pixel() {
+  grim -t ppm "$work/shot.ppm"
+  python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(maxsplit=4)
+w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
+px = parts[4][(y * w + x) * 3:(y * w + x) * 3 + 3]
+print(px[0], px[1], px[2])
+PY
+}
+# Waits up to 10 s for the pixel at X Y to be dark (ink) or, with "bg", the background.
+wait_pixel() {
+  local want=$3 got
+  for _ in $(seq 100); do
+    got=$(pixel "$1" "$2")
+    read -r r g b <<<"$got"
+    if [[ $want == ink && $r -lt 40 && $g -lt 40 && $b -lt 40 ]]; then return 0; fi
+    if [[ $want == bg && "$got" == "32 48 64" ]]; then return 0; fi
+    sleep 0.1
+  done
+  fail "pixel $1 $2 is $got, not $want"
+}
+wait_log() {
+  for _ in $(seq 100); do
+    grep -q "$2" "$1" && return 0
+    sleep 0.1
+  done
+  fail "no '$2' in $1"
+}
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state"
+mkdir -p "$HOME"
+export YNK_PLATFORM=wayland-native QT_QPA_PLATFORM=xcb
+
+# A native window beneath, filling the output.
+probe=$("$harness/wl-session.sh" build wl-probe)
+"$probe" probe 3366cc >"$work/probe.log" 2>&1 &
+pids+=($!)
+wait_log "$work/probe.log" '^drawn'
+
+"$program" --no-splash --pen >"$work/prog.log" 2>&1 &
+pids+=($!)
+# The overlay is up once it takes the pointer: the probe loses it.
+input move 640 600
+if grep -q "runs through XWayland" "$work/prog.log"; then fail "the native overlay was not chosen"; fi
+
+# A stroke across the top of the output, away from the notice in the middle.
+for _ in $(seq 50); do
+  input drag 100 100 500 100 20 5
+  input move 5 700
+  got=$(pixel 300 100)
+  read -r r g b <<<"$got"
+  [[ $r -lt 40 && $g -lt 40 && $b -lt 40 ]] && break
+  sleep 0.2
+done
+wait_pixel 300 100 ink
+echo "ok: the stroke shows on the layer surface"
+
+# Cursor mode: the ink stays, empty spots pass clicks to the probe.
+"$program" --toggle >>"$work/prog.log" 2>&1 || true
+for _ in $(seq 100); do
+  n=$(grep -c 'pointer button 0x110 press' "$work/probe.log" || true)
+  input click 640 650
+  sleep 0.1
+  [[ $(grep -c 'pointer button 0x110 press' "$work/probe.log" || true) -gt $n ]] && break
+done
+[[ $(grep -c 'pointer button 0x110 press' "$work/probe.log" || true) -gt 0 ]] ||
+  fail "a click on an empty spot in cursor mode did not reach the window beneath"
+echo "ok: a click on an empty spot reaches the native window beneath"
+wait_pixel 300 100 ink
+n=$(grep -c 'pointer button' "$work/probe.log" || true)
+input click 300 100
+# The probe would have logged the click by the time a second click elsewhere arrives.
+input click 640 650
+for _ in $(seq 100); do
+  m=$(grep -c 'pointer button' "$work/probe.log" || true)
+  [[ $((m - n)) -ge 2 ]] && break
+  sleep 0.1
+done
+[[ $((m - n)) -eq 2 ]] || fail "a click on ink reached the window beneath ($((m - n)) button events, want 2)"
+echo "ok: a click on ink stays with the overlay"
