@@ -16,10 +16,7 @@
 #include <cstring>
 #include <utility>
 
-// The generated layer-shell header names a parameter "namespace".
-#define namespace layer_namespace  // NOLINT(cppcoreguidelines-macro-usage)
 #include "wlr-layer-shell-client.h"
-#undef namespace
 #include "xdg-output-client.h"
 
 namespace {
@@ -383,8 +380,8 @@ std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
                                              &TWaylandOverlayCallbacks::GlobalRemove};
   wl_registry_add_listener(s.Registry, &registry, o.get());
   // The globals, then what the outputs and the seat say of themselves.
-  if (wl_display_roundtrip(s.Display) < 0 || wl_display_roundtrip(s.Display) < 0) {
-    return fail("the Wayland connection failed");
+  for (int pass = 0; pass < 2; ++pass) {
+    if (wl_display_roundtrip(s.Display) < 0) return fail("the Wayland connection failed");
   }
   if (!s.Compositor || !s.Shm) return fail("the compositor offers no wl_compositor 4 or wl_shm");
   if (!s.LayerShell) return fail("the compositor offers no zwlr_layer_shell_v1");
