@@ -28,7 +28,7 @@ void DesktopPlatformChoose() {
 #ifdef YNK_HAVE_WAYLAND
     // The overlay on our own Wayland connection; Qt's windows stay on XWayland.
     QString why;
-    if (x11) Chosen() = DesktopPlatformWayland(&why);
+    if (x11) Chosen() = DesktopPlatformWayland(DesktopPlatformX11(), &why);
     if (Chosen()) return;
     if (!x11) why = QStringLiteral("Qt does not run on its xcb platform");
     qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland", qPrintable(why));

@@ -1,22 +1,23 @@
 // The desktop of a layer-shell compositor with the overlay drawn natively (TWaylandOverlay)
 // while Qt's own windows (dialogs) run through XWayland: the overlay's input region goes to
-// the layer surface, the buttons and monitors are the Wayland connection's, and whatever
-// concerns Qt's windows (their stacking, focus, keys held over them) is the X11 one's.
+// the layer surface, the buttons, pointer and monitors are the Wayland connection's, and
+// whatever concerns Qt's windows (their stacking, focus, keys held over them, the capture and
+// the shortcut) is the inner implementation's.
 #include <QRegion>
 #include <QString>
 #include <algorithm>
 #include <utility>
 
-#include "DesktopParts.h"
 #include "platform/Desktop.h"
 #include "platform/WaylandOverlay.h"
 
 namespace {
 
-class TDesktopWayland final : public TDesktopPlatform {
+class TDesktopWayland final : public TDesktopPlatformOver {
  public:
-  TDesktopWayland(std::unique_ptr<TWaylandOverlay> AOverlay, std::unique_ptr<TDesktopPlatform> AX11)
-      : FOverlay(std::move(AOverlay)), FX11(std::move(AX11)) {
+  TDesktopWayland(std::unique_ptr<TWaylandOverlay> AOverlay,
+                  std::unique_ptr<TDesktopPlatform> AInner)
+      : TDesktopPlatformOver(std::move(AInner)), FOverlay(std::move(AOverlay)) {
     FOverlay->OnOutputsChanged = [this] {
       OutputsRead();
       if (FMonitorsChanged) FMonitorsChanged();
@@ -33,70 +34,45 @@ class TDesktopWayland final : public TDesktopPlatform {
 
   // The overlay's input region; the rectangles are device pixels of the overlay.
   void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) override {
-    if (!IsOverlay(AWindow)) return FX11->WindowInputShapeSet(AWindow, ARects);
+    if (!IsOverlay(AWindow)) return Inner().WindowInputShapeSet(AWindow, ARects);
     QRegion region;
     for (const QRect& r : ARects) region += Logical(r);
     FOverlay->InputRegionSet(region);
   }
   void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) override {
-    if (!IsOverlay(AWindow)) return FX11->WindowInputShapeSet(AWindow, ARegion);
+    if (!IsOverlay(AWindow)) return Inner().WindowInputShapeSet(AWindow, ARegion);
     QRegion region;
     for (const QRect& r : ARegion) region += Logical(r);
     FOverlay->InputRegionSet(region);
   }
   void WindowInputShapeReset(WId AWindow) override {
-    if (!IsOverlay(AWindow)) return FX11->WindowInputShapeReset(AWindow);
+    if (!IsOverlay(AWindow)) return Inner().WindowInputShapeReset(AWindow);
     FOverlay->InputRegionAll();
   }
   bool WindowPointerEventsOnce(WId AWindow) override {
-    return IsOverlay(AWindow) ? true : FX11->WindowPointerEventsOnce(AWindow);
+    return IsOverlay(AWindow) || Inner().WindowPointerEventsOnce(AWindow);
   }
   // The overlay layer lies above every window; Qt's windows are stacked among themselves.
   void WindowRaise(WId AWindow) override {
-    if (!IsOverlay(AWindow)) FX11->WindowRaise(AWindow);
+    if (!IsOverlay(AWindow)) Inner().WindowRaise(AWindow);
   }
   void WindowStackUnder(WId AWindow, WId ASibling) override {
-    if (!IsOverlay(AWindow)) FX11->WindowStackUnder(AWindow, ASibling);
+    if (!IsOverlay(AWindow)) Inner().WindowStackUnder(AWindow, ASibling);
   }
   bool WindowIsAbove(WId AUpper, WId ALower) override {
     if (IsOverlay(AUpper)) return true;
     if (IsOverlay(ALower)) return false;
-    return FX11->WindowIsAbove(AUpper, ALower);
+    return Inner().WindowIsAbove(AUpper, ALower);
   }
   bool OtherWindowAbove(WId AWindow) override {
-    return IsOverlay(AWindow) ? false : FX11->OtherWindowAbove(AWindow);
-  }
-  void StackingWatchSet(std::function<void()> AOnChange) override {
-    FX11->StackingWatchSet(std::move(AOnChange));
+    return !IsOverlay(AWindow) && Inner().OtherWindowAbove(AWindow);
   }
 
-  void HooksInstall() override { FX11->HooksInstall(); }
-  void HooksRemove() override { FX11->HooksRemove(); }
-  bool KeyPressed(uint16_t AKey) override { return FX11->KeyPressed(AKey); }
-  uint32_t MouseButtons() override { return FOverlay->ButtonsHeld() | FX11->MouseButtons(); }
-  std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) override {
-    return FX11->KeyTransitions(AKey);
-  }
-  std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) override {
-    return FX11->KeyTransitionsBegin(AKey);
-  }
-  bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) override {
-    return FX11->KeyPressedAt(AKey, AServerTime);
-  }
-  void KeysFollow(const TVirtualKeys& AKeys) override { FX11->KeysFollow(AKeys); }
-  TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent) override {
-    return YnkQtKeys::KeyEventKeys(AEvent);
-  }
+  uint32_t MouseButtons() override { return FOverlay->ButtonsHeld() | Inner().MouseButtons(); }
   uint32_t KeyEventButtons(const QKeyEvent&) override { return FOverlay->ButtonsHeld(); }
 
-  TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress) override {
-    return FX11->ShortcutGrab(AShortcut, std::move(AOnPress));
-  }
-  void ShortcutRelease() override { FX11->ShortcutRelease(); }
-
-  WId KeyboardFocusGet() override { return FX11->KeyboardFocusGet(); }
   bool KeyboardFocusSet(WId AWindow) override {
-    if (!IsOverlay(AWindow)) return FX11->KeyboardFocusSet(AWindow);
+    if (!IsOverlay(AWindow)) return Inner().KeyboardFocusSet(AWindow);
     FOverlay->KeyboardInteractivitySet(true);
     return true;
   }
@@ -107,14 +83,6 @@ class TDesktopWayland final : public TDesktopPlatform {
   }
   const std::vector<QRect>& MonitorRects() override { return FRects; }
   const std::vector<QRect>& MonitorDeviceRects() override { return FDeviceRects; }
-
-  // The desktop beneath is not readable through XWayland; until the screencopy capture is
-  // built it is the X11 one's (black where XWayland cannot read).
-  void MonitorCapture(int AIndex, TCaptureDone ADone) override {
-    FX11->MonitorCapture(AIndex, std::move(ADone));
-  }
-  void CaptureExcludeAdd(QWidget* AWindow) override { FX11->CaptureExcludeAdd(AWindow); }
-  void CaptureExcludeRemove(QWidget* AWindow) override { FX11->CaptureExcludeRemove(AWindow); }
 
   QPoint MousePosGet() override { return FOverlay->PointerPos(); }
 
@@ -130,17 +98,16 @@ class TDesktopWayland final : public TDesktopPlatform {
     FDeviceRects.clear();
     for (const TWlOutput& o : FOverlay->Outputs()) {
       FRects.push_back(o.Logical);
-      FDeviceRects.push_back(QRect(o.Logical.topLeft() * o.Scale, o.Logical.size() * o.Scale));
+      FDeviceRects.emplace_back(o.Logical.topLeft() * o.Scale, o.Logical.size() * o.Scale);
     }
     if (FRects.empty()) {
-      FX11->MonitorsEnum();
-      FRects = FX11->MonitorRects();
-      FDeviceRects = FX11->MonitorDeviceRects();
+      Inner().MonitorsEnum();
+      FRects = Inner().MonitorRects();
+      FDeviceRects = Inner().MonitorDeviceRects();
     }
   }
 
   std::unique_ptr<TWaylandOverlay> FOverlay;
-  std::unique_ptr<TDesktopPlatform> FX11;
   std::function<void()> FMonitorsChanged;
   std::vector<QRect> FRects;
   std::vector<QRect> FDeviceRects;
@@ -148,8 +115,9 @@ class TDesktopWayland final : public TDesktopPlatform {
 
 }  // namespace
 
-std::unique_ptr<TDesktopPlatform> DesktopPlatformWayland(QString* AWhyNot) {
+std::unique_ptr<TDesktopPlatform> DesktopPlatformWayland(std::unique_ptr<TDesktopPlatform> AInner,
+                                                         QString* AWhyNot) {
   std::unique_ptr<TWaylandOverlay> overlay = TWaylandOverlay::Connect(AWhyNot);
   if (!overlay) return nullptr;
-  return std::make_unique<TDesktopWayland>(std::move(overlay), DesktopPlatformX11());
+  return std::make_unique<TDesktopWayland>(std::move(overlay), std::move(AInner));
 }

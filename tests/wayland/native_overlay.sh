@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The native layer-shell overlay (YNK_PLATFORM=wayland-native) on a headless sway: a stroke
-# drawn with the virtual pointer shows in a screenshot; in cursor mode a click on an empty
-# spot reaches the native window beneath and a click on ink does not.
+# drawn with the virtual pointer shows in a screenshot; in desktop pen mode a click does not
+# reach the native window beneath; in cursor mode a click on an empty spot does and a click on
+# ink does not.
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
 program=$1
@@ -95,17 +96,29 @@ done
 wait_pixel 300 100 ink
 echo "ok: the stroke shows on the layer surface"
 
-# Cursor mode: the ink stays, empty spots pass clicks to the probe.
+presses() { grep -c 'pointer button 0x110 press' "$work/probe.log" || true; }
+# Desktop pen mode takes every click (this one draws a dot away from the spots used below).
+n0=$(presses)
+input click 900 600
+
+# Cursor mode: the ink stays, empty spots pass clicks to the probe. Each click waits a second
+# for the probe before the next, so only the first that arrives is counted.
 "$program" --toggle >>"$work/prog.log" 2>&1 || true
-for _ in $(seq 100); do
-  n=$(grep -c 'pointer button 0x110 press' "$work/probe.log" || true)
+arrived=0
+for _ in $(seq 20); do
+  n=$(presses)
   input click 640 650
-  sleep 0.1
-  [[ $(grep -c 'pointer button 0x110 press' "$work/probe.log" || true) -gt $n ]] && break
+  for _ in $(seq 10); do
+    [[ $(presses) -gt $n ]] && arrived=1 && break
+    sleep 0.1
+  done
+  [[ $arrived == 1 ]] && break
 done
-[[ $(grep -c 'pointer button 0x110 press' "$work/probe.log" || true) -gt 0 ]] ||
-  fail "a click on an empty spot in cursor mode did not reach the window beneath"
+[[ $arrived == 1 ]] || fail "a click on an empty spot in cursor mode did not reach the window beneath"
 echo "ok: a click on an empty spot reaches the native window beneath"
+[[ $(presses) -eq $((n0 + 1)) ]] ||
+  fail "a click in desktop pen mode reached the window beneath ($(presses) presses since $n0)"
+echo "ok: in desktop pen mode a click does not reach the native window beneath"
 wait_pixel 300 100 ink
 n=$(grep -c 'pointer button' "$work/probe.log" || true)
 input click 300 100

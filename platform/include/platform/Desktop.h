@@ -192,6 +192,9 @@ void DesktopPlatformSet(std::unique_ptr<TDesktopPlatform> APlatform);
 std::unique_ptr<TDesktopPlatform> DesktopPlatformX11();
 std::unique_ptr<TDesktopPlatform> DesktopPlatformNone();
 #ifdef YNK_HAVE_WAYLAND
-// Null, with the reason in AWhyNot, without a compositor that offers layer-shell.
-std::unique_ptr<TDesktopPlatform> DesktopPlatformWayland(QString* AWhyNot);
+// The overlay as a layer surface of our own, everything else of AInner (the XWayland
+// implementation). Null, with the reason in AWhyNot, without a compositor that offers
+// layer-shell.
+std::unique_ptr<TDesktopPlatform> DesktopPlatformWayland(std::unique_ptr<TDesktopPlatform> AInner,
+                                                         QString* AWhyNot);
 #endif
