@@ -1,6 +1,8 @@
 // The program: the splash (unless started for an action or with --no-splash) with the main
 // window, the setup dialog and the about box made behind it, and the event loop until the
 // close command.
+#include <malloc.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,6 +39,18 @@ void PlatformChoose(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// Image-sized buffers (layers, the selection's picture, a decoded picture) come and go for the
+// whole run. glibc raises its mmap threshold to the size of each large block freed, so that
+// after the first few they are carved from the heap instead, and the heap's holes stay
+// resident: about 50 MB more within minutes, and a peak far above what is live. A fixed
+// threshold keeps every block of 256 KiB or more in a mapping of its own, given back to the
+// system when it is freed.
+void LargeBlocksMapped() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 // Waits AMs with the event loop running, so the splash paints and the desktop stays live.
 void Pause(int AMs) {
   QEventLoop loop;
@@ -47,6 +61,7 @@ void Pause(int AMs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  LargeBlocksMapped();
   // --help, --version and a bad command line need neither a display nor a bus.
   const TCommandLine commandLine = CommandLineParse(
       CommandLineArguments(argc, argv), QDir::currentPath(), qEnvironmentVariable("DISPLAY"));

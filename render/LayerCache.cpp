@@ -135,6 +135,8 @@ void TYnkLayerCache::Redraw(const std::vector<TItem>& AItems, const QRect& ADirt
   }
   // The scratch images point into the buffer: let go of them before it may move.
   FScratch = TYnkLayers{};
+  // Kept for the next redraw within its budget; a larger one gives its memory back at once.
+  if (FScratchPixels.size() > ScratchKeptPixels) std::vector<uint32_t>().swap(FScratchPixels);
 }
 
 QRect TYnkLayerCache::Ink(const TItem& AItem) const {

@@ -509,6 +509,27 @@ void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap) {
   canvas.drawImage(QPoint(0, 0), markerLayer);
 }
 
+void ExecuteBitmapInked(const TYnkCommandList& ExecuteList, QImage& Bitmap) {
+  if (Bitmap.isNull()) return;
+  QRect ink;
+  for (const TYnkCommandPtr& command : ExecuteList)
+    if (command->YnkHead.Display) ink |= CommandInkRect(command->YnkHead, command->YnkPoints);
+  ink &= Bitmap.rect();
+  Bitmap.fill(Qt::transparent);
+  if (ink.isEmpty()) return;
+  // Layers over the ink only: each holds all of every command's ink inside the image, so its
+  // pixels come out as the whole image's layers would.
+  TYnkLayers layers;
+  LayersReset(layers, ink.size(), QRect());
+  for (const TYnkCommandPtr& command : ExecuteList)
+    LayersDraw(layers, command->YnkHead, command->YnkPoints, ink.topLeft());
+  QPainter canvas(&Bitmap);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  canvas.drawImage(ink.topLeft(), layers.Pen);
+  canvas.setOpacity(MarkerOpacity);
+  canvas.drawImage(ink.topLeft(), layers.Marker);
+}
+
 void ExecuteBitmapTemp(const TYnkCommandList& TempList, const TAr3x3& ATrans, QPainter& canvas) {
   for (const TYnkCommandPtr& command : TempList) {
     if (!command->YnkHead.Display) continue;

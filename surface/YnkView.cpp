@@ -147,7 +147,7 @@ void TYnkView::LayersUpdate() {
       FSelBitmap = QImage();
     } else if (!FPenBitmap.isNull()) {
       if (FSelBitmap.size() != FPenBitmap.size()) FSelBitmap = QImage(FPenBitmap.size(), kFormat);
-      ExecuteBitmap(FSelectedList, FSelBitmap);
+      ExecuteBitmapInked(FSelectedList, FSelBitmap);
       QPainter canvas(&FSelBitmap);
       canvas.setRenderHint(QPainter::Antialiasing);
       DrawSelectRect(canvas, FYnkManager->SelectedRect(), InterfaceZoom());

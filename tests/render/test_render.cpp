@@ -648,3 +648,25 @@ TEST(Blend, RowOverBlackIsThePaintersResult) {
                       reinterpret_cast<const uint32_t*>(row.constScanLine(0)), 64);
   EXPECT_EQ(actual, expected);
 }
+
+// The selection's picture comes from layers over its ink only: pixel for pixel the plain
+// replay's, with strokes leaving the image, erasers, markers over pens and a hidden one.
+TEST(ExecuteBitmapInked, GivesThePlainReplaysPixels) {
+  TYnkCommandList list;
+  list.push_back(Command(Head(YnkPen, kRed, 9), {{130, 40}, {190, 52}, {230, 44}}));
+  list.push_back(Command(Head(YnkMarker, kYellow, 14, TStrokeCap::Flat), {{120, 50}, {200, 60}}));
+  list.push_back(Command(Head(YnkEraser, 0xFFFFFFFF, 12), {{160, 20}, {165, 90}}));
+  list.push_back(Command(Head(YnkPen, kBlue, 5), {{140, 80}, {180, 70}}));
+  list.push_back(Command(Head(YnkMarker, kGreen, 30), {{-20, 5}, {30, -10}}));
+  TYnkCommandList hidden;
+  hidden.push_back(Command(Head(YnkPen, kGreen, 40), {{5, 5}, {95, 95}}));
+  hidden.back()->YnkHead.Display = false;
+  for (const TYnkCommandList* l : {&list, &hidden}) {
+    QImage plain = ynktest::Blank(220, 120, 0xFF123456);
+    QImage inked = ynktest::Blank(220, 120, 0xFF654321);
+    ExecuteBitmap(*l, plain);
+    ExecuteBitmapInked(*l, inked);
+    EXPECT_EQ(inked, plain);
+    if (inked != plain) ynktest::DumpIfFailed(inked, "inked");
+  }
+}

@@ -12,9 +12,9 @@
 //
 // Memory: the pen and marker layers at the bitmap's size (2 x 4 bytes a pixel, zero pages where
 // no ink ever landed), cleared where drawn at a whole redraw, the eraser mask (4 more) from the
-// first eraser on, and scratch layers as large as the largest region redrawn so far (at most the
-// same again); no checkpoints. The worst case of a change (a stroke covering everything taken out)
-// redraws every stroke once, as a replay would.
+// first eraser on, and scratch layers over the region of a redraw while it runs (at most the same
+// again; between redraws at most 3 MiB is kept); no checkpoints. The worst case of a change (a
+// stroke covering everything taken out) redraws every stroke once, as a replay would.
 #pragma once
 
 #include <QImage>
@@ -65,7 +65,9 @@ class TYnkLayerCache {
   void Redraw(const std::vector<TItem>& AItems, const QRect& ADirty);
 
   TYnkLayers FLayers;
-  // Scratch of Redraw: layers over buffers that only grow.
+  // Scratch of Redraw: layers over one buffer, kept between redraws while it holds at most
+  // ScratchKeptPixels (three layers of 512 x 512, 3 MiB), freed after a larger redraw.
+  static constexpr size_t ScratchKeptPixels = size_t{3} * 512 * 512;
   TYnkLayers FScratch;
   std::vector<uint32_t> FScratchPixels;
   std::vector<TItem> FItems;

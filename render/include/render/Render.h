@@ -38,6 +38,9 @@ void Execute(TYnkManager& AManager, QImage& Bitmap, TYnkCommandList& SelectedLis
 // their own layer composed above it at MarkerOpacity, erasers clearing earlier pixels of both.
 // Commands with Display false are skipped. The list is not changed.
 void ExecuteBitmap(const TYnkCommandList& ExecuteList, QImage& Bitmap);
+// The same pixels as ExecuteBitmap, drawn on layers only as large as the commands' ink: a few
+// strokes of a large picture cost their own extent, not three image-sized layers.
+void ExecuteBitmapInked(const TYnkCommandList& ExecuteList, QImage& Bitmap);
 // A preview that grows a few points at a time draws only what is new over what earlier frames
 // drew: the brush segments AFrom .. the end (segment i joins points i and i + 1) as DrawBrushStroke
 // (or, for the numbered kinds, DrawOrderBrush) draws them, ARunning the width state after the
