@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,16 +18,22 @@
 #include <optional>
 #include <utility>
 
+#include "app/DialogStepOut.h"
 #include "app/ErrorBox.h"
 #include "app/KeySheet.h"
 #include "app/KeyTable.h"
 #include "app/KeyboardFollow.h"
 #include "app/NativeOverlay.h"
+#include "app/WaylandNotice.h"
+#include "journal/DrawingJournal.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopBinding.h"
+#include "platform/Focus.h"
 #include "platform/KeyGrab.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
+#include "platform/Portal.h"
 #include "platform/Services.h"
 #include "platform/WaylandOverlay.h"
 #include "surface/YnkCursor.h"
@@ -225,6 +232,37 @@ void TFrmMain::FormCreate() {
   CursorFormSetup(this, YnkImage);
   // The overlay and its toolbar are never in a capture of the desktop.
   CaptureExcludeAdd(this);
+  if (Desktop().HasDesktop() && !Desktop().ClickThrough())
+    new TDialogStepOut(
+        this,
+        [this](const QWidget* AWindow) {
+          const Qt::WindowType type = AWindow->windowType();
+          return AWindow == Popup || type == Qt::Popup || type == Qt::ToolTip ||
+                 type == Qt::SplashScreen;
+        },
+        [this] {
+          // A compositor that keeps XWayland's override-redirect windows above every managed
+          // one would show the dialog beneath the overlay: the overlay steps off the screen.
+          if (!isVisible()) return;
+          FAwayForDialog = true;
+          QGuiApplication::setQuitOnLastWindowClosed(false);
+          hide();
+        },
+        [this] {
+          const bool away = std::exchange(FAwayForDialog, false);
+          // A switch under way (Setup switches again) takes the keyboard when it completes.
+          if (FModePending) {
+            FRegainWanted = true;
+            FRemapWanted = FRemapWanted || away;
+          } else if (FModes.Mode() != ModeCursor) {
+            if (away)
+              OverlayMap();
+            else
+              KeyboardRegain();
+          } else if (away) {
+            FAwayForCursor = true;
+          }
+        });
 
   StockPenSelect(0);
   ModeSet(ModeCursor);
@@ -324,10 +362,62 @@ void TFrmMain::ModeSetComplete(TWindowMode AMode) {
   update();
   GridLayoutMenu->ModeButtonUpdate(mode);
   InputShapeUpdate();
-  FKeyboard->ModeFollow();
+  CursorModePresenceApply();
+  const bool remap = std::exchange(FRemapWanted, false);
+  const bool regain = std::exchange(FRegainWanted, false);
+  if (remap && mode != ModeCursor) {
+    OverlayMap();
+  } else {
+    // Back from a dialog into cursor mode: the overlay stays off the screen.
+    if (remap) FAwayForCursor = true;
+    if (regain && mode != ModeCursor)
+      KeyboardRegain();
+    else
+      FKeyboard->ModeFollow();
+  }
   Q_EMIT ModeChanged(mode);
 }
 
+void TFrmMain::CursorModePresenceApply() {
+  if (Desktop().ClickThrough() || !Desktop().HasDesktop()) return;
+  if (FModes.Mode() == ModeCursor && isVisible()) {
+    FAwayForCursor = true;
+    // Closing a notice meanwhile closes no last window: the program runs on.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    hide();
+  } else if (FModes.Mode() != ModeCursor && FAwayForCursor) {
+    FAwayForCursor = false;
+    OverlayMap();
+  }
+}
+
+void TFrmMain::KeyboardRegain() {
+  if (!isVisible()) return;
+  // The compositor gave its keyboard back to the window that had it before our dialog, and
+  // gives it to an overlay of XWayland only when that maps.
+  if (Desktop().ClickThrough()) {
+    FKeyboard->ModeFollow();
+    return;
+  }
+  hide();
+  OverlayMap();
+}
+
+void TFrmMain::OverlayMap() {
+  show();
+  raise();
+  // Mapped anew, the overlay gets the compositor's keyboard; the X focus, which XWayland
+  // sends the keys to, can be set only once the window is viewable.
+  auto* wait = new QTimer(this);
+  wait->setInterval(10);
+  connect(wait, &QTimer::timeout, this, [this, wait, tries = 0]() mutable {
+    const bool exposed = windowHandle() != nullptr && windowHandle()->isExposed();
+    if (!exposed && ++tries < 200) return;
+    wait->deleteLater();
+    if (exposed) FKeyboard->ModeFollow();
+  });
+  wait->start();
+}
 void TFrmMain::ModeToggle() {
   ModeSet(FModes.Toggled());
 }
@@ -454,9 +544,10 @@ void TFrmMain::StayOnTop() {
 }
 
 void TFrmMain::DesktopNoticesCheck() {
-  if (!Desktop().HasDesktop() || !isVisible()) return;
+  if (!Desktop().HasDesktop() || (!isVisible() && !FAwayForCursor && !FAwayForDialog)) return;
   QStringList parts;
   if (!FShortcutNotice.isEmpty()) parts << std::exchange(FShortcutNotice, QString());
+  parts << Desktop().ProblemsTake();
   if (!FCompositorNoticeShown && !CompositorRunning()) {
     FCompositorNoticeShown = true;
     parts << tr(
@@ -466,22 +557,53 @@ void TFrmMain::DesktopNoticesCheck() {
         "manager such as picom. The window becomes clear as soon as one runs; nothing "
         "needs to be restarted. Until then the whiteboard and picture modes work as usual.");
   }
+  QString dismissable;
   if (!FWaylandNoticeShown && WaylandSession()) {
     FWaylandNoticeShown = true;
-    parts << tr(
-        "This is a Wayland session; Ynkora Desktop runs through XWayland here. Two things "
-        "work only with programs that also run through XWayland: the mode key and the "
-        "drawing keys are not seen while a native Wayland program has the keyboard, and "
-        "the desktop capture shows only XWayland windows.");
+    const QString folder = TDrawingJournal::DefaultFolder();
+    if (!NoticeDismissed(folder, QString::fromLatin1(WaylandNoticeName))) {
+      parts << WaylandNoticeText(WaylandFactsRead());
+      dismissable = QString::fromLatin1(WaylandNoticeName);
+    }
   }
-  NoticeShow(parts);
+  NoticeShow(parts, dismissable);
 }
 
-void TFrmMain::NoticeShow(const QStringList& AParts) {
+TWaylandFacts TFrmMain::WaylandFactsRead() const {
+  TWaylandFacts facts;
+  facts.Kind = DesktopKindGet();
+  facts.DesktopName = DesktopKindName(facts.Kind);
+  facts.ClickThrough = Desktop().ClickThrough();
+  facts.ScreenshotPortal = PortalScreenshotOffered();
+  facts.ShortcutPortal = FSetup.ModeShortcut != 0 && PortalShortcutsOffered();
+  if (FSetup.ModeShortcut != 0) {
+    facts.ModeShortcut = FSetup.ModeShortcut;
+    facts.ModeKeyName = QKeySequence(QKeyCombination::fromCombined(FSetup.ModeShortcut))
+                            .toString(QKeySequence::NativeText);
+  } else if (FSetup.ModeKey > 0 && FSetup.ModeKey < ModeKeyCount) {
+    facts.ModeKeyName = QString::fromLatin1(ModeKeyCaptions[static_cast<size_t>(FSetup.ModeKey)]);
+  }
+  facts.ToggleCommand = ToggleCommand();
+  return facts;
+}
+
+void TFrmMain::NoticeShow(const QStringList& AParts, const QString& ADismissName) {
   if (AParts.isEmpty()) return;
   const QString text = AParts.join(QStringLiteral("\n\n"));
+  // A notice that may be turned off gets a box to tick; ticked, its name goes to the state
+  // file when the notice closes.
+  const auto dismissable = [ADismissName](QMessageBox* ABox) {
+    if (ADismissName.isEmpty() || ABox->checkBox() != nullptr) return;
+    auto* check = new QCheckBox(tr("Do not show this again"), ABox);
+    check->setObjectName(QStringLiteral("NoticeDismiss"));
+    ABox->setCheckBox(check);
+    connect(ABox, &QMessageBox::finished, ABox, [check, ADismissName] {
+      if (check->isChecked()) NoticeDismiss(TDrawingJournal::DefaultFolder(), ADismissName);
+    });
+  };
   if (QMessageBox* notice = FNotice.data(); notice != nullptr) {
     notice->setText(notice->text() + QStringLiteral("\n\n") + text);
+    dismissable(notice);
     return;
   }
   // Not modal: the program goes on, and nothing waits for the user.
@@ -491,6 +613,7 @@ void TFrmMain::NoticeShow(const QStringList& AParts) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   FNotice = box;
+  dismissable(box);
   box->show();
   // Its size is known once shown.
   const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
@@ -578,6 +701,7 @@ void TFrmMain::showEvent(QShowEvent* AEvent) {
   WindowPointerEventsOnce(winId());
   QTimer::singleShot(0, this, [this] {
     ErrorGuard([this] {
+      CursorModePresenceApply();
       DesktopNoticesCheck();
       JournalNoticesCheck();
       if (!FSetupNotice.isEmpty()) NoticeShow({std::exchange(FSetupNotice, QString())});

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "DesktopParts.h"
 #include "X11Connection.h"
@@ -110,7 +111,8 @@ class TRepaintWatch {
 // Takes the registered windows over the monitor out of the picture for its lifetime.
 class TStepOut {
  public:
-  explicit TStepOut(const QRect& AMonitor) {
+  // AWait: returns once the screen beneath was repainted (for a read of the X server).
+  explicit TStepOut(const QRect& AMonitor, bool AWait = true) {
     FDisplay = YnkX11::QtDisplay();
     Display* own = YnkX11::OwnDisplay();
     if (FDisplay == nullptr || own == nullptr || !YnkX11::XFixesReady(FDisplay)) return;
@@ -161,7 +163,7 @@ class TStepOut {
       FSaved.push_back(saved);
     }
     XSync(FDisplay, False);
-    watch.Wait(area);
+    if (AWait) watch.Wait(area);
   }
 
   ~TStepOut() {
@@ -434,6 +436,10 @@ void YnkX11::MonitorCaptureNow(const QRect& ADevice, const QRect& ALogical, QIma
     img.fill(0xff000000U);
   }
   ABitmap = std::move(img);
+}
+
+std::shared_ptr<void> YnkX11::CaptureStepOut(const QRect& ALogical) {
+  return std::make_shared<TStepOut>(ALogical, false);
 }
 
 void YnkX11::CaptureExcludeAdd(QWidget* AWindow) {

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <utility>
 
+#include "DesktopParts.h"
 #include "platform/Focus.h"
 #include "platform/Services.h"
 
@@ -36,7 +37,12 @@ void DesktopPlatformChoose() {
     qWarning("YNK_PLATFORM=wayland-native: this build has no native Wayland overlay");
 #endif
   }
-  Chosen() = x11 ? DesktopPlatformX11() : DesktopPlatformNone();
+  if (!x11)
+    Chosen() = DesktopPlatformNone();
+  else if (YnkX11::WaylandSession())
+    Chosen() = DesktopPlatformXWayland();
+  else
+    Chosen() = DesktopPlatformX11();
 }
 
 void DesktopPlatformSet(std::unique_ptr<TDesktopPlatform> APlatform) {
@@ -59,6 +65,12 @@ bool TDesktopPlatformOver::HasDesktop() const {
 }
 bool TDesktopPlatformOver::CompositorRunning() {
   return FInner->CompositorRunning();
+}
+bool TDesktopPlatformOver::ClickThrough() const {
+  return FInner->ClickThrough();
+}
+QStringList TDesktopPlatformOver::ProblemsTake() {
+  return FInner->ProblemsTake();
 }
 bool TDesktopPlatformOver::WaylandSession() {
   return FInner->WaylandSession();

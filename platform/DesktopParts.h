@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,14 @@ bool WaylandSession();
 void MonitorCaptureNow(const QRect& ADevice, const QRect& ALogical, QImage& ABitmap);
 void CaptureExcludeAdd(QWidget* AWindow);
 void CaptureExcludeRemove(QWidget* AWindow);
+// The registered windows over ALogical out of the picture while the returned object lives,
+// for a capture that another program takes (a portal); does not wait for the repaint.
+std::shared_ptr<void> CaptureStepOut(const QRect& ALogical);
+
+// Focus.cpp: an active keyboard grab for AWindow on Qt's connection (keys go to it whatever
+// the X focus); false when the server refused. KeyboardUngrab ends it.
+bool KeyboardGrab(WId AWindow);
+void KeyboardUngrab();
 
 }  // namespace YnkX11
 

@@ -76,3 +76,19 @@ void YnkX11::FocusLeaveWatch(std::function<void()> AOnLeave) {
   filter = std::make_unique<TFocusLeaveFilter>(std::move(AOnLeave));
   QCoreApplication::instance()->installNativeEventFilter(filter.get());
 }
+
+bool YnkX11::KeyboardGrab(WId AWindow) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0) return false;
+  YnkX11::TErrorTrap trap(d);
+  const int result = XGrabKeyboard(d, static_cast<Window>(AWindow), False, GrabModeAsync,
+                                   GrabModeAsync, CurrentTime);
+  return !trap.Failed() && result == GrabSuccess;
+}
+
+void YnkX11::KeyboardUngrab() {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr) return;
+  XUngrabKeyboard(d, CurrentTime);
+  XFlush(d);
+}

@@ -266,3 +266,12 @@ void YnkX11::ShortcutRelease() {
   g.Shortcut = 0;
   g.OnPress = nullptr;
 }
+
+QString ShortcutKeyName(int AShortcut) {
+  const QKeyCombination combination = QKeyCombination::fromCombined(AShortcut);
+  const KeySym sym =
+      KeySymOf(combination.key(), combination.keyboardModifiers().testFlag(Qt::KeypadModifier));
+  if (sym == NoSymbol) return {};
+  const char* name = XKeysymToString(sym);
+  return name == nullptr ? QString() : QString::fromLatin1(name);
+}

@@ -13,7 +13,12 @@ build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libxkbcommon-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev picom
   openbox x11-utils x11-xserver-utils imagemagick dpkg-dev file desktop-file-utils
-  appstream dbus-daemon xclip clang-14 libclang-rt-14-dev trayer)
+  appstream dbus-daemon xclip clang-14 libclang-rt-14-dev trayer
+  # The headless Wayland session (../shared/wayland) and Debian's desktop portal on its bus;
+  # the schema of GNOME's custom keybindings and the gsettings tool, for the desktop binding.
+  sway swaybg xwayland grim libwayland-dev wayland-protocols librust-wayland-protocols-dev
+  xdg-desktop-portal xdg-desktop-portal-wlr pipewire gnome-settings-daemon-common
+  libglib2.0-bin)
 check_pkgs=(git clang-format clang-tidy shellcheck)
 
 pkgs=("${build_pkgs[@]}")

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyCombination>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/DesktopBinding.h"
 #include "platform/Services.h"
 #include "settings/SettingRows.h"
 
@@ -476,7 +479,86 @@ void TFrmSetup::CreateDetailedPage() {
   EdModeShortcut->setToolTip(
       tr("A shortcut that switches modes from any program; only this program receives it. "
          "When set, the mode key above is not used."));
+  // Under Wayland the program does not see keys pressed in native programs: the desktop
+  // itself can run the mode switch. Beside the shortcut it binds.
+  if (WaylandSession()) {
+    BtBindInDesktop = Named(new QPushButton(tr("Bind in the desktop..."), page),
+                            QStringLiteral("BtBindInDesktop"));
+    BtBindInDesktop->setToolTip(
+        tr("Makes the desktop itself switch modes with this shortcut, from every program."));
+    for (QHBoxLayout* line : lines)
+      if (line != nullptr && line->indexOf(EdModeShortcut) >= 0)
+        line->insertWidget(line->indexOf(EdModeShortcut) + 1, BtBindInDesktop);
+    connect(BtBindInDesktop, &QPushButton::clicked, this, &TFrmSetup::BindInDesktop);
+  }
   connect(TbEraserWidth, &TTrackBar::Changed, this, &TFrmSetup::TbEraserWidthChange);
+}
+
+void TFrmSetup::BindInDesktop() {
+  const QKeySequence sequence = EdModeShortcut->keySequence();
+  const int shortcut = !sequence.isEmpty() ? sequence[0].toCombined() : 0;
+  const QString title = QStringLiteral("Ynkora Desktop");
+  const QString command = ToggleCommand();
+  // The desktop takes a bound key from every program: the plain mode keys are not bound.
+  if (shortcut == 0) {
+    QMessageBox::information(
+        this, title,
+        tr("Choose a key combination in the shortcut box beside the mode key first (for "
+           "example Ctrl+Alt+Y). The desktop takes a key it binds from every program, so ESC "
+           "and F1 to F12 are not bound there."));
+    return;
+  }
+  if (command.isEmpty()) {
+    QMessageBox::warning(this, title,
+                         tr("The program's own path cannot be written into the desktop's "
+                            "settings safely. Bind a key to \"ynkora-desktop --toggle\" in the "
+                            "desktop's keyboard settings."));
+    return;
+  }
+  const QString keyName =
+      QKeySequence(QKeyCombination::fromCombined(shortcut)).toString(QKeySequence::NativeText);
+  const TDesktopKind kind = DesktopKindGet();
+  if (kind == TDesktopKind::Gnome && GnomeBindingAvailable()) {
+    QMessageBox ask(QMessageBox::Question, title,
+                    tr("GNOME will run this command when %1 is pressed, in every program:\n%2")
+                        .arg(keyName, command),
+                    QMessageBox::Cancel, this);
+    QPushButton* bind = ask.addButton(tr("Bind"), QMessageBox::AcceptRole);
+    QPushButton* remove = nullptr;
+    if (const std::optional<QString> now = GnomeBindingGet())
+      remove = ask.addButton(tr("Remove the binding (%1)").arg(*now), QMessageBox::DestructiveRole);
+    ask.setDefaultButton(bind);
+    ask.exec();
+    std::optional<QString> failed;
+    if (ask.clickedButton() == bind)
+      failed = GnomeBindingSet(shortcut, command);
+    else if (remove != nullptr && ask.clickedButton() == remove)
+      failed = GnomeBindingRemove();
+    else
+      return;
+    if (failed)
+      QMessageBox::warning(this, title,
+                           tr("GNOME's settings could not be changed: %1.").arg(*failed));
+    else
+      QMessageBox::information(
+          this, title,
+          ask.clickedButton() == bind
+              ? tr("Done: %1 switches modes. It is listed in GNOME's Settings, Keyboard, "
+                   "Custom Shortcuts, and removed from there or here.")
+                    .arg(keyName)
+              : tr("The desktop's binding is removed."));
+    return;
+  }
+  const QString line = DesktopConfigLine(kind, shortcut, command);
+  QMessageBox box(
+      QMessageBox::Information, title,
+      line.isEmpty() ? tr("Add a keyboard shortcut for %1 in %2's keyboard settings that runs:\n%3")
+                           .arg(keyName, DesktopKindName(kind), command)
+                     : tr("Add this line to %1's configuration and reload it:\n%2")
+                           .arg(DesktopKindName(kind), line),
+      QMessageBox::Ok, this);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.exec();
 }
 
 void TFrmSetup::CreateBottomBar() {

@@ -204,6 +204,13 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool InputWholeWindow() const { return FInputWhole; }
   // Recomputes the input region now (it is otherwise recomputed after each repaint).
   void InputShapeUpdate();
+  // Where clicks cannot pass through the overlay (XWayland under most compositors), cursor
+  // mode takes the overlay off the screen and a drawing mode brings it back.
+  void CursorModePresenceApply();
+  // Shows the overlay and, once it is on the screen, gives it the keyboard in a drawing mode.
+  void OverlayMap();
+  // After the program's own dialogs (where the desktop holds the keyboard by grab).
+  void KeyboardRegain();
 
  Q_SIGNALS:
   // After a mode change has completed (also after a fall-back to the whiteboard).
@@ -232,7 +239,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   void MonitorsFollow();
   void MonitorsApply();
   // The non-modal notice box, or more text in the one already shown.
-  void NoticeShow(const QStringList& AParts);
+  void NoticeShow(const QStringList& AParts, const QString& ADismissName = QString());
+  struct TWaylandFacts WaylandFactsRead() const;
   void ToolbarArrange() override;
   void TimerDtpTimer();
   // The mode key's taps count from now on, or (AFromStart) from where their counting began;
@@ -301,6 +309,12 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool FModePending = false;
   bool FCompositorNoticeShown = false;
   bool FWaylandNoticeShown = false;
+  // Off the screen for cursor mode (CursorModePresenceApply), not closed.
+  bool FAwayForCursor = false;
+  bool FRegainWanted = false;
+  // Off the screen while a dialog of ours shows (see TDialogStepOut), to be mapped again.
+  bool FAwayForDialog = false;
+  bool FRemapWanted = false;
   QPointer<QMessageBox> FNotice;
   // What the settings load has to tell the user, shown once at the first show.
   QString FSetupNotice;

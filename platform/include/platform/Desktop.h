@@ -20,6 +20,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,7 +45,7 @@ class TDesktopPlatform {
   TDesktopPlatform(const TDesktopPlatform&) = delete;
   TDesktopPlatform& operator=(const TDesktopPlatform&) = delete;
 
-  // A short name for messages and tests: "x11", "none".
+  // A short name for messages and tests: "x11", "xwayland", "none".
   virtual const char* Name() const = 0;
   // False for the implementation without a desktop: nothing the program says about the
   // desktop (its compositor, its shortcuts) applies there.
@@ -117,6 +118,18 @@ class TDesktopPlatform {
   void NativeOverlayWindowSet(WId AWindow) { FNativeOverlayWindow = AWindow; }
   WId NativeOverlayWindow() const { return FNativeOverlayWindow; }
 
+
+  // ---- What this desktop allows ----
+  // True where pointer input outside the overlay's input shape reaches every window beneath.
+  // Where false (XWayland under a compositor that does not apply X input shapes), the
+  // overlay's surface takes every click while it is on the screen, so cursor mode takes it
+  // off the screen.
+  virtual bool ClickThrough() const { return true; }
+  // What the desktop lacks or refused since the last call (no screenshot portal, a refused
+  // capture, a shortcut it did not bind), one sentence each, for a notice; each reason once
+  // per run.
+  virtual QStringList ProblemsTake() { return {}; }
+
  private:
   WId FNativeOverlayWindow = 0;
 };
@@ -166,6 +179,8 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   void CaptureExcludeAdd(QWidget* AWindow) override;
   void CaptureExcludeRemove(QWidget* AWindow) override;
   QPoint MousePosGet() override;
+  bool ClickThrough() const override;
+  QStringList ProblemsTake() override;
 
  protected:
   TDesktopPlatform& Inner() const { return *FInner; }
@@ -198,3 +213,6 @@ std::unique_ptr<TDesktopPlatform> DesktopPlatformNone();
 std::unique_ptr<TDesktopPlatform> DesktopPlatformWayland(std::unique_ptr<TDesktopPlatform> AInner,
                                                          QString* AWhyNot);
 #endif
+// X11 through XWayland in a Wayland session: the capture through the Screenshot portal, the
+// mode shortcut through the GlobalShortcuts portal where the desktop offers it.
+std::unique_ptr<TDesktopPlatform> DesktopPlatformXWayland();

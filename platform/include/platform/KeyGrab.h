@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 enum class TShortcutGrab {
@@ -20,3 +21,7 @@ TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress);
 
 // Releases the shortcut held, if any.
 void ShortcutRelease();
+
+// The X keysym name of AShortcut's key without its modifiers ("t", "Escape", "F5", "KP_Add"),
+// as desktops' shortcut settings name keys; empty when the key has no keysym.
+QString ShortcutKeyName(int AShortcut);

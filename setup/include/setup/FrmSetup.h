@@ -109,6 +109,8 @@ class TFrmSetup : public QDialog {
   QComboBox* CbCrMonitor = nullptr;
   QComboBox* CbYnkModeKey = nullptr;
   QKeySequenceEdit* EdModeShortcut = nullptr;
+  // In a Wayland session: binds the mode key in the desktop itself (BindInDesktop).
+  QPushButton* BtBindInDesktop = nullptr;
   QComboBox* CbMenuPos = nullptr;
   QCheckBox* SwToolbarMargin = nullptr;
   QCheckBox* SwRecRect = nullptr;
@@ -147,6 +149,10 @@ class TFrmSetup : public QDialog {
   void ApplyControl(const TSettingRow& ARow, int AIndex, TSetup& AValues) const;
   // The capture monitor list as the monitors are now.
   void MonitorListFill();
+
+  // Binds the shortcut (or mode key) shown to "ynkora-desktop --toggle" in the desktop: on
+  // GNOME as a custom keybinding (or removes it), elsewhere shows the configuration line.
+  void BindInDesktop();
 
   // Change handlers.
   void CTBarXChange(int AIndex);

@@ -1,0 +1,45 @@
+// Helpers for tests inside the headless Wayland session of wayland-run.sh.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+namespace ynkwl {
+
+// The harness's tools, from YNK_WAYLAND_HARNESS.
+QString HarnessTool(const QString& AName);
+
+// Runs a harness tool (wl-input.sh, swaymsg) and returns its exit status.
+int Run(const QString& AProgram, const QStringList& AArgs, QString* AOutput = nullptr);
+
+// A native Wayland window of one colour (the harness's wl-probe) that logs every pointer and
+// keyboard event it receives. Ended when destroyed.
+class TProbe {
+ public:
+  explicit TProbe(const QString& AColour = QStringLiteral("3366cc"));
+  ~TProbe();
+  TProbe(const TProbe&) = delete;
+  TProbe& operator=(const TProbe&) = delete;
+  bool Drawn();  // waits until it was drawn
+  QString Log();
+  // The program run and its log, for a failure message.
+  QString Describe();
+  // Log lines from AFrom on that start with APrefix.
+  QStringList Lines(const QString& APrefix, int AFrom = 0);
+  int LineCount();
+
+ private:
+  QProcess FProcess;
+  QString FLog;
+};
+
+// The whole layout as grim sees it.
+QImage Screenshot();
+
+// The moved-away pointer (the software cursor is in every screenshot).
+void PointerAway();
+
+}  // namespace ynkwl

@@ -1,0 +1,225 @@
+// The real main window under XWayland on a compositor that does not apply X input shapes
+// (sway), with a native Wayland window beneath that had the keyboard: cursor mode leaves every
+// click to the desktop, a drawing mode takes the drawing keys from the desktop, and the
+// program's own dialogs and boxes get the keys while they show above the overlay.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <memory>
+
+#include "WaylandSession.h"
+#include "app/ErrorBox.h"
+#include "app/FrmMain.h"
+#include "platform/Desktop.h"
+#include "platform/Focus.h"
+#include "platform/Monitors.h"
+#include "platform/YnkError.h"
+#include "settings/Settings.h"
+#include "setup/FrmSetup.h"
+#include "support/Wait.h"
+
+namespace {
+
+int Input(const QStringList& AArgs) {
+  return ynkwl::Run(ynkwl::HarnessTool(QStringLiteral("wl-input.sh")), AArgs);
+}
+
+bool OnScreen(QWidget* AWindow) {
+  return AWindow != nullptr && AWindow->isVisible() && AWindow->windowHandle() != nullptr &&
+         AWindow->windowHandle()->isExposed();
+}
+
+// Waits for the next modal window of ours to be on the screen and to hold the keyboard, then
+// checks that the screen shows it (not the overlay over it, not the window beneath) and types
+// AKeys (harness key names) as a user would. ATyped tells whether the keys were sent, ASeen
+// whether the screenshot showed the window.
+void TypeIntoNextModal(const QStringList& AKeys, bool& ATyped, bool& ASeen) {
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(20);
+  QObject::connect(
+      poll, &QTimer::timeout, poll, [poll, AKeys, &ATyped, &ASeen, tries = 0]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool ready = OnScreen(modal) && KeyboardFocusGet() == modal->winId();
+        if (!ready && ++tries < 500) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!ready) {
+          // The keys never reach it: close it so the test can report instead of hanging.
+          std::fprintf(stderr, "modal %p on screen %d, focus %llx\n", static_cast<void*>(modal),
+                       OnScreen(modal), static_cast<unsigned long long>(KeyboardFocusGet()));
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal()) w->close();
+          return;
+        }
+        // A window of Qt's default palette, not the native window's blue nor the overlay's fill.
+        ynkwl::PointerAway();
+        const QImage shot = ynkwl::Screenshot();
+        const QPoint centre = modal->frameGeometry().center();
+        ASeen = !shot.isNull() && shot.rect().contains(centre) &&
+                QColor(shot.pixel(centre)).lightness() > 200;
+        QStringList args{QStringLiteral("key")};
+        args << AKeys;
+        ATyped = Input(args) == 0;
+        // Keys that did not close it: closed here, so the test reports instead of hanging.
+        QPointer<QWidget> still(modal);
+        QTimer::singleShot(10000, qApp, [still, &ATyped] {
+          QWidget* w = still.data();
+          if (w == nullptr || !w->isVisible()) return;
+          ATyped = false;
+          w->close();
+        });
+      });
+  poll->start();
+}
+
+class WaylandWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_STREQ(Desktop().Name(), "xwayland");
+    ASSERT_FALSE(Desktop().ClickThrough());
+    ASSERT_TRUE(FDir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("state"))));
+    FProbe = std::make_unique<ynkwl::TProbe>(QStringLiteral("3366cc"));
+    ASSERT_TRUE(FProbe->Drawn()) << FProbe->Describe().toStdString();
+    ASSERT_TRUE(ynktest::WaitUntil([this] { return FProbe->Log().contains("keyboard enter"); }));
+    MonitorsEnum();
+    ErrorBoxHandlerSet({});
+    Main = std::make_unique<TFrmMain>();
+    Main->SetupDialogSet(new TFrmSetup(Main.get()));
+    Main->show();
+    // Cursor mode at start: off the screen here.
+    ASSERT_TRUE(ynktest::WaitUntil([this] { return !Main->ModeSetting() && !Main->isVisible(); }));
+    CloseNotices();
+  }
+  void TearDown() override {
+    Main.reset();
+    FProbe.reset();
+  }
+
+  // The notice at start is not what these tests look at.
+  static void CloseNotices() {
+    ynktest::WaitUntil(
+        [] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("DesktopNotice") && w->isVisible()) w->close();
+          return true;
+        },
+        300);
+  }
+
+  void Drawing() {
+    Main->ModeSet(ModeDesktopPen);
+    ASSERT_TRUE(ynktest::WaitUntil([this] {
+      return !Main->ModeSetting() && OnScreen(Main.get()) && KeyboardFocusGet() == Main->winId();
+    }));
+  }
+
+  // Keypad + typed once the overlay is on the screen with the keyboard zooms in; a few tries
+  // while the overlay maps anew.
+  bool ZoomsByKeypad() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (!ynktest::WaitUntil([this] {
+            return !Main->ModeSetting() && OnScreen(Main.get()) &&
+                   KeyboardFocusGet() == Main->winId();
+          }))
+        return false;
+      const float zoom = Main->Surface().YnkZoomGet();
+      if (Input({QStringLiteral("key"), QStringLiteral("kp_add")}) != 0) return false;
+      if (ynktest::WaitUntil([&] { return Main->Surface().YnkZoomGet() > zoom; }, 1000))
+        return true;
+    }
+    return false;
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<ynkwl::TProbe> FProbe;
+  std::unique_ptr<TFrmMain> Main;
+};
+
+TEST_F(WaylandWindow, CursorModeLeavesClicksToTheDesktopDrawingModeTakesTheKeys) {
+  // Cursor mode: the click lands in the native window.
+  int from = FProbe->LineCount();
+  ASSERT_EQ(Input({QStringLiteral("click"), QStringLiteral("600"), QStringLiteral("500")}), 0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] {
+    return !FProbe->Lines(QStringLiteral("pointer button 0x110 press"), from).isEmpty();
+  })) << FProbe->Log().toStdString();
+
+  Drawing();
+  from = FProbe->LineCount();
+  const float zoom = Main->Surface().YnkZoomGet();
+  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("kp_add")}), 0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return Main->Surface().YnkZoomGet() > zoom; }));
+  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("3")}), 0);
+  const TAlphaColor third = Main->Setup().StockedPens[2].YnkColor;
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return Main->Surface().YnkColor() == third; }));
+  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("1")}), 0);
+  const TAlphaColor first = Main->Setup().StockedPens[0].YnkColor;
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return Main->Surface().YnkColor() == first; }));
+  // None of it reached the window beneath, nor a click on the drawing.
+  ASSERT_EQ(Input({QStringLiteral("drag"), QStringLiteral("400"), QStringLiteral("300"),
+                   QStringLiteral("600"), QStringLiteral("350")}),
+            0);
+  EXPECT_TRUE(ynktest::WaitUntil([this] { return Main->Surface().CanUndo(); }));
+  EXPECT_TRUE(FProbe->Lines(QStringLiteral("key "), from).isEmpty()) << FProbe->Log().toStdString();
+  EXPECT_TRUE(FProbe->Lines(QStringLiteral("pointer button"), from).isEmpty());
+
+  // A save over the desktop holds the native window beneath (through the screenshot portal)
+  // with the ink on it.
+  const QString file = FDir.filePath(QStringLiteral("saved.png"));
+  Main->Surface().CaptureFile(file);
+  const QImage saved(file);
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.pixel(100, 600) & 0xffffffU, 0x3366ccU);
+  int inked = 0;
+  for (int y = 0; y < saved.height(); ++y)
+    for (int x = 0; x < saved.width(); ++x) inked += (saved.pixel(x, y) & 0xffffffU) != 0x3366ccU;
+  EXPECT_GT(inked, 100) << "the stroke is not in the picture";
+
+  // Back in cursor mode the drawing leaves the screen, and clicks reach the desktop again.
+  Main->ModeSet(ModeCursor);
+  ASSERT_TRUE(ynktest::WaitUntil([this] { return !Main->ModeSetting() && !Main->isVisible(); }));
+  ynkwl::PointerAway();
+  const QImage shot = ynkwl::Screenshot();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.pixel(500, 325) & 0xffffffU, 0x3366ccU) << "the ink stays on the screen";
+  from = FProbe->LineCount();
+  ASSERT_EQ(Input({QStringLiteral("click"), QStringLiteral("500"), QStringLiteral("325")}), 0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] {
+    return !FProbe->Lines(QStringLiteral("pointer button 0x110 press"), from).isEmpty();
+  }));
+  // The ink is kept for the next drawing mode.
+  EXPECT_TRUE(Main->Surface().CanUndo());
+}
+
+TEST_F(WaylandWindow, DialogsAboveTheOverlayTakeTheKeys) {
+  Drawing();
+  // The setup dialog: Escape, typed as a user would, closes it.
+  bool typed = false;
+  bool seen = false;
+  TypeIntoNextModal({QStringLiteral("esc")}, typed, seen);
+  Main->CommandExecute(fcSetup);
+  EXPECT_TRUE(typed) << "the setup dialog never held the keyboard";
+  EXPECT_TRUE(seen) << "the setup dialog is not on the screen";
+  // The overlay has the keyboard back (it maps anew for the compositor to give it the
+  // keyboard; a key typed in that moment may be lost): keypad + zooms.
+  EXPECT_TRUE(ZoomsByKeypad());
+
+  // The error box: Return closes it.
+  typed = false;
+  seen = false;
+  TypeIntoNextModal({QStringLiteral("return")}, typed, seen);
+  ErrorBoxShow(EYnkError(QStringLiteral("A test error.")));
+  EXPECT_TRUE(typed) << "the error box never held the keyboard";
+  EXPECT_TRUE(seen) << "the error box is not on the screen";
+  EXPECT_TRUE(ZoomsByKeypad());
+}
+
+}  // namespace
