@@ -118,7 +118,6 @@ class TDesktopPlatform {
   void NativeOverlayWindowSet(WId AWindow) { FNativeOverlayWindow = AWindow; }
   WId NativeOverlayWindow() const { return FNativeOverlayWindow; }
 
-
   // ---- What this desktop allows ----
   // True where pointer input outside the overlay's input shape reaches every window beneath.
   // Where false (XWayland under a compositor that does not apply X input shapes), the
