@@ -16,7 +16,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst
   appstream dbus-daemon xclip clang-14 libclang-rt-14-dev trayer
   # The headless Wayland session (../shared/wayland) and Debian's desktop portal on its bus;
   # the schema of GNOME's custom keybindings and the gsettings tool, for the desktop binding.
-  sway swaybg xwayland grim libwayland-dev wayland-protocols librust-wayland-protocols-dev
+  sway swaybg xwayland grim
   xdg-desktop-portal xdg-desktop-portal-wlr pipewire gnome-settings-daemon-common
   libglib2.0-bin)
 check_pkgs=(git clang-format clang-tidy shellcheck)
