@@ -220,6 +220,11 @@ void TFrmMain::FormCreate() {
     connect(YnkImage, &TYnkImage::Repainted, this, [this] {
       if (FModes.Mode() == ModeCursor) InputShapeSchedule();
     });
+    // The drawing modes take the keys (digits, tool keys) once the overlay is clicked; cursor
+    // mode leaves them to the program beneath.
+    native->KeyboardInteractivitySet(FModes.Mode() != ModeCursor);
+    connect(this, &TFrmMain::ModeChanged, this,
+            [native](TWindowMode AMode) { native->KeyboardInteractivitySet(AMode != ModeCursor); });
   }
 #endif
   GridLayoutMenu->installEventFilter(this);

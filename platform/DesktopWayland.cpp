@@ -71,10 +71,10 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   uint32_t MouseButtons() override { return FOverlay->ButtonsHeld() | Inner().MouseButtons(); }
   uint32_t KeyEventButtons(const QKeyEvent&) override { return FOverlay->ButtonsHeld(); }
 
+  // The layer surface gets the keys when clicked in a drawing mode (its keyboard interactivity
+  // follows the mode); no request of ours moves them there sooner.
   bool KeyboardFocusSet(WId AWindow) override {
-    if (!IsOverlay(AWindow)) return Inner().KeyboardFocusSet(AWindow);
-    FOverlay->KeyboardInteractivitySet(true);
-    return true;
+    return IsOverlay(AWindow) || Inner().KeyboardFocusSet(AWindow);
   }
 
   void MonitorsEnum() override { OutputsRead(); }

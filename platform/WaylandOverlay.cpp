@@ -73,6 +73,7 @@ struct TWaylandOverlay::TState {
   bool Dirty = false;
   QRegion Input;
   bool InputAll = true;
+  bool KeyboardOn = false;
 
   xkb_context* Xkb = nullptr;
   xkb_keymap* Keymap = nullptr;
@@ -444,8 +445,7 @@ void TWaylandOverlay::Show(int AOutput) {
   zwlr_layer_surface_v1_add_listener(s.Layer, &layer, this);
   zwlr_layer_surface_v1_set_anchor(s.Layer, kAllEdges);
   zwlr_layer_surface_v1_set_exclusive_zone(s.Layer, -1);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(
-      s.Layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  KeyboardInteractivityApply();
   wl_surface_set_buffer_scale(s.Surface, FScale);
   if (s.InputAll) {
     wl_surface_set_input_region(s.Surface, nullptr);
@@ -618,14 +618,20 @@ void TWaylandOverlay::InputRegionAll() {
 
 void TWaylandOverlay::KeyboardInteractivitySet(bool AOn) {
   TState& s = *S;
+  s.KeyboardOn = AOn;
   if (!s.Layer) return;
+  KeyboardInteractivityApply();
+  wl_surface_commit(s.Surface);
+  Flush();
+}
+
+void TWaylandOverlay::KeyboardInteractivityApply() {
+  TState& s = *S;
   // On demand (version 4) lets the program beneath keep its keys until the overlay is
   // clicked; before version 4 the choice is exclusive or none.
   const uint32_t on = s.LayerShellVersion >= 4
                           ? uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND}
                           : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE};
   zwlr_layer_surface_v1_set_keyboard_interactivity(
-      s.Layer, AOn ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
-  wl_surface_commit(s.Surface);
-  Flush();
+      s.Layer, s.KeyboardOn ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
 }

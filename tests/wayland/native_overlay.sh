@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native layer-shell overlay (YNK_PLATFORM=wayland-native) on a headless sway: a stroke
-# drawn with the virtual pointer shows in a screenshot; in desktop pen mode a click does not
-# reach the native window beneath; in cursor mode a click on an empty spot does and a click on
+# drawn with the virtual pointer shows in a screenshot; in desktop pen mode a click and a key
+# do not reach the native window beneath and a digit takes a stocked pen; in cursor mode a click on an empty spot does and a click on
 # ink does not.
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
@@ -48,7 +48,8 @@ px = parts[4][(y * w + x) * 3:(y * w + x) * 3 + 3]
 print(px[0], px[1], px[2])
 PY
 }
-# Waits up to 10 s for the pixel at X Y to be dark (ink) or, with "bg", the background.
+# Waits up to 10 s for the pixel at X Y to be dark (ink), of any ink (ink_or_colour) or, with
+# "bg", the background.
 wait_pixel() {
   local want=$3 got
   for _ in $(seq 100); do
@@ -56,6 +57,10 @@ wait_pixel() {
     read -r r g b <<<"$got"
     if [[ $want == ink && $r -lt 40 && $g -lt 40 && $b -lt 40 ]]; then return 0; fi
     if [[ $want == bg && "$got" == "32 48 64" ]]; then return 0; fi
+    # Any ink: neither the probe's colour nor the background.
+    if [[ $want == ink_or_colour && "$got" != "51 102 204" && "$got" != "32 48 64" ]]; then
+      return 0
+    fi
     sleep 0.1
   done
   fail "pixel $1 $2 is $got, not $want"
@@ -95,6 +100,19 @@ for _ in $(seq 50); do
 done
 wait_pixel 300 100 ink
 echo "ok: the stroke shows on the layer surface"
+
+# Keys typed in a drawing mode go to the overlay once it was clicked, not to the window
+# beneath: the digit 3 takes the third stocked pen, which is not the first's black.
+keys_before=$(grep -c '^key ' "$work/probe.log" || true)
+input key 3
+input drag 100 200 500 200 20 5
+input move 5 700
+wait_pixel 300 200 ink_or_colour
+read -r r g b <<<"$(pixel 300 200)"
+[[ $r -lt 40 && $g -lt 40 && $b -lt 40 ]] && fail "the digit 3 did not take another pen (still black)"
+[[ $(grep -c '^key ' "$work/probe.log" || true) -eq $keys_before ]] ||
+  fail "a key typed in desktop pen mode reached the window beneath"
+echo "ok: a digit typed in desktop pen mode takes a stocked pen and stays with the overlay"
 
 presses() { grep -c 'pointer button 0x110 press' "$work/probe.log" || true; }
 # Desktop pen mode takes every click (this one draws a dot away from the spots used below).

@@ -85,7 +85,8 @@ class TWaylandOverlay : public QObject {
 
   void InputRegionSet(const QRegion& ALogical);
   void InputRegionAll();
-  // Keys go to the overlay while it has the pointer in a drawing mode (on demand).
+  // AOn: the overlay takes the keyboard when clicked (on demand; exclusive before layer-shell
+  // version 4); off: never, the program beneath keeps its keys. Kept across Hide and Show.
   void KeyboardInteractivitySet(bool AOn);
 
   std::function<void(const TWlPointerSample&)> OnPointer;
@@ -108,6 +109,7 @@ class TWaylandOverlay : public QObject {
   void Dispatch();
   void Flush();
   void Redraw();
+  void KeyboardInteractivityApply();
   friend struct TWaylandOverlayCallbacks;
 
   std::unique_ptr<TState> S;
