@@ -240,10 +240,12 @@ void TFrmMain::FormCreate() {
   if (Desktop().HasDesktop() && !Desktop().ClickThrough())
     new TDialogStepOut(
         this,
+        // Modal windows only: a notice may stay open while one draws (beneath the drawing
+        // on such a compositor, and in sight again in cursor mode).
         [this](const QWidget* AWindow) {
           const Qt::WindowType type = AWindow->windowType();
           return AWindow == Popup || type == Qt::Popup || type == Qt::ToolTip ||
-                 type == Qt::SplashScreen;
+                 type == Qt::SplashScreen || AWindow->windowModality() == Qt::NonModal;
         },
         [this] {
           // A compositor that keeps XWayland's override-redirect windows above every managed
