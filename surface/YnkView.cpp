@@ -217,9 +217,14 @@ struct TYnkView::TLayerRows {
     uint32_t* out = AOut + (inkLeft - x);
     switch (Base) {
       case TBase::None:
-        // Ink over nothing is the ink itself.
-        std::fill(AOut, AOut + n, 0u);
-        if (inkN > 0) std::memcpy(out, Pen(y, inkLeft), inkN * 4);
+        // Ink over nothing is the ink itself; each pixel is written once.
+        if (inkN == 0) {
+          std::fill(AOut, AOut + n, 0u);
+          break;
+        }
+        std::fill(AOut, out, 0u);
+        std::memcpy(out, Pen(y, inkLeft), inkN * 4);
+        std::fill(out + inkN, AOut + n, 0u);
         break;
       case TBase::Background:
         if (inkN == n) {
