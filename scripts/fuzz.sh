@@ -10,12 +10,14 @@ shift || true
 
 "$root/scripts/install-deps.sh"
 cxx=$(command -v clang++ || command -v clang++-14)
+# The generated Wayland protocol code is C and takes the same sanitizer flags, which gcc lacks.
+cc=$(command -v clang || command -v clang-14)
 
 dir="$root/build-fuzz"
 args=(-DYNK_FUZZ=ON -DYNK_BUILD_TESTS=OFF -DYNK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  -DCMAKE_CXX_COMPILER="$cxx")
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc")
 if command -v ccache >/dev/null; then
-  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" --target ynk_fuzzers --parallel "$(nproc)"
