@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,18 @@ class JournalE2ETest : public TE2EFixture {
     QFile f(Journal());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
+  // Where the stroke records of a journal's frames start.
+  static std::vector<qsizetype> StrokeRecords(const QByteArray& ABytes) {
+    std::vector<qsizetype> strokes;
+    for (qsizetype pos = 16; pos + 13 <= ABytes.size();) {
+      quint32 length = 0;
+      for (int i = 0; i < 4; ++i)
+        length |= static_cast<quint32>(static_cast<uchar>(ABytes[pos + i])) << (8 * i);
+      if (ABytes[pos + 4] == 1) strokes.push_back(pos);
+      pos += 13 + static_cast<qsizetype>(length);
+    }
+    return strokes;
+  }
   void DrawStrokes(int AFrom, int ATo) {
     for (int i = AFrom; i < ATo; ++i) {
       E.Drag({{400, Row(i)}, {800, Row(i) + 3}, {1200, Row(i)}});
@@ -111,17 +125,13 @@ TEST_F(JournalE2ETest, FlippedByteInTheMiddleBringsBackTheStrokesBeforeIt) {
   Launch();
   PenMode();
   DrawStrokes(0, 6);
+  // A stroke shows while it is drawn, before its release is taken: wait until all six are kept.
+  ASSERT_TRUE(WaitUntil([&] { return StrokeRecords(JournalBytes()).size() == 6; }))
+      << "the journal did not record six strokes";
   E.Stop();
   // The frames of the file: a byte in the middle of the fourth stroke's record flipped.
   QByteArray bytes = JournalBytes();
-  std::vector<qsizetype> strokes;
-  for (qsizetype pos = 16; pos + 13 <= bytes.size();) {
-    quint32 length = 0;
-    for (int i = 0; i < 4; ++i)
-      length |= static_cast<quint32>(static_cast<uchar>(bytes[pos + i])) << (8 * i);
-    if (bytes[pos + 4] == 1) strokes.push_back(pos);
-    pos += 13 + static_cast<qsizetype>(length);
-  }
+  const std::vector<qsizetype> strokes = StrokeRecords(bytes);
   ASSERT_EQ(strokes.size(), 6u);
   bytes[strokes[3] + 40] = static_cast<char>(bytes[strokes[3] + 40] ^ 0x20);
   QFile f(Journal());
