@@ -139,8 +139,11 @@ bool BmpWhole(QByteArrayView AData) {
   if (width <= 0 || bits <= 0 || offset > AData.size()) return false;
   // Uncompressed (and bit fields): rows padded to four bytes. Compressed: the size declared.
   const bool plain = compression == 0 || compression == 3 || compression == 6;
-  const qint64 pixels = plain ? (width * bits + 31) / 32 * 4 * height : imageSize;
-  return AData.size() - offset >= pixels;
+  const qint64 available = AData.size() - offset;
+  if (!plain) return available >= imageSize;
+  // Divided, not multiplied: a declared width and height can overflow the product.
+  const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+  return height == 0 || rowBytes <= available / height;
 }
 
 }  // namespace
