@@ -1,6 +1,7 @@
 // Building the setup dialog: the left column, the six pages and the bottom bar, laid out so
 // that the dialog keeps its design size and grows only where fonts, captions or the screen's
-// scale need more. The whiteboard and Detailed pages are built from the setting rows.
+// scale need more; where its screen has less room, the column and pages scroll. The
+// whiteboard and Detailed pages are built from the setting rows.
 #include "setup/FrmSetup.h"
 
 #include <QEvent>
@@ -12,7 +13,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -67,6 +70,14 @@ QCheckBox* NewSwitch(QWidget* AParent, const QString& AName) {
   return sw;
 }
 
+// A button of the bottom bar: its design width where there is room, down to its text's
+// where the screen has less.
+class TBarButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo(QSize(120, 22)); }
+};
+
 constexpr int WhiteboardPage = 4;
 constexpr int DetailedPage = 5;
 
@@ -113,9 +124,14 @@ void TFrmSetup::FormCreate() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* top = new QHBoxLayout;
+  ScrollPages = Named(new QScrollArea(this), QStringLiteral("ScrollPages"));
+  ScrollPages->setFrameShape(QFrame::NoFrame);
+  ScrollPages->setWidgetResizable(true);
+  auto* body = Named(new QWidget, QStringLiteral("PagesBody"));
+  auto* top = new QHBoxLayout(body);
+  top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
-  root->addLayout(top, 1);
+  root->addWidget(ScrollPages, 1);
 
   // Left column: the title, then the page selectors one under the other.
   auto* column = Named(new QWidget(this), QStringLiteral("RectBackground"));
@@ -157,6 +173,8 @@ void TFrmSetup::FormCreate() {
   CreateWhiteboardPage();
   CreateDetailedPage();
   CreateBottomBar();
+  // After the pages: the scroll area sizes its widget from the layout it has when it gets it.
+  ScrollPages->setWidget(body);
 
   TabSelect(0);
   SizeToContent();
@@ -177,7 +195,59 @@ void TFrmSetup::SizeToContent() {
   for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
   for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
   layout()->activate();
-  setFixedSize(QSize(FormWidth, FormHeight).expandedTo(layout()->minimumSize()));
+  // The scroll area asks for little itself: the content is its widget and the bottom bar.
+  const QSize pages = ScrollPages->widget()->minimumSizeHint();
+  const QSize bar = FBottomBar->minimumSizeHint();
+  FContentSize =
+      QSize(FormWidth, FormHeight)
+          .expandedTo(QSize(std::max(pages.width(), bar.width()), pages.height() + bar.height()));
+  setFixedSize(FContentSize);
+  if (isVisible()) ScreenFit();
+}
+
+void TFrmSetup::setVisible(bool AVisible) {
+  // Sized before it shows, so that the dialog's placement (centred on its parent, kept on the
+  // screen) works with the size it will have.
+  if (AVisible && !isVisible()) {
+    FPlacedThisShow = false;
+    ScreenFit();
+  }
+  QDialog::setVisible(AVisible);
+}
+
+void TFrmSetup::showEvent(QShowEvent* AEvent) {
+  QDialog::showEvent(AEvent);
+  ScreenFit();
+}
+
+void TFrmSetup::moveEvent(QMoveEvent* AEvent) {
+  QDialog::moveEvent(AEvent);
+  // The window manager's frame becomes known when it frames the window, and a move may take
+  // the dialog to another screen.
+  if (isVisible()) ScreenFit();
+}
+
+void TFrmSetup::ScreenFit() {
+  // The screen it shows on: its parent's until it has a window of its own.
+  const QWidget* placed =
+      windowHandle() == nullptr && parentWidget() != nullptr ? parentWidget()->window() : this;
+  const QScreen* where = placed->screen();
+  if (where == nullptr) return;
+  const QRect free = where->availableGeometry();
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QSize size = FContentSize.boundedTo(free.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+  if (size != this->size()) setFixedSize(size);
+  const QRect outer = frameGeometry();
+  if (!isVisible() || FPlacedThisShow || free.contains(outer)) return;
+  // Once a showing, so that a window manager that places it otherwise is not argued with: the
+  // frame inside the free area, its top left first (where the title bar is).
+  FPlacedThisShow = true;
+  QPoint to = outer.topLeft();
+  to.setX(std::max(free.left(), std::min(to.x(), free.right() + 1 - outer.width())));
+  to.setY(std::max(free.top(), std::min(to.y(), free.bottom() + 1 - outer.height())));
+  move(to);
+  // The next showing is placed by the dialog again (centred on its parent).
+  setAttribute(Qt::WA_Moved, false);
 }
 
 QWidget* TFrmSetup::NewPage(const QString& AHeader) {
@@ -563,17 +633,20 @@ void TFrmSetup::BindInDesktop() {
 
 void TFrmSetup::CreateBottomBar() {
   auto* bar = Named(new QWidget(this), QStringLiteral("LayoutBT"));
+  FBottomBar = bar;
   bar->setMinimumHeight(BottomHeight);
   auto* row = new QHBoxLayout(bar);
-  // The page buttons under the pages' left edge, the closing ones at the right.
-  row->setContentsMargins(208, 0, 16, 0);
+  // The page buttons under the pages' left edge (closer where the screen has less room), the
+  // closing ones at the right.
+  row->setContentsMargins(8, 0, 16, 0);
   row->setSpacing(8);
+  row->addSpacerItem(new QSpacerItem(192, 0, QSizePolicy::Preferred));
   auto button = [bar](const QString& AName, const QString& AText) {
-    auto* b = Named(new QPushButton(AText, bar), AName);
+    auto* b = Named(new TBarButton(AText, bar), AName);
     // No default button: Enter in a number box must not save or close the dialog.
     b->setAutoDefault(false);
     b->setDefault(false);
-    b->setMinimumSize(120, 22);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return b;
   };
   ButtonDefault = button(QStringLiteral("ButtonDefault"), QStringLiteral("Default"));

@@ -23,6 +23,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -51,6 +52,9 @@ class TFrmSetup : public QDialog {
   // Step 3: writes the controls into ASetup (what the dialog does not show stays), CheckSetup,
   // sets the flags, SaveSetup.
   void ApplyControls(TSetup& ASetup);
+
+  // Fits the dialog to its screen before it shows (ScreenFit).
+  void setVisible(bool AVisible) override;
 
   // Whether the last ApplyControls changed CaptureMonitor, or ToolbarPosition/ToolbarMargin.
   bool MonitorChanged() const { return FMonitorChanged; }
@@ -91,6 +95,8 @@ class TFrmSetup : public QDialog {
   std::array<TPageSelector*, PageCount> Rect{};
 
   // Named components.
+  // The column and the pages; they scroll where the screen has less room than they need.
+  QScrollArea* ScrollPages = nullptr;
   QStackedWidget* TabControl1 = nullptr;
   QLabel* LbTitle = nullptr;
   QPushButton* ButtonDefault = nullptr;
@@ -123,6 +129,8 @@ class TFrmSetup : public QDialog {
 
  protected:
   void changeEvent(QEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
+  void moveEvent(QMoveEvent* AEvent) override;
 
  private:
   // Building the form.
@@ -131,8 +139,13 @@ class TFrmSetup : public QDialog {
   static QVBoxLayout* PageLayout(QWidget* APage);
   // The control of a setting row, named after it (nullptr for rows a page builds itself).
   QWidget* NewRowControl(const TSettingRow& ARow, QWidget* AParent);
-  // Fixes the size: the design size, or the layout's minimum where that is larger.
+  // The size the content asks for: the design size, or the layout's minimum where that is
+  // larger. Fixes the dialog at it (bounded by the screen once shown).
   void SizeToContent();
+  // Bounds the dialog by the free area of its screen less the window frame, and moves it
+  // inside that area; the column and pages scroll, the bottom bar stays in view. A dialog not
+  // shown keeps the size of its content.
+  void ScreenFit();
   void CreatePenColorPage();
   void CreatePenWidthPage();
   void CreatePenKindPage();
@@ -171,4 +184,9 @@ class TFrmSetup : public QDialog {
   QKeySequence FShortcutAccepted;
   bool FMonitorChanged = false;
   bool FToolbarChanged = false;
+  // What the content asks for (SizeToContent).
+  QSize FContentSize;
+  QWidget* FBottomBar = nullptr;
+  // The dialog was moved into its screen's free area since it was last shown.
+  bool FPlacedThisShow = false;
 };
