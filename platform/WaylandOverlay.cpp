@@ -6,9 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <QMetaObject>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <array>
@@ -80,6 +82,20 @@ struct TWaylandOverlay::TState {
   xkb_state* KeyState = nullptr;
   double WheelValue = 0;
   int WheelDiscrete = 0;
+
+  // The cursor: what CursorSet asked for, and the surface and buffers that show it.
+  uint32_t EnterSerial = 0;
+  bool PointerIn = false;
+  wl_surface* CursorSurface = nullptr;
+  wl_cursor_theme* CursorTheme = nullptr;
+  int CursorThemeScale = 0;
+  std::vector<std::unique_ptr<TShmBuffer>> CursorBuffers;  // the last one is shown
+  Qt::CursorShape CursorShape = Qt::ArrowCursor;
+  QImage CursorImage;  // device pixels, for a picture cursor
+  int CursorScale = 1;
+  QPoint CursorHot;  // logical
+  qint64 CursorKey = 0;
+  bool CursorDirty = true;
 };
 
 // The listeners: plain functions the C library calls with the overlay as data.
@@ -215,13 +231,19 @@ struct TWaylandOverlayCallbacks {
     sample.Time = ATime;
     AOverlay->OnPointer(sample);
   }
-  static void PEnter(void* AData, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t AX,
+  static void PEnter(void* AData, wl_pointer*, uint32_t ASerial, wl_surface*, wl_fixed_t AX,
                      wl_fixed_t AY) {
     TWaylandOverlay* o = O(AData);
     o->FPointer = QPointF(wl_fixed_to_double(AX), wl_fixed_to_double(AY));
+    o->S->EnterSerial = ASerial;
+    o->S->PointerIn = true;
+    // Every enter needs the cursor anew; the compositor forgets it with the leave.
+    o->S->CursorDirty = true;
+    o->CursorApply();
     Sample(o, TWlPointerSample::TKind::Enter, 0);
   }
   static void PLeave(void* AData, wl_pointer*, uint32_t, wl_surface*) {
+    O(AData)->S->PointerIn = false;
     Sample(O(AData), TWlPointerSample::TKind::Leave, 0);
   }
   static void PMotion(void* AData, wl_pointer*, uint32_t ATime, wl_fixed_t AX, wl_fixed_t AY) {
@@ -351,6 +373,18 @@ struct TWaylandOverlayCallbacks {
     o->S->FrameCallback = nullptr;
     if (o->S->Dirty) o->Redraw();
   }
+  static void CursorBufferRelease(void* AData, wl_buffer* ABuffer) {
+    auto& list = O(AData)->S->CursorBuffers;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->Buffer != ABuffer) continue;
+      list[i]->Busy = false;
+      // The one shown stays: the compositor may read it again.
+      if (i + 1 == list.size()) return;
+      list[i]->Destroy();
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
   static void BufferRelease(void* AData, wl_buffer* ABuffer) {
     TWaylandOverlay* o = O(AData);
     for (TShmBuffer& b : o->S->Buffers) {
@@ -400,6 +434,9 @@ TWaylandOverlay::~TWaylandOverlay() {
     if (entry->Xdg) zxdg_output_v1_destroy(entry->Xdg);
     wl_output_destroy(entry->Output);
   }
+  for (const auto& b : s.CursorBuffers) b->Destroy();
+  if (s.CursorSurface) wl_surface_destroy(s.CursorSurface);
+  if (s.CursorTheme) wl_cursor_theme_destroy(s.CursorTheme);
   if (s.Pointer) wl_pointer_release(s.Pointer);
   if (s.Keyboard) wl_keyboard_release(s.Keyboard);
   if (s.Seat) wl_seat_destroy(s.Seat);
@@ -438,8 +475,11 @@ void TWaylandOverlay::Show(int AOutput) {
   wl_output* output = s.Outputs.empty() ? nullptr : s.Outputs[static_cast<size_t>(AOutput)]->Output;
   FScale = s.Outputs.empty() ? 1 : s.Outputs[static_cast<size_t>(AOutput)]->Info.Scale;
   s.Surface = wl_compositor_create_surface(s.Compositor);
+  const bool bottom = FLowered && s.LayerShellVersion >= 2;
   s.Layer = zwlr_layer_shell_v1_get_layer_surface(
-      s.LayerShell, s.Surface, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ynkora-desktop");
+      s.LayerShell, s.Surface, output,
+      bottom ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+      "ynkora-desktop");
   static const zwlr_layer_surface_v1_listener layer{&TWaylandOverlayCallbacks::LayerConfigure,
                                                     &TWaylandOverlayCallbacks::LayerClosed};
   zwlr_layer_surface_v1_add_listener(s.Layer, &layer, this);
@@ -447,11 +487,7 @@ void TWaylandOverlay::Show(int AOutput) {
   zwlr_layer_surface_v1_set_exclusive_zone(s.Layer, -1);
   KeyboardInteractivityApply();
   wl_surface_set_buffer_scale(s.Surface, FScale);
-  if (s.InputAll) {
-    wl_surface_set_input_region(s.Surface, nullptr);
-  } else {
-    InputRegionSet(s.Input);
-  }
+  InputRegionApply();
   wl_surface_commit(s.Surface);
   Flush();
 }
@@ -598,10 +634,7 @@ void TWaylandOverlay::InputRegionSet(const QRegion& ALogical) {
   s.Input = ALogical;
   s.InputAll = false;
   if (!s.Surface) return;
-  wl_region* region = wl_compositor_create_region(s.Compositor);
-  for (const QRect& r : ALogical) wl_region_add(region, r.x(), r.y(), r.width(), r.height());
-  wl_surface_set_input_region(s.Surface, region);
-  wl_region_destroy(region);
+  InputRegionApply();
   wl_surface_commit(s.Surface);
   Flush();
 }
@@ -611,8 +644,157 @@ void TWaylandOverlay::InputRegionAll() {
   s.InputAll = true;
   s.Input = QRegion();
   if (!s.Surface) return;
-  wl_surface_set_input_region(s.Surface, nullptr);
+  InputRegionApply();
   wl_surface_commit(s.Surface);
+  Flush();
+}
+
+void TWaylandOverlay::InputRegionApply() {
+  TState& s = *S;
+  if (s.InputAll && !FLowered) {
+    wl_surface_set_input_region(s.Surface, nullptr);
+    return;
+  }
+  wl_region* region = wl_compositor_create_region(s.Compositor);
+  if (!FLowered) {
+    for (const QRect& r : s.Input) wl_region_add(region, r.x(), r.y(), r.width(), r.height());
+  }
+  wl_surface_set_input_region(s.Surface, region);
+  wl_region_destroy(region);
+}
+
+void TWaylandOverlay::Lowered(bool AOn) {
+  TState& s = *S;
+  if (FLowered == AOn) return;
+  FLowered = AOn;
+  if (!s.Layer) return;
+  // set_layer came with version 2; before it the surface stays where it is, without input.
+  if (s.LayerShellVersion >= 2) {
+    zwlr_layer_surface_v1_set_layer(
+        s.Layer, AOn ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY);
+  }
+  KeyboardInteractivityApply();
+  InputRegionApply();
+  wl_surface_commit(s.Surface);
+  Flush();
+}
+
+namespace {
+
+// The cursor theme's name for a Qt shape; the arrow for any other.
+const char* CursorThemeName(Qt::CursorShape AShape) {
+  switch (AShape) {
+    case Qt::PointingHandCursor:
+      return "hand2";
+    case Qt::CrossCursor:
+      return "crosshair";
+    case Qt::IBeamCursor:
+      return "xterm";
+    case Qt::WaitCursor:
+      return "watch";
+    case Qt::SizeAllCursor:
+      return "fleur";
+    case Qt::ForbiddenCursor:
+      return "crossed_circle";
+    default:
+      return "left_ptr";
+  }
+}
+
+}  // namespace
+
+void TWaylandOverlay::CursorSet(const QCursor& ACursor) {
+  TState& s = *S;
+  const Qt::CursorShape shape = ACursor.shape();
+  if (shape == Qt::BitmapCursor) {
+    const QPixmap pixmap = ACursor.pixmap();
+    if (!s.CursorDirty && s.CursorShape == shape && s.CursorKey == pixmap.cacheKey()) return;
+    s.CursorKey = pixmap.cacheKey();
+    s.CursorImage = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The hot spot is in the picture's pixels; the compositor takes it in surface pixels.
+    const int k = qRound(pixmap.devicePixelRatio());
+    const bool whole = k > 1 && s.CursorImage.width() % k == 0 && s.CursorImage.height() % k == 0;
+    s.CursorScale = whole ? k : 1;
+    s.CursorHot = ACursor.hotSpot() / s.CursorScale;
+  } else {
+    if (!s.CursorDirty && s.CursorShape == shape) return;
+    s.CursorImage = QImage();
+    s.CursorKey = 0;
+  }
+  s.CursorShape = shape;
+  s.CursorDirty = true;
+  CursorApply();
+}
+
+void TWaylandOverlay::CursorApply() {
+  TState& s = *S;
+  if (!s.Pointer || !s.PointerIn || !s.CursorDirty) return;
+  s.CursorDirty = false;
+  if (s.CursorShape == Qt::BlankCursor) {
+    wl_pointer_set_cursor(s.Pointer, s.EnterSerial, nullptr, 0, 0);
+    Flush();
+    return;
+  }
+  if (!s.CursorSurface) s.CursorSurface = wl_compositor_create_surface(s.Compositor);
+  wl_buffer* buffer = nullptr;
+  int scale = 1;
+  QPoint hot;
+  QSize size;
+  if (s.CursorShape == Qt::BitmapCursor && !s.CursorImage.isNull()) {
+    auto b = std::make_unique<TShmBuffer>();
+    if (!ShmBufferMake(s.Shm, s.CursorImage.size(), *b)) return;
+    const size_t row = static_cast<size_t>(s.CursorImage.width()) * 4;
+    for (int y = 0; y < s.CursorImage.height(); ++y) {
+      std::memcpy(b->Data + static_cast<size_t>(y) * row, s.CursorImage.constScanLine(y), row);
+    }
+    static const wl_buffer_listener l{&TWaylandOverlayCallbacks::CursorBufferRelease};
+    wl_buffer_add_listener(b->Buffer, &l, this);
+    buffer = b->Buffer;
+    b->Busy = true;
+    scale = s.CursorScale;
+    hot = s.CursorHot;
+    size = s.CursorImage.size();
+    s.CursorBuffers.push_back(std::move(b));
+  } else {
+    // The theme at the size the desktop asks for, in the output's pixels.
+    const int themeScale = std::max(1, FScale);
+    if (!s.CursorTheme || s.CursorThemeScale != themeScale) {
+      if (s.CursorTheme) wl_cursor_theme_destroy(s.CursorTheme);
+      bool ok = false;
+      const int sized = qEnvironmentVariableIntValue("XCURSOR_SIZE", &ok);
+      const int base = ok && sized > 0 ? sized : 24;
+      const QByteArray theme = qgetenv("XCURSOR_THEME");
+      s.CursorTheme = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(),
+                                           base * themeScale, s.Shm);
+      s.CursorThemeScale = themeScale;
+    }
+    wl_cursor* cursor =
+        s.CursorTheme ? wl_cursor_theme_get_cursor(s.CursorTheme, CursorThemeName(s.CursorShape))
+                      : nullptr;
+    if (!cursor && s.CursorTheme) cursor = wl_cursor_theme_get_cursor(s.CursorTheme, "left_ptr");
+    if (!cursor || cursor->image_count == 0) return;
+    wl_cursor_image* image = cursor->images[0];
+    buffer = wl_cursor_image_get_buffer(image);
+    scale = themeScale;
+    hot = QPoint(static_cast<int>(image->hotspot_x), static_cast<int>(image->hotspot_y)) / scale;
+    size = QSize(static_cast<int>(image->width), static_cast<int>(image->height));
+  }
+  if (!buffer) return;
+  wl_surface_set_buffer_scale(s.CursorSurface, scale);
+  wl_surface_attach(s.CursorSurface, buffer, 0, 0);
+  wl_surface_damage_buffer(s.CursorSurface, 0, 0, size.width(), size.height());
+  wl_surface_commit(s.CursorSurface);
+  wl_pointer_set_cursor(s.Pointer, s.EnterSerial, s.CursorSurface, hot.x(), hot.y());
+  // Picture buffers no longer shown go now if the compositor gave them back, else at the release.
+  auto& list = s.CursorBuffers;
+  const wl_buffer* shown = buffer;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [shown](const std::unique_ptr<TShmBuffer>& ABuffer) {
+                              if (ABuffer->Buffer == shown || ABuffer->Busy) return false;
+                              ABuffer->Destroy();
+                              return true;
+                            }),
+             list.end());
   Flush();
 }
 
@@ -633,5 +815,6 @@ void TWaylandOverlay::KeyboardInteractivityApply() {
                           ? uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND}
                           : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE};
   zwlr_layer_surface_v1_set_keyboard_interactivity(
-      s.Layer, s.KeyboardOn ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
+      s.Layer,
+      s.KeyboardOn && !FLowered ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
 }

@@ -18,8 +18,13 @@
 //   empty region passes every click to what lies beneath.
 // - Pointer input arrives as samples, one per wl_pointer event (every motion is kept), with
 //   OnPointerFrame after each wl_pointer.frame; keys through wl_keyboard and xkbcommon.
+// - The pointer's cursor over the surface is the one CursorSet gave last (the arrow before).
+// - Lowered puts the surface on the bottom layer with no input region and no keyboard, beneath
+//   every window (for a dialog of the program); the input region and keyboard interactivity
+//   asked for meanwhile take effect once it is raised again.
 #pragma once
 
+#include <QCursor>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -89,6 +94,13 @@ class TWaylandOverlay : public QObject {
   // version 4); off: never, the program beneath keeps its keys. Kept across Hide and Show.
   void KeyboardInteractivitySet(bool AOn);
 
+  // The cursor shown over the surface: a picture cursor as it is (its pixmap's device pixel
+  // ratio becomes the buffer scale where whole), a shape from the cursor theme, or none for
+  // Qt::BlankCursor.
+  void CursorSet(const QCursor& ACursor);
+  void Lowered(bool AOn);
+  bool IsLowered() const { return FLowered; }
+
   std::function<void(const TWlPointerSample&)> OnPointer;
   std::function<void()> OnPointerFrame;
   std::function<void(const TWlKeySample&)> OnKey;
@@ -110,6 +122,8 @@ class TWaylandOverlay : public QObject {
   void Flush();
   void Redraw();
   void KeyboardInteractivityApply();
+  void InputRegionApply();
+  void CursorApply();
   friend struct TWaylandOverlayCallbacks;
 
   std::unique_ptr<TState> S;
@@ -122,4 +136,5 @@ class TWaylandOverlay : public QObject {
   uint32_t FButtons = 0;
   std::bitset<256> FKeysHeld;
   uint64_t FCommits = 0;
+  bool FLowered = false;
 };
