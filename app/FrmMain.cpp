@@ -215,7 +215,18 @@ void TFrmMain::FormCreate() {
   YnkImage->installEventFilter(this);
 #ifdef YNK_HAVE_WAYLAND
   if (TWaylandOverlay* native = Desktop().NativeOverlay()) {
-    new TNativeOverlay(this, YnkImage, *native);
+    FNative = new TNativeOverlay(this, YnkImage, *native,
+                                 [this](const QWidget* AWindow) { return OverOverlay(AWindow); });
+    connect(FNative, &TNativeOverlay::HostedChanged, this, &TFrmMain::InputShapeSchedule);
+    // A dialog of ours shows beneath the overlay layer and never gets the keys there: the
+    // surface goes to the bottom layer without input until the last one has gone.
+    new TDialogStepOut(
+        this, [this](const QWidget* AWindow) { return NotDialog(AWindow); },
+        [native] { native->Lowered(true); },
+        [this, native] {
+          native->Lowered(false);
+          if (!FModePending && FModes.Mode() != ModeCursor) KeyboardRegain();
+        });
     // No paint events reach a window Qt does not show: the view's repaints drive the region.
     connect(YnkImage, &TYnkImage::Repainted, this, [this] {
       if (FModes.Mode() == ModeCursor) InputShapeSchedule();
@@ -242,11 +253,7 @@ void TFrmMain::FormCreate() {
         this,
         // Modal windows only: a notice may stay open while one draws (beneath the drawing
         // on such a compositor, and in sight again in cursor mode).
-        [this](const QWidget* AWindow) {
-          const Qt::WindowType type = AWindow->windowType();
-          return AWindow == Popup || type == Qt::Popup || type == Qt::ToolTip ||
-                 type == Qt::SplashScreen || AWindow->windowModality() == Qt::NonModal;
-        },
+        [this](const QWidget* AWindow) { return NotDialog(AWindow); },
         [this] {
           // A compositor that keeps XWayland's override-redirect windows above every managed
           // one would show the dialog beneath the overlay: the overlay steps off the screen.
@@ -283,6 +290,21 @@ void TFrmMain::FormCreate() {
   // tick: a tap during the splash toggles once the window is up.
   ModeKeyResync(true);
   MonitorsFollow();
+}
+
+bool TFrmMain::OverOverlay(const QWidget* AWindow) const {
+  const Qt::WindowType type = AWindow->windowType();
+  if (AWindow == Popup || type == Qt::Popup || type == Qt::ToolTip) return true;
+  // A notice: open while one draws, so on the native overlay it lies in it.
+  return FNative != nullptr && AWindow->windowModality() == Qt::NonModal &&
+         type != Qt::SplashScreen && AWindow->isWindow();
+}
+
+bool TFrmMain::NotDialog(const QWidget* AWindow) const {
+  // Modal windows only: a notice may stay open while one draws (beneath the drawing on a
+  // compositor that keeps the overlay above it, and in sight again in cursor mode).
+  return OverOverlay(AWindow) || AWindow->windowType() == Qt::SplashScreen ||
+         AWindow->windowModality() == Qt::NonModal;
 }
 
 bool TFrmMain::WatchRunning() const {
@@ -684,9 +706,13 @@ void TFrmMain::InputShapeUpdate() {
     const QPoint at = (QPointF(YnkImage->mapTo(this, QPoint(0, 0))) * dpr).toPoint();
     FInputRects = InputRectsFromImage(YnkImage->DisplayedBitmap());
     for (QRect& r : FInputRects) r.translate(at);
-    // The native overlay does not draw the toolbar yet: where it is not seen it takes no click.
-    if (GridLayoutMenu->isVisible() && !bar.isEmpty() && Desktop().NativeOverlay() == nullptr)
-      FInputRects.push_back(device(bar));
+    if (GridLayoutMenu->isVisible() && !bar.isEmpty()) FInputRects.push_back(device(bar));
+#ifdef YNK_HAVE_WAYLAND
+    // The windows drawn into the native overlay above it (the popup, a notice).
+    if (FNative != nullptr) {
+      for (const QRect& r : FNative->HostedInputRegion()) FInputRects.push_back(device(r));
+    }
+#endif
   }
   FInputWhole = whole;
   if (windowHandle() == nullptr || !testAttribute(Qt::WA_WState_Created)) return;

@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
 #include "platform/Desktop.h"
 #include "platform/Monitors.h"
@@ -69,31 +73,49 @@ int QtKey(uint32_t AKeysym, const QString& AText) {
 
 }  // namespace
 
-TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOverlay& AOverlay)
-    : QObject(AWindow), FWindow(AWindow), FImage(AImage), FOverlay(AOverlay) {
+TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOverlay& AOverlay,
+                               std::function<bool(const QWidget*)> AHosted)
+    : QObject(AWindow),
+      FWindow(AWindow),
+      FImage(AImage),
+      FOverlay(AOverlay),
+      FHosted(std::move(AHosted)) {
   FWindow->setAttribute(Qt::WA_DontShowOnScreen);
-  FWindow->installEventFilter(this);
-  FOverlay.FrameSource = [this]() -> const QImage& { return FImage->DisplayedBitmap(); };
-  connect(FImage, &TYnkImage::Repainted, this,
-          [this](const QRect& ARect) { FOverlay.FrameDamage(ARect); });
+  // Paints, shows and cursors of every widget: what the surface shows follows them.
+  qApp->installEventFilter(this);
+  FOverlay.FrameSource = [this]() -> const QImage& { return Compose(); };
+  connect(FImage, &TYnkImage::Repainted, this, [this](const QRect& ADevice) {
+    // Straight from the view's repaint, not a turn later with its paint event: a stroke's ink
+    // reaches the next commit.
+    const qreal k = FImage->devicePixelRatioF();
+    const QRect logical =
+        QRectF(QPointF(ADevice.topLeft()) / k, QSizeF(ADevice.size()) / k).toAlignedRect();
+    const QRect at = logical.translated(FImage->mapTo(FWindow, QPoint(0, 0)));
+    FViewDone += at;
+    Damage(at);
+  });
   FOverlay.OnConfigured = [this] {
     // The window follows the surface's size; the view then composes it whole.
     const QRect out = FOverlay.OutputRect();
     if (FWindow->geometry() != out && !out.isEmpty()) FWindow->setGeometry(out);
+    Damage(QRect(QPoint(0, 0), FOverlay.Size()));
   };
   FOverlay.OnPointer = [this](const TWlPointerSample& ASample) {
-    const QPoint at = ASample.Pos.toPoint();
-    QWidget* under = FWindow->childAt(at);
-    if (under == nullptr) under = FWindow;
+    // A modal window of ours has every input (the surface is lowered by then, and takes none).
+    if (QApplication::activeModalWidget() != nullptr) return;
+    const QPointF global = QPointF(Origin()) + ASample.Pos;
+    QWidget* window = WindowAt(global.toPoint());
+    const QPoint inWindow = window->mapFromGlobal(global.toPoint());
+    QWidget* under = window->childAt(inWindow);
+    if (under == nullptr) under = window;
     QWidget* target = FGrab ? FGrab.data() : under;
     if (FHover && FHover != under && !FGrab) {
       QEvent leave(QEvent::Leave);
       QCoreApplication::sendEvent(FHover, &leave);
     }
     FHover = under;
-    const QPointF local = target->mapFrom(FWindow, ASample.Pos.toPoint()) +
-                          (ASample.Pos - QPointF(ASample.Pos.toPoint()));
-    const QPointF global = QPointF(FOverlay.OutputRect().topLeft()) + ASample.Pos;
+    const QPointF local =
+        QPointF(target->mapFromGlobal(global.toPoint())) + (global - QPointF(global.toPoint()));
     const Qt::MouseButtons held = QtButtons(FOverlay.ButtonsHeld());
     const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
     switch (ASample.Kind) {
@@ -116,7 +138,11 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
       case TWlPointerSample::TKind::Press:
       case TWlPointerSample::TKind::Release: {
         const bool press = ASample.Kind == TWlPointerSample::TKind::Press;
-        if (press && !FGrab) FGrab = target;
+        if (press && !FGrab) {
+          FGrab = target;
+          // A click chooses which window has the keys, as the focus follows it on X11.
+          FKeys = window == FWindow ? nullptr : window;
+        }
         QMouseEvent e(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, local,
                       global, QtButton(ASample.Button), held, mods);
         e.setTimestamp(ASample.Time);
@@ -131,22 +157,126 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
         break;
       }
     }
+    CursorFollow();
   };
   FOverlay.OnKey = [this](const TWlKeySample& AKey) {
+    if (QApplication::activeModalWidget() != nullptr) return;
     // X keycodes are evdev codes plus 8; the program reads keys as Qt's xcb platform gives them.
     QKeyEvent e(AKey.Pressed ? QEvent::KeyPress : QEvent::KeyRelease, QtKey(AKey.Keysym, AKey.Text),
                 AKey.Modifiers, AKey.Keycode + 8, AKey.Keysym, 0, AKey.Text);
-    QWidget* target =
-        QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == FWindow
-            ? QApplication::focusWidget()
-            : FWindow;
+    // Qt never activates windows it does not map: each window's own focus child is the one.
+    QWidget* window = KeyWindow();
+    QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
     QCoreApplication::sendEvent(target, &e);
   };
 }
 
+bool TNativeOverlay::HostedShown(const QWidget* AWindow) const {
+  return std::find(FShown.begin(), FShown.end(), AWindow) != FShown.end();
+}
+
+bool TNativeOverlay::TakesInput(const QWidget* AWindow) {
+  return AWindow != nullptr && AWindow->isVisible() &&
+         !AWindow->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+         AWindow->windowType() != Qt::ToolTip;
+}
+
+QRegion TNativeOverlay::HostedInputRegion() const {
+  QRegion out;
+  for (const QPointer<QWidget>& w : FShown) {
+    if (TakesInput(w)) out += w->geometry().translated(-FWindow->geometry().topLeft());
+  }
+  return out;
+}
+
+QPoint TNativeOverlay::Origin() const {
+  return FOverlay.OutputRect().topLeft();
+}
+
+QWidget* TNativeOverlay::WindowAt(const QPoint& AGlobal) const {
+  for (auto it = FShown.rbegin(); it != FShown.rend(); ++it) {
+    QWidget* w = it->data();
+    if (TakesInput(w) && w->geometry().contains(AGlobal)) return w;
+  }
+  return FWindow;
+}
+
+QWidget* TNativeOverlay::KeyWindow() const {
+  QWidget* w = FKeys.data();
+  return TakesInput(w) && HostedShown(w) ? w : FWindow;
+}
+
+void TNativeOverlay::Damage(const QRegion& ALogical) {
+  const QRegion r = ALogical & QRect(QPoint(0, 0), FOverlay.Size());
+  if (r.isEmpty()) return;
+  FPending += r;
+  const int k = std::max(1, FOverlay.Scale());
+  for (const QRect& l : r) FOverlay.FrameDamage(QRect(l.topLeft() * k, l.size() * k));
+}
+
+const QImage& TNativeOverlay::Compose() {
+  const int k = std::max(1, FOverlay.Scale());
+  const QSize device = FOverlay.Size() * k;
+  if (FFrame.size() != device) {
+    FFrame = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    FFrame.fill(Qt::transparent);
+    FPending = QRect(QPoint(0, 0), FOverlay.Size());
+  }
+  FFrame.setDevicePixelRatio(k);
+  if (FPending.isEmpty()) return FFrame;
+  const QRegion pending = std::exchange(FPending, QRegion());
+  FRendering = true;
+  {
+    QPainter p(&FFrame);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : pending) p.fillRect(r, Qt::transparent);
+  }
+  // The window as its widgets paint it (on X11 into its backing store)...
+  FWindow->render(&FFrame, pending.boundingRect().topLeft(), pending, QWidget::DrawChildren);
+  // ...and the windows above it, each blended over what lies beneath as the compositor would.
+  for (const QPointer<QWidget>& hosted : FShown) {
+    QWidget* w = hosted.data();
+    if (w == nullptr || !w->isVisible()) continue;
+    const QRect at = w->geometry().translated(-Origin());
+    const QRegion part = pending & at;
+    if (part.isEmpty()) continue;
+    const QRect box = part.boundingRect();
+    QImage layer(box.size() * k, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(k);
+    layer.fill(Qt::transparent);
+    // A window that is not see-through has its background, as Qt's backing store gives it.
+    const QWidget::RenderFlags flags = w->testAttribute(Qt::WA_TranslucentBackground)
+                                           ? QWidget::RenderFlags(QWidget::DrawChildren)
+                                           : QWidget::DrawChildren | QWidget::DrawWindowBackground;
+    w->render(&layer, QPoint(0, 0), part.translated(-at.topLeft()), flags);
+    QPainter p(&FFrame);
+    p.setClipRegion(part);
+    p.drawImage(box.topLeft(), layer);
+  }
+  FRendering = false;
+  return FFrame;
+}
+
+void TNativeOverlay::CursorFollow() {
+  const QWidget* over = FGrab ? FGrab.data() : FHover.data();
+  if (QGuiApplication::overrideCursor() != nullptr) {
+    FOverlay.CursorSet(*QGuiApplication::overrideCursor());
+  } else if (over != nullptr) {
+    FOverlay.CursorSet(over->cursor());
+  }
+}
+
 bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
-  if (AWatched == FWindow) {
-    if (AEvent->type() == QEvent::Show) {
+  const QEvent::Type type = AEvent->type();
+  if (type != QEvent::Paint && type != QEvent::Show && type != QEvent::Hide &&
+      type != QEvent::Move && type != QEvent::Resize && type != QEvent::CursorChange)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(AWatched);
+  if (widget == nullptr) return false;
+  QWidget* window = widget->window();
+  const bool main = window == FWindow;
+  if (widget == FWindow) {
+    if (type == QEvent::Show) {
       Desktop().NativeOverlayWindowSet(FWindow->winId());
       // The output the window was placed on.
       const std::vector<QRect>& monitors = MonitorRects();
@@ -155,9 +285,70 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
         if (monitors[i].contains(FWindow->geometry().center())) index = static_cast<int>(i);
       }
       FOverlay.Show(index);
-    } else if (AEvent->type() == QEvent::Hide) {
+    } else if (type == QEvent::Hide) {
       FOverlay.Hide();
     }
   }
-  return QObject::eventFilter(AWatched, AEvent);
+  // A window that lies over the overlay is drawn into it, unless a dialog of ours has the
+  // surface lowered: then it belongs to the dialog and is shown as Qt shows it.
+  if (widget->isWindow() && !main && type == QEvent::Show) {
+    const bool host = FHosted && FHosted(widget) && !FOverlay.IsLowered();
+    // Before Qt maps it: the show event comes first.
+    widget->setAttribute(Qt::WA_DontShowOnScreen, host);
+    if (host) {
+      FShown.erase(std::remove(FShown.begin(), FShown.end(), nullptr), FShown.end());
+      if (!HostedShown(widget)) FShown.emplace_back(widget);
+      // A window shown over the overlay takes the keys, as Qt activates it on X11.
+      if (widget->windowType() != Qt::ToolTip &&
+          !widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+        FKeys = widget;
+      Damage(QRegion(widget->geometry().translated(-Origin())));
+      Q_EMIT HostedChanged();
+    }
+    return false;
+  }
+  const bool hosted = !main && HostedShown(window);
+  if (!main && !hosted) return false;
+  const QPoint offset = main ? QPoint(0, 0) : window->geometry().topLeft() - Origin();
+  switch (type) {
+    case QEvent::Paint: {
+      if (FRendering) break;
+      QRegion r = static_cast<QPaintEvent*>(AEvent)->region().translated(
+          widget->mapTo(window, QPoint(0, 0)) + offset);
+      if (widget == FImage) r -= std::exchange(FViewDone, QRegion());
+      Damage(r);
+      break;
+    }
+    case QEvent::Hide:
+      if (widget == window) {
+        FShown.erase(std::remove(FShown.begin(), FShown.end(), widget), FShown.end());
+        FShown.erase(std::remove(FShown.begin(), FShown.end(), nullptr), FShown.end());
+        Damage(QRegion(window->geometry().translated(-Origin())));
+        Q_EMIT HostedChanged();
+        break;
+      }
+      [[fallthrough]];
+    case QEvent::Show:
+      // A child shown or hidden: its parent paints the place anew, which says so itself.
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (widget == window && hosted) {
+        // Where the window was and where it is now.
+        Damage(QRegion(QRect(offset, window->size())));
+        if (type == QEvent::Move) {
+          const QPoint old = static_cast<QMoveEvent*>(AEvent)->oldPos() - Origin();
+          Damage(QRegion(QRect(old, window->size())));
+        } else {
+          Damage(QRegion(QRect(offset, static_cast<QResizeEvent*>(AEvent)->oldSize())));
+        }
+      }
+      break;
+    case QEvent::CursorChange:
+      CursorFollow();
+      break;
+    default:
+      break;
+  }
+  return false;
 }

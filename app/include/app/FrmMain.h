@@ -53,6 +53,7 @@ class TFrmSetup;
 class TFrmAbout;
 class TKeySheet;
 class TKeyboardFollow;
+class TNativeOverlay;
 struct TKeyRow;
 struct TKeyStroke;
 
@@ -252,6 +253,10 @@ class TFrmMain : public QWidget, private TCommandHost {
   void DesktopNoticesCheck();
   void RectModalShadowAnimationFinish();
   void InputShapeSchedule();
+  // The windows that lie over the overlay (its popup, Qt's popups and tooltips; on the native
+  // overlay also notices), and those that are no dialog of ours (those and the splash).
+  bool OverOverlay(const QWidget* AWindow) const;
+  bool NotDialog(const QWidget* AWindow) const;
   void SurfacePressed();
   void KeyRowRun(const TKeyRow& ARow);
   void PenApply(const TStockPen& APen);
@@ -314,6 +319,7 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool FRegainWanted = false;
   // Off the screen while a dialog of ours shows (see TDialogStepOut), to be mapped again.
   bool FAwayForDialog = false;
+  TNativeOverlay* FNative = nullptr;  // the native overlay's, when it draws the window
   bool FRemapWanted = false;
   QPointer<QMessageBox> FNotice;
   // What the settings load has to tell the user, shown once at the first show.

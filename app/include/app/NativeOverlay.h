@@ -6,16 +6,26 @@
 // - Made for AWindow before it is first shown; AWindow is then never mapped by Qt
 //   (Qt::WA_DontShowOnScreen) and the surface is shown and hidden with it, on the monitor it
 //   covers.
-// - The surface shows the drawing surface AImage's own composition, copied by the rows it
-//   repainted. Child widgets other than the drawing surface (the toolbar, popups) are not drawn
-//   into it yet; pointer input reaches whatever child lies under the pointer.
-// - Pointer samples become mouse, wheel and leave events of the widget under the pointer (the
-//   one pressed on keeps them until the last button is released); keys become key events of
-//   AWindow carrying the X keycode and keysym, as Qt's xcb platform gives them.
+// - The surface shows AWindow as its widgets paint it (the drawing surface AImage, the
+//   toolbar, the key sheet), and above it the top-level windows AHosted accepts (the popup,
+//   tooltips: the windows that lie over the overlay), blended as a compositor would. Those are
+//   never mapped by Qt either while the surface is raised; with the surface lowered (a dialog
+//   of ours is open) they are ordinary windows. Only what was painted again is composed and
+//   copied: the rows AImage repainted, and what other widgets' paint events covered.
+// - Pointer samples become mouse, wheel and leave events of the widget under the pointer, in
+//   the topmost hosted window there that takes input or else in AWindow (the one pressed on
+//   keeps them until the last button is released); the surface shows that widget's cursor.
+//   Keys go to the focus widget of the hosted window shown or clicked last while it is shown,
+//   else of AWindow, with the X keycode and keysym, as Qt's xcb platform gives them. While a
+//   modal window of ours is open nothing is forwarded.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
+#include <functional>
+#include <vector>
 
 class QWidget;
 class TWaylandOverlay;
@@ -25,14 +35,39 @@ class TNativeOverlay : public QObject {
   Q_OBJECT
 
  public:
-  TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOverlay& AOverlay);
+  TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOverlay& AOverlay,
+                 std::function<bool(const QWidget*)> AHosted);
+
+  // Where the hosted windows that take input lie, in AWindow's pixels: the surface takes the
+  // clicks there in cursor mode too.
+  QRegion HostedInputRegion() const;
 
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
+ Q_SIGNALS:
+  // A hosted window was shown or hidden.
+  void HostedChanged();
+
  private:
+  void Damage(const QRegion& ALogical);
+  const QImage& Compose();
+  QPoint Origin() const;  // the surface's top left in the layout
+  QWidget* WindowAt(const QPoint& AGlobal) const;
+  QWidget* KeyWindow() const;
+  static bool TakesInput(const QWidget* AWindow);
+  void CursorFollow();
+  bool HostedShown(const QWidget* AWindow) const;
+
   QWidget* FWindow;
   TYnkImage* FImage;
   TWaylandOverlay& FOverlay;
-  QPointer<QWidget> FGrab;   // the widget a press went to, until every button is up
-  QPointer<QWidget> FHover;  // the widget the pointer is over
+  std::function<bool(const QWidget*)> FHosted;
+  QImage FFrame;                          // the surface's picture, device pixels
+  QRegion FPending;                       // logical surface pixels to compose before the next copy
+  QRegion FViewDone;                      // what the view's own repaints already brought in
+  bool FRendering = false;                // our own render() calls paint too: those are no news
+  std::vector<QPointer<QWidget>> FShown;  // hosted windows shown, the topmost last
+  QPointer<QWidget> FGrab;                // the widget a press went to, until every button is up
+  QPointer<QWidget> FHover;               // the widget the pointer is over
+  QPointer<QWidget> FKeys;  // the hosted window the keys go to (shown or clicked last)
 };
