@@ -11,10 +11,14 @@
 #include "model/KindTraits.h"
 #include "model/Shapes.h"
 
+namespace kindtable {
+
 // One row per kind, in ordinal order. Fields left out keep the defaults of TYnkKindTraits: no
 // family, no twins, two-point input recording a stroke, no drawing, the arrow cursor and the
-// pen picture.
-inline constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
+// pen picture. The row of a marker twin (a kind that a pen names as its Twin) holds only what
+// is its own: its cap, its captions and stock index, and its picture where the pen's is not
+// its; KindTable takes the rest from the pen (MarkerFromPen).
+inline constexpr std::array<TYnkKindTraits, YnkTypeCount> KindRows{{
     {.Kind = YnkNone, .Input = TYnkInput::Freehand},
     {.Kind = YnkViewMove,
      .Input = TYnkInput::ViewMove,
@@ -152,132 +156,30 @@ inline constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .CursorName = "CRPEN",
      .CursorAltName = "CRRBPEN"},
     {.Kind = YnkMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkPen,
-     .Input = TYnkInput::Freehand,
-     .KeyMayReplace = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .InPlainKinds = true,
      .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::Stroke,
-     .Preview = TYnkDraw::Stroke,
-     .Update = TTmpUpdate::Runs,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
      .Picture = "MTMARKER",
      .Name = "Marker",
      .StockName = "Brush",
-     .StockIndex = 9,
-     .PopupColumn = 0,
-     .PopupRow = 1},
+     .StockIndex = 9},
     {.Kind = YnkRbMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkRbPen,
-     .Input = TYnkInput::Freehand,
-     .KeyMayReplace = true,
-     .Rainbow = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::RainbowStroke,
-     .Preview = TYnkDraw::RainbowStroke,
-     .Update = TTmpUpdate::Runs7,
-     .CursorName = "CRRBMARKER",
      .Picture = "MTMARKER",
      .Name = "Rainbow marker",
      .StockName = "Rainbow Brush",
      .StockIndex = 17},
     {.Kind = YnkSArMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkSArPen,
-     .Straight = YnkLSArMarker,
-     .Input = TYnkInput::Freehand,
-     .KeyMayReplace = true,
-     .Heads = TYnkHeads::End,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::SArStroke,
-     .Preview = TYnkDraw::Stroke,
-     .Update = TTmpUpdate::Runs,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTAR0",
-     .Ink = TYnkInk::ArrowHeads,
      .Name = "Single-arrow marker",
      .StockName = "Single Arrow Brush",
-     .StockIndex = 10,
-     .PopupColumn = 1,
-     .PopupRow = 1},
+     .StockIndex = 10},
     {.Kind = YnkBArMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkBArPen,
-     .Straight = YnkLBArMarker,
-     .Input = TYnkInput::Freehand,
-     .KeyMayReplace = true,
-     .Heads = TYnkHeads::Both,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::BArStroke,
-     .Preview = TYnkDraw::Stroke,
-     .Update = TTmpUpdate::Runs,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTAR1",
-     .Ink = TYnkInk::ArrowHeads,
      .Name = "Double-arrow marker",
      .StockName = "Double Arrow Brush",
-     .StockIndex = 11,
-     .PopupColumn = 2,
-     .PopupRow = 1},
+     .StockIndex = 11},
     {.Kind = YnkOrderMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkOrderPen,
-     .Input = TYnkInput::Freehand,
-     .Numbered = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::OrderStroke,
-     .Preview = TYnkDraw::OrderBrush,
-     .Update = TTmpUpdate::Prefix,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTORDER",
-     .Ink = TYnkInk::Badge,
      .Name = "Numbered marker",
      .StockName = "Order Brush",
-     .StockIndex = 16,
-     .PopupColumn = 7,
-     .PopupRow = 1},
-    {.Kind = YnkBrushMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkBrushPen,
-     .Input = TYnkInput::Freehand,
-     .KeyMayReplace = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::BrushStroke,
-     .Preview = TYnkDraw::BrushStroke,
-     .Update = TTmpUpdate::Prefix,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTBRUSH",
-     .Name = "Brush marker",
-     .StockName = "Brush Brush",
-     .StockIndex = 15,
-     .PopupColumn = 6,
-     .PopupRow = 1},
+     .StockIndex = 16},
+    {.Kind = YnkBrushMarker, .Name = "Brush marker", .StockName = "Brush Brush", .StockIndex = 15},
     {.Kind = YnkIsStrokeMarker,
      .Family = TYnkFamily::Marker,
      .Input = TYnkInput::Freehand,
@@ -415,124 +317,24 @@ inline constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .PreviewShape = ArcPoints},
     {.Kind = YnkIsPen, .Family = TYnkFamily::Pen, .KeyMayReplace = true},
     {.Kind = YnkLineMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkLinePen,
-     .KeyMayReplace = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::LineShape,
-     .Preview = TYnkDraw::LineShape,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTLINE",
      .Name = "Line marker",
      .StockName = "Line Brush",
-     .StockIndex = 12,
-     .PopupColumn = 3,
-     .PopupRow = 1},
-    {.Kind = YnkLSArMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkLSArPen,
-     .KeyMayReplace = true,
-     .Heads = TYnkHeads::End,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::SArStroke,
-     .Preview = TYnkDraw::LineShape,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTAR0",
-     .Ink = TYnkInk::ArrowHeads},
-    {.Kind = YnkLBArMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkLBArPen,
-     .KeyMayReplace = true,
-     .Heads = TYnkHeads::Both,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::BArStroke,
-     .Preview = TYnkDraw::LineShape,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTAR1",
-     .Ink = TYnkInk::ArrowHeads},
+     .StockIndex = 12},
+    {.Kind = YnkLSArMarker, .Cap = TStrokeCap::Flat},
+    {.Kind = YnkLBArMarker, .Cap = TStrokeCap::Flat},
     {.Kind = YnkRectMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkRectPen,
-     .RecordedAs = YnkMarker,
-     .Commit = TYnkCommit::Rect,
-     .KeyMayReplace = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::RectShape,
-     .Preview = TYnkDraw::RectShape,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTRECT",
      .Name = "Rectangle marker",
      .StockName = "Rect Brush",
-     .StockIndex = 13,
-     .PopupColumn = 4,
-     .PopupRow = 1},
+     .StockIndex = 13},
     {.Kind = YnkOvalMarker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkOvalPen,
-     .RecordedAs = YnkMarker,
-     .Commit = TYnkCommit::Oval,
-     .KeyMayReplace = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
      .Cap = TStrokeCap::Flat,
-     .Layer = TYnkLayer::Marker,
-     .Draw = TYnkDraw::OvalShape,
-     .Preview = TYnkDraw::OvalShape,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER",
-     .Picture = "MTOVAL",
      .Name = "Oval marker",
      .StockName = "Oval Brush",
-     .StockIndex = 14,
-     .PopupColumn = 5,
-     .PopupRow = 1},
-    {.Kind = YnkArc0Marker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkArc0Pen,
-     .OpensInto = YnkArc1Marker,
-     .RecordedAs = YnkMarker,
-     .Input = TYnkInput::Arc,
-     .Commit = TYnkCommit::Circle,
-     .KeyMayReplace = true,
-     .InDrawKinds = true,
-     .InMarkerKinds = true,
-     .Cap = TStrokeCap::Flat,
-     .Preview = TYnkDraw::Stroke,
-     .PreviewShape = CirclePoints,
-     .Cursor = TYnkCursor::Tinted,
-     .CursorName = "CRMARKER",
-     .CursorAltName = "CRRBMARKER"},
-    {.Kind = YnkArc1Marker,
-     .Family = TYnkFamily::Marker,
-     .Twin = YnkArc1Pen,
-     .RecordedAs = YnkMarker,
-     .Input = TYnkInput::Arc,
-     .Commit = TYnkCommit::Arc,
-     .KeyMayReplace = true,
-     .Cap = TStrokeCap::Flat,
-     .Preview = TYnkDraw::Stroke,
-     .PreviewShape = ArcPoints},
+     .StockIndex = 14},
+    {.Kind = YnkArc0Marker, .Cap = TStrokeCap::Flat},
+    {.Kind = YnkArc1Marker, .Cap = TStrokeCap::Flat},
     {.Kind = YnkIsMarker, .Family = TYnkFamily::Marker, .KeyMayReplace = true},
     {.Kind = YnkSelect, .Entry = TYnkEntry::Select},
     {.Kind = YnkSelectAdd, .Entry = TYnkEntry::SelectAdd},
@@ -633,6 +435,88 @@ inline constexpr std::array<TYnkKindTraits, YnkTypeCount> KindTable{{
      .PopupColumn = 8,
      .PopupRow = 1},
 }};
+
+// The twin's name of a pen cursor; other names stay.
+constexpr std::string_view MarkerCursorName(std::string_view AName) {
+  if (AName == "CRPEN") return "CRMARKER";
+  if (AName == "CRRBPEN") return "CRRBMARKER";
+  return AName;
+}
+
+// The marker twin of APen with what is its own from AOwn: the same input, drawing, preview,
+// ink and popup column, on the marker layer with the marker cursors, in the popup's lower row;
+// the kinds the pen turns into (straight line, arc, recorded shape) become their twins.
+constexpr TYnkKindTraits MarkerFromPen(const TYnkKindTraits& APen, const TYnkKindTraits& AOwn) {
+  const auto twinOf = [](TYnkType AKind) {
+    return AKind == YnkNone ? YnkNone : KindRows[AKind].Twin;
+  };
+  TYnkKindTraits m = APen;
+  m.Kind = AOwn.Kind;
+  m.Family = TYnkFamily::Marker;
+  m.Twin = APen.Kind;
+  m.Straight = twinOf(APen.Straight);
+  m.OpensInto = twinOf(APen.OpensInto);
+  m.RecordedAs = twinOf(APen.RecordedAs);
+  m.InPenKinds = false;
+  m.InMarkerKinds = APen.InPenKinds;
+  m.Cap = AOwn.Cap;
+  if (APen.Layer == TYnkLayer::Pen) m.Layer = TYnkLayer::Marker;
+  m.CursorName = MarkerCursorName(APen.CursorName);
+  m.CursorAltName = MarkerCursorName(APen.CursorAltName);
+  if (AOwn.Picture != TYnkKindTraits{}.Picture) m.Picture = AOwn.Picture;
+  m.Name = AOwn.Name;
+  m.StockName = AOwn.StockName;
+  m.StockIndex = AOwn.StockIndex;
+  m.StockFallback = false;
+  if (m.PopupColumn >= 0) m.PopupRow = 1;
+  m.PopupSwitch = TPopupSwitch::Shown;
+  return m;
+}
+
+// A marker twin's row sets nothing that MarkerFromPen would not take from it.
+constexpr bool OwnFieldsOnly(const TYnkKindTraits& ARow) {
+  TYnkKindTraits kept{};
+  kept.Kind = ARow.Kind;
+  kept.Cap = ARow.Cap;
+  kept.Picture = ARow.Picture;
+  kept.Name = ARow.Name;
+  kept.StockName = ARow.StockName;
+  kept.StockIndex = ARow.StockIndex;
+  const TYnkKindTraits& r = ARow;
+  const TYnkKindTraits& k = kept;
+  return r.Family == k.Family && r.Twin == k.Twin && r.Straight == k.Straight &&
+         r.OpensInto == k.OpensInto && r.RecordedAs == k.RecordedAs && r.Input == k.Input &&
+         r.Commit == k.Commit && r.Entry == k.Entry && r.KeyMayReplace == k.KeyMayReplace &&
+         r.Numbered == k.Numbered && r.Rainbow == k.Rainbow && r.Heads == k.Heads &&
+         r.InDrawKinds == k.InDrawKinds && r.InPenKinds == k.InPenKinds &&
+         r.InMarkerKinds == k.InMarkerKinds && r.InPlainKinds == k.InPlainKinds &&
+         r.Layer == k.Layer && r.Draw == k.Draw && r.Preview == k.Preview &&
+         r.PreviewShape == k.PreviewShape && r.Update == k.Update && r.Cursor == k.Cursor &&
+         r.CursorName == k.CursorName && r.CursorAltName == k.CursorAltName && r.Ink == k.Ink &&
+         r.StockFallback == k.StockFallback && r.PopupColumn == k.PopupColumn &&
+         r.PopupRow == k.PopupRow && r.PopupSwitch == k.PopupSwitch;
+}
+
+constexpr bool MarkerRowsOwnOnly() {
+  for (const TYnkKindTraits& t : KindRows)
+    if (t.Family == TYnkFamily::Pen && t.Twin != YnkNone && !OwnFieldsOnly(KindRows[t.Twin]))
+      return false;
+  return true;
+}
+
+}  // namespace kindtable
+
+static_assert(kindtable::MarkerRowsOwnOnly(),
+              "a marker twin's row holds only its cap, picture, captions and stock index");
+
+// The kind table: the rows, the marker twins completed from their pens.
+inline constexpr auto KindTable = [] {
+  std::array<TYnkKindTraits, YnkTypeCount> rows = kindtable::KindRows;
+  for (const TYnkKindTraits& t : kindtable::KindRows)
+    if (t.Family == TYnkFamily::Pen && t.Twin != YnkNone)
+      rows[t.Twin] = kindtable::MarkerFromPen(t, kindtable::KindRows[t.Twin]);
+  return rows;
+}();
 
 namespace kindtable {
 
