@@ -16,19 +16,6 @@
 
 namespace {
 
-// Runs every step, also when an earlier one raised; then raises the first error.
-void StepsRun(std::initializer_list<std::function<void()>> ASteps) {
-  std::exception_ptr first;
-  for (const auto& step : ASteps) {
-    try {
-      step();
-    } catch (...) {
-      if (!first) first = std::current_exception();
-    }
-  }
-  if (first) std::rethrow_exception(first);
-}
-
 // Runs a file dialog. When Enter accepts a name the completer was offering, the completer's
 // list can stay open after the dialog has gone and would swallow the next click on the
 // overlay: close whatever popup is left.

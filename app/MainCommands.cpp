@@ -10,9 +10,15 @@
 
 namespace {
 
-// Runs every step, also when an earlier one raised; then raises the first error. The steps
-// after a dialog (timer, window and toolbar updates, shadow fade) must run whatever the
-// dialog's work did.
+// The toggle rule of laser pointer APointerKind.
+auto PointerRule(TYnkType APointerKind) {
+  return [APointerKind](const TStockPen& ACur, const TStockPen& ASaved, const TSetup& ASetup) {
+    return PointerToggle(ACur, ASaved, APointerKind, ASetup);
+  };
+}
+
+}  // namespace
+
 void StepsRun(std::initializer_list<std::function<void()>> ASteps) {
   std::exception_ptr first;
   for (const auto& step : ASteps) {
@@ -24,15 +30,6 @@ void StepsRun(std::initializer_list<std::function<void()>> ASteps) {
   }
   if (first) std::rethrow_exception(first);
 }
-
-// The toggle rule of laser pointer APointerKind.
-auto PointerRule(TYnkType APointerKind) {
-  return [APointerKind](const TStockPen& ACur, const TStockPen& ASaved, const TSetup& ASetup) {
-    return PointerToggle(ACur, ASaved, APointerKind, ASetup);
-  };
-}
-
-}  // namespace
 
 // ---- Popups ----
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 #include "app/ModeController.h"
 #include "app/PenRules.h"
@@ -113,3 +114,8 @@ class TMainCommands {
   // historical name ("revert"), also for the pointers.
   TStockPen RvErase;
 };
+
+// Runs every step, also when an earlier one raised; then raises the first error. The steps
+// after a dialog (timer, window and toolbar updates, shadow fade) and after a command (the
+// cursor) must run whatever the work before them did.
+void StepsRun(std::initializer_list<std::function<void()>> ASteps);
