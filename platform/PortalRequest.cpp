@@ -125,27 +125,4 @@ void TShortcutListener::Activated(const QDBusObjectPath& ASession, const QString
   if (ASession.path() == FSession && FOnActivated) FOnActivated(AId);
 }
 
-QDBusArgument& operator<<(QDBusArgument& AArg, const TShortcut& AShortcut) {
-  AArg.beginStructure();
-  AArg << AShortcut.Id << AShortcut.Properties;
-  AArg.endStructure();
-  return AArg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& AArg, TShortcut& AShortcut) {
-  AArg.beginStructure();
-  AArg >> AShortcut.Id >> AShortcut.Properties;
-  AArg.endStructure();
-  return AArg;
-}
-
-void TypesRegister() {
-  static const bool done = [] {
-    qDBusRegisterMetaType<TShortcut>();
-    qDBusRegisterMetaType<TShortcutList>();
-    return true;
-  }();
-  (void)done;
-}
-
 }  // namespace YnkPortal

@@ -1,5 +1,5 @@
 // Internal to platform/: one portal call answered through a Request object's Response signal,
-// and the shortcut type of the GlobalShortcuts interface.
+// and the shortcut type of the GlobalShortcuts interface (PortalShortcut.h).
 #pragma once
 
 #include <QDBusArgument>
@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <functional>
+
+#include "PortalShortcut.h"
 
 namespace YnkPortal {
 
@@ -74,20 +76,4 @@ QString Token();
 // The Request or Session object path the portal will use for AToken of this connection.
 QString HandlePath(const QString& AKind, const QString& AToken);
 
-// One shortcut of the GlobalShortcuts interface: (sa{sv}).
-struct TShortcut {
-  QString Id;
-  QVariantMap Properties;
-};
-using TShortcutList = QList<TShortcut>;
-
-QDBusArgument& operator<<(QDBusArgument& AArg, const TShortcut& AShortcut);
-const QDBusArgument& operator>>(const QDBusArgument& AArg, TShortcut& AShortcut);
-
-// Registers TShortcut and TShortcutList with QtDBus (once).
-void TypesRegister();
-
 }  // namespace YnkPortal
-
-Q_DECLARE_METATYPE(YnkPortal::TShortcut)
-Q_DECLARE_METATYPE(YnkPortal::TShortcutList)

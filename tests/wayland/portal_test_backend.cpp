@@ -16,32 +16,11 @@
 #include <QDateTime>
 #include <cstdio>
 
-namespace {
-
-struct TShortcut {
-  QString Id;
-  QVariantMap Properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& AArg, const TShortcut& AShortcut) {
-  AArg.beginStructure();
-  AArg << AShortcut.Id << AShortcut.Properties;
-  AArg.endStructure();
-  return AArg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& AArg, TShortcut& AShortcut) {
-  AArg.beginStructure();
-  AArg >> AShortcut.Id >> AShortcut.Properties;
-  AArg.endStructure();
-  return AArg;
-}
-
-}  // namespace
-
-Q_DECLARE_METATYPE(TShortcut)
+#include "PortalShortcut.h"
 
 namespace {
+
+using YnkPortal::TShortcut;
 
 void Log(const QString& ALine) {
   std::printf("%s\n", ALine.toUtf8().constData());
@@ -132,8 +111,7 @@ class TBackend : public QDBusVirtualObject {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  qDBusRegisterMetaType<TShortcut>();
-  qDBusRegisterMetaType<QList<TShortcut>>();
+  YnkPortal::TypesRegister();
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: portal_test_backend BUSNAME [grant|deny]\n");
