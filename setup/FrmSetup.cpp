@@ -127,10 +127,15 @@ void TFrmSetup::FormCreate() {
   ScrollPages = Named(new QScrollArea(this), QStringLiteral("ScrollPages"));
   ScrollPages->setFrameShape(QFrame::NoFrame);
   ScrollPages->setWidgetResizable(true);
+  // The keyboard goes to the controls as it did without scrolling (the first colour box first).
+  ScrollPages->setFocusPolicy(Qt::NoFocus);
   auto* body = Named(new QWidget, QStringLiteral("PagesBody"));
   auto* top = new QHBoxLayout(body);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
+  // Before the controls are made: the keyboard takes them in the order they are made, the
+  // bottom bar's last.
+  ScrollPages->setWidget(body);
   root->addWidget(ScrollPages, 1);
 
   // Left column: the title, then the page selectors one under the other.
@@ -173,8 +178,6 @@ void TFrmSetup::FormCreate() {
   CreateWhiteboardPage();
   CreateDetailedPage();
   CreateBottomBar();
-  // After the pages: the scroll area sizes its widget from the layout it has when it gets it.
-  ScrollPages->setWidget(body);
 
   TabSelect(0);
   SizeToContent();
