@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "JournalTestUtil.h"
@@ -39,6 +40,18 @@ void WriteAll(const QString& APath, const QByteArray& ABytes) {
   QFile f(APath);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   ASSERT_EQ(f.write(ABytes), ABytes.size());
+}
+
+// AJournal's notices: exactly one, which says each of AParts. Returns it (empty when there
+// was not exactly one).
+QString TheNotice(TDrawingJournal& AJournal, std::initializer_list<QString> AParts) {
+  const QStringList notices = AJournal.TakeNotices();
+  EXPECT_EQ(notices.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
+  if (notices.size() != 1) return {};
+  for (const QString& part : AParts)
+    EXPECT_TRUE(notices[0].contains(part))
+        << part.toStdString() << ": " << notices[0].toStdString();
+  return notices[0];
 }
 
 // A copy of histories, independent of the originals (through a replay of their snapshot).
@@ -167,13 +180,11 @@ TEST_F(DrawingJournalTest, DamagedJournalIsKeptAsideAndTheRunStartsClean) {
   WriteAll(File(), damaged);
 
   auto journal = Open();
-  const QStringList notices = journal->TakeNotices();
-  ASSERT_EQ(notices.size(), 1);
-  EXPECT_TRUE(notices[0].contains(QStringLiteral("cannot be read"))) << notices[0].toStdString();
+  const QString notice = TheNotice(*journal, {QStringLiteral("cannot be read")});
   const QStringList aside =
       QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
-  EXPECT_TRUE(notices[0].contains(aside[0])) << notices[0].toStdString();
+  EXPECT_TRUE(notice.contains(aside[0])) << notice.toStdString();
   // Never changed, never deleted.
   EXPECT_EQ(ReadAll(Folder() + QLatin1Char('/') + aside[0]), damaged);
   EXPECT_TRUE(journal->Recording());
@@ -199,9 +210,7 @@ TEST_F(DrawingJournalTest, SecondProgramLeavesTheFirstOnesJournalAlone) {
 
   auto second = Open();
   EXPECT_FALSE(second->Recording());
-  const QStringList notices = second->TakeNotices();
-  ASSERT_EQ(notices.size(), 1);
-  EXPECT_TRUE(notices[0].contains(QStringLiteral("Another Ynkora Desktop")));
+  TheNotice(*second, {QStringLiteral("Another Ynkora Desktop")});
   TJournalHistories other = second->TakeRestored();
   EXPECT_FALSE(other.Mngs[0]->CanUndo());
   other.Mngs[0]->Add(Head(YnkMarker), Points(8), false);
@@ -411,15 +420,11 @@ TEST_F(DrawingJournalTest, DamageInTheMiddleKeepsEveryWholeRecordBeforeIt) {
     WriteAll(File(), damaged);
 
     auto journal = Open();
-    const QStringList notices = journal->TakeNotices();
-    ASSERT_EQ(notices.size(), 1);
-    const QString& notice = notices[0];
     // How many came back, how many did not, and where the damaged file went.
-    EXPECT_TRUE(notice.contains(c.record == 1 ? QStringLiteral("1 entry of")
-                                              : QStringLiteral("%1 entries").arg(c.record)))
-        << notice.toStdString();
-    EXPECT_TRUE(notice.contains(QStringLiteral("%1 recorded changes").arg(Count - c.record)))
-        << notice.toStdString();
+    const QString notice = TheNotice(
+        *journal,
+        {c.record == 1 ? QStringLiteral("1 entry of") : QStringLiteral("%1 entries").arg(c.record),
+         QStringLiteral("%1 recorded changes").arg(Count - c.record)});
     const QStringList aside =
         QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
@@ -458,12 +463,8 @@ TEST_F(DrawingJournalTest, RecordThatDoesNotFitEndsTheSalvageThere) {
   WriteAll(File(), QByteArray(reinterpret_cast<const char*>(bytes.data()),
                               static_cast<qsizetype>(bytes.size())));
   auto journal = Open();
-  const QStringList notices = journal->TakeNotices();
-  ASSERT_EQ(notices.size(), 1);
-  EXPECT_TRUE(notices[0].contains(QStringLiteral("2 entries"))) << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].contains(QStringLiteral("2 recorded changes")))
-      << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].contains(QStringLiteral("nothing to undo"))) << notices[0].toStdString();
+  TheNotice(*journal, {QStringLiteral("2 entries"), QStringLiteral("2 recorded changes"),
+                       QStringLiteral("nothing to undo")});
   ExpectSameHistories(journal->TakeRestored(), jtest::Replayed(good));
   EXPECT_TRUE(journal->Recording());
 }
@@ -483,14 +484,11 @@ TEST_F(DrawingJournalTest, JournalThatIsNotARegularFileIsMovedAsideWithoutBlocki
     // Opened for reading, a FIFO with no writer would block the start for good.
     ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
     auto journal = Open();
-    const QStringList notices = journal->TakeNotices();
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].contains(QStringLiteral("not a regular file")))
-        << notices[0].toStdString();
+    const QString notice = TheNotice(*journal, {QStringLiteral("not a regular file")});
     const QStringList aside = QDir(Folder()).entryList({QStringLiteral("journal-broken-*.ynkj")},
                                                        QDir::Files | QDir::Dirs | QDir::System);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(notices[0].contains(aside[0]));
+    EXPECT_TRUE(notice.contains(aside[0]));
     EXPECT_EQ(QFileInfo(Folder() + QLatin1Char('/') + aside[0]).isDir(), !c.fifo);
     // The start goes on with a journal of its own.
     EXPECT_TRUE(journal->Recording());
@@ -528,14 +526,10 @@ TEST_F(DrawingJournalTest, LockThatCannotBeTakenStillBringsTheDrawingsBack) {
               0);
     auto journal = Open();
     EXPECT_FALSE(journal->Recording());
-    const QStringList notices = journal->TakeNotices();
-    ASSERT_EQ(notices.size(), 1);
     // That the drawing came back, that new strokes are not kept, and why, naming the files.
-    for (const QString& part : {QStringLiteral("were brought back"), QStringLiteral("are not kept"),
-                                QStringLiteral("not a regular file"),
-                                QDir::toNativeSeparators(lock), QDir::toNativeSeparators(File())})
-      EXPECT_TRUE(notices[0].contains(part))
-          << part.toStdString() << ": " << notices[0].toStdString();
+    TheNotice(*journal, {QStringLiteral("were brought back"), QStringLiteral("are not kept"),
+                         QStringLiteral("not a regular file"), QDir::toNativeSeparators(lock),
+                         QDir::toNativeSeparators(File())});
     TJournalHistories h = journal->TakeRestored();
     ExpectSameHistories(h, drawn);
     h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
@@ -636,13 +630,9 @@ TEST_F(DrawingJournalAccessTest, JournalThatCannotBeReadStaysForTheNextStart) {
   const auto checks = [this] {
     TDrawingJournal journal(Here());
     EXPECT_FALSE(journal.Recording());
-    const QStringList notices = journal.TakeNotices();
-    ASSERT_EQ(notices.size(), 1);
-    for (const QString& part :
-         {QStringLiteral("cannot be opened for reading"), QStringLiteral("Permission denied"),
-          QStringLiteral("next start tries"), HereFile()})
-      EXPECT_TRUE(notices[0].contains(part))
-          << part.toStdString() << ": " << notices[0].toStdString();
+    TheNotice(journal,
+              {QStringLiteral("cannot be opened for reading"), QStringLiteral("Permission denied"),
+               QStringLiteral("next start tries"), HereFile()});
     TJournalHistories h = journal.TakeRestored();
     for (const auto& m : h.Mngs) EXPECT_FALSE(m->CanUndo());
     h.Mngs[0]->Add(Head(YnkPen), Points(3), false);
@@ -666,10 +656,7 @@ TEST_F(DrawingJournalAccessTest, JournalOfAnotherOwnerStaysForTheNextStart) {
   const auto checks = [this] {
     TDrawingJournal journal(Here());
     EXPECT_FALSE(journal.Recording());
-    const QStringList notices = journal.TakeNotices();
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices[0].contains(QStringLiteral("next start tries")))
-        << notices[0].toStdString();
+    TheNotice(journal, {QStringLiteral("next start tries")});
     EXPECT_FALSE(journal.TakeRestored().Mngs[0]->CanUndo());
   };
   if (InChild()) return checks();
@@ -691,13 +678,8 @@ TEST_F(DrawingJournalAccessTest, ReadOnlyFolderStillBringsTheDrawingsBack) {
   const auto checks = [this] {
     TDrawingJournal journal(Here());
     EXPECT_FALSE(journal.Recording());
-    const QStringList notices = journal.TakeNotices();
-    ASSERT_EQ(notices.size(), 1);
-    for (const QString& part :
-         {QStringLiteral("were brought back"), QStringLiteral("are not kept"),
-          QStringLiteral("Permission denied"), QStringLiteral("journal.lock")})
-      EXPECT_TRUE(notices[0].contains(part))
-          << part.toStdString() << ": " << notices[0].toStdString();
+    TheNotice(journal, {QStringLiteral("were brought back"), QStringLiteral("are not kept"),
+                        QStringLiteral("Permission denied"), QStringLiteral("journal.lock")});
     TJournalHistories h = journal.TakeRestored();
     EXPECT_TRUE(h.Mngs[0]->CanUndo());
     EXPECT_EQ(h.PictFileName, QStringLiteral("/pictures/p.png"));

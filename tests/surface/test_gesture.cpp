@@ -14,9 +14,10 @@
 #include "surface/YnkGesture.h"
 #include "surface/YnkView.h"
 
+#include "WhiteboardView.h"
+
 namespace {
 
-constexpr QSize kSize(400, 300);
 constexpr uint16_t kSpace = 32;
 
 struct TCursorShown {
@@ -42,16 +43,11 @@ class Recorder final : public TYnkViewClient, public TYnkGestureClient {
   int DrawRequests = 0;
 };
 
-class Gesture : public ::testing::Test {
+class Gesture : public WhiteboardViewTest<Recorder> {
  protected:
   void SetUp() override {
-    QImage board(kSize, QImage::Format_ARGB32_Premultiplied);
-    board.fill(Qt::white);
-    FView.BackgroundSet(ymWbrd, board);
-    FView.BitmapCenter();
-    FView.YnkManagerSet(&FManager);
-    FView.LayersUpdate();
-    FGesture.KeyStateSet([this](uint16_t key) { return FKeys.count(key) != 0; });
+    WhiteboardViewTest::SetUp();
+    FGesture.KeyStateSet([this](uint16_t key) { return KeyHeld(key); });
   }
 
   // Press, moves through the points with the idle drawing after each, release.
@@ -65,13 +61,7 @@ class Gesture : public ::testing::Test {
     FGesture.ImageMouseUp();
   }
   QColor Shown(int x, int y) const { return FView.DisplayedBitmap().pixelColor(x, y); }
-  const TYnkCommand& Last() const { return *FManager.UndoList().back(); }
-
-  Recorder FClient;
-  TYnkView FView{FClient, kSize};
   TYnkGesture FGesture{FView, FClient};
-  TYnkManager FManager;
-  std::set<uint16_t> FKeys;
 };
 
 TEST_F(Gesture, AStrokeIsPreviewedInItsRegionAndCommittedAtTheRelease) {
@@ -219,12 +209,7 @@ TEST_F(Gesture, AtARatioStrokesRecordTheWidthTimesTheRatio) {
   for (const TYnkCommandPtr& entry : FManager.UndoList()) ASSERT_TRUE(again.AddRecorded(*entry));
   Recorder client;
   TYnkView other(client, kSize);
-  QImage board(kSize, QImage::Format_ARGB32_Premultiplied);
-  board.fill(Qt::white);
-  other.BackgroundSet(ymWbrd, board);
-  other.BitmapCenter();
-  other.YnkManagerSet(&again);
-  other.LayersUpdate();
+  WhiteboardOpen(other, kSize, again);
   EXPECT_EQ(other.PixelRatio(), 1.0f);
   EXPECT_EQ(other.PenBitmap(), drawn);
 }

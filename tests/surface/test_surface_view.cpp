@@ -55,7 +55,25 @@ QImage PaintedView(const TYnkImage& AImage, const TYnkManager& AManager, float A
 
 }  // namespace
 
-using SurfaceView = SurfaceFixture;
+class SurfaceView : public SurfaceFixture {
+ protected:
+  // Opens AMode's background with no history: for a picture one of APicture's size in AColor,
+  // saved in ADir; for the desktop with the view resized to the capture, as the overlay is.
+  void BackgroundOpen(TYnkMode AMode, const QTemporaryDir* ADir = nullptr, QSize APicture = QSize(),
+                      QColor AColor = QColor()) {
+    FImage->SetYnkManager(nullptr);
+    if (AMode == ymPict)
+      FImage->Open(ymPict, SavePicture(*ADir, QStringLiteral("p.png"), APicture, AColor));
+    else
+      FImage->Open(AMode, QString());
+    ASSERT_EQ(FImage->YnkMode(), AMode);
+    if (AMode != ymDesktop) return;
+    const QSize capture = FImage->SrcBitmapGet().size();
+    ASSERT_FALSE(capture.isEmpty());
+    FParent->resize(capture);
+    ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
+  }
+};
 
 // The whole composition, in each of the ways the view shows the image (the desktop at scale
 // 1, unscaled at whole pixels beside bands, scaled), holds exactly what the painter gives.
@@ -82,16 +100,8 @@ TEST_F(SurfaceView, WholeCompositionIsThePaintersInEveryMapping) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TYnkManager manager;
-    FImage->SetYnkManager(nullptr);
-    if (c.mode == ymPict)
-      FImage->Open(ymPict, SavePicture(dir, QStringLiteral("p.png"), c.picture, c.color));
-    else
-      FImage->Open(c.mode, QString());
-    ASSERT_EQ(FImage->YnkMode(), c.mode);
+    ASSERT_NO_FATAL_FAILURE(BackgroundOpen(c.mode, &dir, c.picture, c.color));
     if (c.mode == ymDesktop) {
-      const QSize capture = FImage->SrcBitmapGet().size();
-      FParent->resize(capture);
-      ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
       FImage->BitmapCenter();
       FImage->BitmapUpdate();
       ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
@@ -300,12 +310,7 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
     desktop = onDesktop;
     SCOPED_TRACE(desktop ? "desktop" : "whiteboard");
     if (desktop) {
-      FImage->SetYnkManager(nullptr);
-      FImage->Open(ymDesktop, QString());
-      ASSERT_EQ(FImage->YnkMode(), ymDesktop);
-      const QSize capture = FImage->SrcBitmapGet().size();
-      FParent->resize(capture);
-      ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
+      ASSERT_NO_FATAL_FAILURE(BackgroundOpen(ymDesktop));
     }
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -364,18 +369,11 @@ TEST_F(SurfaceView, CommitRecomposesItsRegionExactlyAsTheWholeView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TYnkManager manager;
-    FImage->SetYnkManager(nullptr);
+    ASSERT_NO_FATAL_FAILURE(BackgroundOpen(c.mode, &dir, c.picture, c.color));
     if (c.mode == ymPict) {
-      FImage->Open(ymPict, SavePicture(dir, QStringLiteral("p.png"), c.picture, c.color));
       ASSERT_EQ(FImage->YnkOffsetGet(), (TPointF{0, 50}));
-    } else {
-      FImage->Open(c.mode, QString());
     }
-    ASSERT_EQ(FImage->YnkMode(), c.mode);
     if (c.mode == ymDesktop) {
-      const QSize capture = FImage->SrcBitmapGet().size();
-      FParent->resize(capture);
-      ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
       FImage->BitmapCenter();
       ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
     }
@@ -537,13 +535,8 @@ TEST_F(SurfaceView, AShrinkingShapeLeavesNothingBehind) {
 }
 
 TEST_F(SurfaceView, DesktopAtScale1IsTransparentWithoutInkAndZoomedCoversTheView) {
-  FImage->SetYnkManager(nullptr);
-  FImage->Open(ymDesktop, QString());
-  ASSERT_EQ(FImage->YnkMode(), ymDesktop);
+  ASSERT_NO_FATAL_FAILURE(BackgroundOpen(ymDesktop));
   const QSize capture = FImage->SrcBitmapGet().size();
-  ASSERT_FALSE(capture.isEmpty());
-  FParent->resize(capture);
-  ASSERT_TRUE(WaitUntil([&] { return FImage->size() == capture; }));
   FImage->SetYnkManager(&FManager);
   ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
 

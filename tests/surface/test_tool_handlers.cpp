@@ -14,9 +14,9 @@
 #include "surface/ToolHandlers.h"
 #include "surface/YnkView.h"
 
-namespace {
+#include "WhiteboardView.h"
 
-constexpr QSize kSize(400, 300);
+namespace {
 
 class NoClient final : public TYnkViewClient {
  public:
@@ -24,17 +24,8 @@ class NoClient final : public TYnkViewClient {
   void ViewMoved() override {}
 };
 
-class ToolHandlers : public ::testing::Test {
+class ToolHandlers : public WhiteboardViewTest<NoClient> {
  protected:
-  void SetUp() override {
-    QImage board(kSize, QImage::Format_ARGB32_Premultiplied);
-    board.fill(Qt::white);
-    FView.BackgroundSet(ymWbrd, board);
-    FView.BitmapCenter();
-    FView.YnkManagerSet(&FManager);
-    FView.LayersUpdate();
-  }
-
   std::unique_ptr<TToolHandler> Make(TYnkType AKind, TAlphaColor AColor = 0xFF0000FF,
                                      float AWidth = 6) {
     TYnkHead head;
@@ -43,20 +34,13 @@ class ToolHandlers : public ::testing::Test {
     head.YnkWidth = AWidth;
     head.YnkCap = KindTraits(AKind).Cap;
     return ToolHandlerMake(
-        TToolContext{FView, FSetup, [this](uint16_t AKey) { return FKeys.count(AKey) != 0; }},
-        head);
+        TToolContext{FView, FSetup, [this](uint16_t AKey) { return KeyHeld(AKey); }}, head);
   }
   static TInputSample From(TInputDevice ADevice, float X, float Y,
                            std::optional<float> APressure = std::nullopt) {
     return TInputSample{TPointF{X, Y}, 1000, ADevice, APressure};
   }
-  const TYnkCommand& Last() const { return *FManager.UndoList().back(); }
-
-  NoClient FClient;
-  TYnkView FView{FClient, kSize};
-  TYnkManager FManager;
   TSetup FSetup;
-  std::set<uint16_t> FKeys;
 };
 
 TEST_F(ToolHandlers, EveryFamilyHasItsHandlerAndTheKindsOfAFamilyShareIt) {
