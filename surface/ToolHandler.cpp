@@ -82,7 +82,3 @@ void TViewMoveHandler::Move(const TInputSample& ASample) {
 void TViewMoveHandler::TmpDraw() {
   FView.BitmapUpdate();
 }
-
-bool TViewMoveHandler::Commit(TYnkManager&) {
-  return false;
-}

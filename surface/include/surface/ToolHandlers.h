@@ -51,12 +51,14 @@ class TToolHandler {
 
   // Whether a press with the tool starts a drag; false: it only shows the tool's cursor.
   virtual bool Drags() const { return true; }
-  virtual void Press(const TInputSample& ASample) = 0;
-  virtual void Move(const TInputSample& ASample) = 0;
+  // What a handler leaves out does nothing: a sample changes nothing, nothing is shown,
+  // nothing is recorded.
+  virtual void Press(const TInputSample& /*ASample*/) {}
+  virtual void Move(const TInputSample& /*ASample*/) {}
   // Shows the drag as it is now (the preview in the view's temporary layer).
-  virtual void TmpDraw() = 0;
+  virtual void TmpDraw() {}
   // Records what the drag made into AManager; false when it records nothing.
-  virtual bool Commit(TYnkManager& AManager) = 0;
+  virtual bool Commit(TYnkManager& /*AManager*/) { return false; }
 
   const TYnkHead& Head() const { return FHead; }
   // The points captured, image space.
@@ -214,7 +216,6 @@ class TViewMoveHandler final : public TToolHandler {
   void Press(const TInputSample& ASample) override;
   void Move(const TInputSample& ASample) override;
   void TmpDraw() override;
-  bool Commit(TYnkManager& AManager) override;
 
  private:
   // The view's offset less the press point: the offset is this plus the pointer.
@@ -226,8 +227,4 @@ class TPointerHandler final : public TToolHandler {
  public:
   using TToolHandler::TToolHandler;
   bool Drags() const override { return false; }
-  void Press(const TInputSample&) override {}
-  void Move(const TInputSample&) override {}
-  void TmpDraw() override {}
-  bool Commit(TYnkManager&) override { return false; }
 };
