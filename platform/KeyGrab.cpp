@@ -2,6 +2,8 @@
 
 #include <QChar>
 #include <QKeyCombination>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,16 @@ void Ungrab(Display* ADisplay) {
   g.Down = false;
 }
 
+bool Holds(const std::vector<KeyCode>& ACodes, const std::vector<unsigned int>& AVariants,
+           KeyCode ACode, unsigned int AMods) {
+  return std::find(ACodes.begin(), ACodes.end(), ACode) != ACodes.end() &&
+         std::find(AVariants.begin(), AVariants.end(), AMods) != AVariants.end();
+}
+
+// Grabs the shortcut where the keyboard map puts it now. Called again after a map change (a
+// layout switch, or keys from another keyboard, which the server announces as a new map), it
+// grabs the new places before it lets go of the old ones: a key pressed in between must not
+// slip through to the focused program.
 TShortcutGrab GrabNow(Display* ADisplay) {
   TGrab& g = Grab();
   const QKeyCombination combination = QKeyCombination::fromCombined(g.Shortcut);
@@ -173,21 +185,47 @@ TShortcutGrab GrabNow(Display* ADisplay) {
     variants.push_back(mods | sub);
     if (sub == 0) break;
   }
-  g.Codes = codes;
-  g.Variants = variants;
+  {
+    YnkX11::TErrorTrap trap(ADisplay);
+    for (KeyCode code : codes)
+      for (unsigned int v : variants)
+        if (!Holds(g.Codes, g.Variants, code, v))
+          XGrabKey(ADisplay, code, v, DefaultRootWindow(ADisplay), False, GrabModeAsync,
+                   GrabModeAsync);
+    if (trap.Failed()) {
+      // BadAccess: another client holds one of them. Ours go again, old and new, so no half
+      // grab remains (ungrabbing what another client holds does nothing to its grab).
+      for (KeyCode code : codes)
+        for (unsigned int v : variants)
+          if (!Holds(g.Codes, g.Variants, code, v))
+            XUngrabKey(ADisplay, code, v, DefaultRootWindow(ADisplay));
+      Ungrab(ADisplay);
+      return TShortcutGrab::Taken;
+    }
+  }
+  bool released = false;
+  for (KeyCode code : g.Codes)
+    for (unsigned int v : g.Variants)
+      if (!Holds(codes, variants, code, v)) {
+        XUngrabKey(ADisplay, code, v, DefaultRootWindow(ADisplay));
+        released = true;
+      }
+  if (released) XSync(ADisplay, False);
+  g.Codes = std::move(codes);
+  g.Variants = std::move(variants);
   g.Modifiers = mods;
   g.LockMasks = locks;
-  YnkX11::TErrorTrap trap(ADisplay);
-  for (KeyCode code : codes)
-    for (unsigned int v : variants)
-      XGrabKey(ADisplay, code, v, DefaultRootWindow(ADisplay), False, GrabModeAsync, GrabModeAsync);
-  if (trap.Failed()) {
-    // BadAccess: another client holds one of them. Ours go again, so no half grab remains
-    // (ungrabbing what another client holds does nothing to its grab).
-    Ungrab(ADisplay);
-    return TShortcutGrab::Taken;
-  }
   return TShortcutGrab::Held;
+}
+
+// A new keyboard map: the layout changed, or another keyboard (another device, or XTest) typed
+// and brought its own.
+bool KeyboardMapChanged(const XEvent& AEvent, int AXkbEventBase) {
+  if (AXkbEventBase < 0 || AEvent.type != AXkbEventBase) return false;
+  XkbEvent xkb;
+  static_assert(sizeof(xkb) >= sizeof(AEvent));
+  std::memcpy(&xkb, &AEvent, sizeof(AEvent));
+  return xkb.any.xkb_type == XkbNewKeyboardNotify || xkb.any.xkb_type == XkbMapNotify;
 }
 
 void OnEvent(XEvent& AEvent) {
@@ -210,12 +248,10 @@ void OnEvent(XEvent& AEvent) {
     // The callback may grab another shortcut: call a copy.
     const std::function<void()> onPress = g.OnPress;
     if (onPress) onPress();
-  } else if (AEvent.type == MappingNotify ||
-             (g.XkbEventBase >= 0 && AEvent.type == g.XkbEventBase)) {
+  } else if (AEvent.type == MappingNotify || KeyboardMapChanged(AEvent, g.XkbEventBase)) {
     if (AEvent.type == MappingNotify) XRefreshKeyboardMapping(&AEvent.xmapping);
-    // The key or the modifiers may sit elsewhere now.
-    Ungrab(d);
-    GrabNow(d);
+    // The key or the modifiers may sit elsewhere now; a key the map no longer has is let go.
+    if (GrabNow(d) == TShortcutGrab::Unavailable) Ungrab(d);
   }
 }
 

@@ -367,10 +367,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, E2EWindowClosesTest, ::testing::ValuesIn(Windo
 
 // The exclusive shortcut toggles past a popup, which closes first; past a modal dialog
 // nothing toggles.
-// Quarantined: in one full run the shortcut's grab never took (its keys reached the window
-// beneath), also on the retry, while the same build passes alone and in other full runs; the
-// cause is not found yet. Run it with --gtest_also_run_disabled_tests.
-TEST_F(E2EFocusTest, DISABLED_ShortcutTogglesPastAPopupButNotPastAModalDialog) {
+// Its first keys are the first the test server gets from XTest, which brings the XTest keyboard's
+// map: the grab is taken again while the shortcut is typed.
+TEST_F(E2EFocusTest, ShortcutTogglesPastAPopupButNotPastAModalDialog) {
   Launch(SetupIni(QStringLiteral("ModeShortcut=Ctrl+Alt+M\n")));
   Shortcut();
   WaitMode(true);

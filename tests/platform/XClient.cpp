@@ -257,6 +257,30 @@ int TXClient::KeycodeAssign(const char* AKeysym) {
   return found;
 }
 
+std::vector<unsigned long> TXClient::KeycodeSet(int AKeycode,
+                                                const std::vector<unsigned long>& AKeysyms) {
+  int per = 0;
+  KeySym* map = XGetKeyboardMapping(FDisplay, static_cast<KeyCode>(AKeycode), 1, &per);
+  std::vector<unsigned long> before;
+  if (map != nullptr) {
+    before.assign(map, map + per);
+    XFree(map);
+  }
+  std::vector<KeySym> syms(AKeysyms.begin(), AKeysyms.end());
+  if (syms.empty()) syms.push_back(NoSymbol);
+  XChangeKeyboardMapping(FDisplay, AKeycode, static_cast<int>(syms.size()), syms.data(), 1);
+  XSync(FDisplay, False);
+  return before;
+}
+
+unsigned long TXClient::KeysymOf(const char* ASym) {
+  return XStringToKeysym(ASym);
+}
+
+int TXClient::KeycodeOf(const char* ASym) {
+  return XKeysymToKeycode(FDisplay, XStringToKeysym(ASym));
+}
+
 void TXClient::KeycodeClear(int AKeycode) {
   KeySym sym = NoSymbol;
   XChangeKeyboardMapping(FDisplay, AKeycode, 1, &sym, 1);

@@ -67,6 +67,12 @@ class TXClient {
   // Gives keysym ASym a spare keycode (a layout change); returns the keycode, 0 if none.
   int KeycodeAssign(const char* AKeysym);
   void KeycodeClear(int AKeycode);
+  // Puts AKeysyms (levels in order) on AKeycode; returns what it held before, to restore.
+  std::vector<unsigned long> KeycodeSet(int AKeycode, const std::vector<unsigned long>& AKeysyms);
+  // The keysym named ASym; 0 if there is none.
+  static unsigned long KeysymOf(const char* ASym);
+  // The first keycode giving ASym; 0 if none does.
+  int KeycodeOf(const char* ASym);
 
   _XDisplay* Display() const { return FDisplay; }
 

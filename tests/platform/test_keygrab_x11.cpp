@@ -99,6 +99,45 @@ TEST_F(KeyGrabX11, ShortcutReachesThisProgramAloneInEveryLockState) {
   }
 }
 
+// The keyboard map changes under a held shortcut (a layout switch): its key moves to another
+// keycode, and the one it left gives another key. The shortcut follows to the new place and the
+// old place types for the focused program again.
+TEST_F(KeyGrabX11, ShortcutFollowsItsKeyToAnotherKeycode) {
+  const int oldCode = FClient.KeycodeOf("m");
+  ASSERT_NE(oldCode, 0);
+  int presses = 0;
+  ASSERT_EQ(
+      ShortcutGrab(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_M).toCombined(),
+                   [&] { ++presses; }),
+      TShortcutGrab::Held);
+  const int newCode = FClient.KeycodeAssign("m");
+  ASSERT_NE(newCode, 0) << "no spare keycode";
+  const std::vector<unsigned long> oldSyms =
+      FClient.KeycodeSet(oldCode, {TXClient::KeysymOf("F13")});
+  ASSERT_EQ(FClient.KeycodeOf("m"), newCode);
+  // Keys pressed before this program has read the new map may still go the old way.
+  EXPECT_TRUE(WaitUntil([&] {
+    Press({"Control_L", "Alt_L"}, "m");
+    return WaitUntil([&] { return presses > 0; }, 200);
+  })) << "the shortcut did not follow its key";
+  const std::vector<QString> before = FClient.KeysReceived(FTerminal);
+  Press({"Control_L", "Alt_L"}, "m");
+  EXPECT_TRUE(WaitUntil([&] { return presses == 2; })) << presses;
+  // The old place is let go: with the same modifiers it reaches the terminal.
+  Press({"Control_L", "Alt_L"}, "F13");
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<QString> got = FClient.KeysReceived(FTerminal);
+    return std::count(got.begin(), got.end(), QLatin1String("F13")) == 1;
+  })) << "the old keycode is still grabbed";
+  const std::vector<QString> after = FClient.KeysReceived(FTerminal);
+  EXPECT_EQ(std::count(after.begin(), after.end(), QLatin1String("m")),
+            std::count(before.begin(), before.end(), QLatin1String("m")))
+      << "the shortcut's key reached the terminal";
+  EXPECT_EQ(presses, 2);
+  FClient.KeycodeSet(oldCode, oldSyms);
+  FClient.KeycodeClear(newCode);
+}
+
 TEST_F(KeyGrabX11, ShortcutAnotherProgramHoldsIsRefusedAndLeavesNothingGrabbed) {
   const int ctrlAltM =
       QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_M).toCombined();
