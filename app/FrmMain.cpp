@@ -693,8 +693,9 @@ void TFrmMain::InputShapeUpdate() {
   // The shadow over the desktop catches the pointer until it starts to fade.
   const bool whole =
       FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading);
-  // The X server takes the shape in device pixels, which the surface shows its ink in.
-  const qreal dpr = devicePixelRatioF();
+  // The X server takes the shape in device pixels, which the surface shows its ink in (at the
+  // view's ratio: the screen's, or the native overlay's output's).
+  const qreal dpr = YnkImage->PixelRatio();
   const auto device = [dpr](const QRect& ALogical) {
     return QRectF(QPointF(ALogical.topLeft()) * dpr, QSizeF(ALogical.size()) * dpr).toAlignedRect();
   };

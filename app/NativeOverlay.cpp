@@ -87,7 +87,7 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
   connect(FImage, &TYnkImage::Repainted, this, [this](const QRect& ADevice) {
     // Straight from the view's repaint, not a turn later with its paint event: a stroke's ink
     // reaches the next commit.
-    const qreal k = FImage->devicePixelRatioF();
+    const qreal k = FImage->PixelRatio();
     const QRect logical =
         QRectF(QPointF(ADevice.topLeft()) / k, QSizeF(ADevice.size()) / k).toAlignedRect();
     const QRect at = logical.translated(FImage->mapTo(FWindow, QPoint(0, 0)));
@@ -95,9 +95,10 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
     Damage(at);
   });
   FOverlay.OnConfigured = [this] {
-    // The window follows the surface's size; the view then composes it whole.
+    // The window follows the surface's size and the view its ratio; it then composes whole.
     const QRect out = FOverlay.OutputRect();
     if (FWindow->geometry() != out && !out.isEmpty()) FWindow->setGeometry(out);
+    FImage->PixelRatioForce(FOverlay.Ratio());
     Damage(QRect(QPoint(0, 0), FOverlay.Size()));
   };
   FOverlay.OnPointer = [this](const TWlPointerSample& ASample) {
@@ -210,13 +211,14 @@ void TNativeOverlay::Damage(const QRegion& ALogical) {
   const QRegion r = ALogical & QRect(QPoint(0, 0), FOverlay.Size());
   if (r.isEmpty()) return;
   FPending += r;
-  const int k = std::max(1, FOverlay.Scale());
-  for (const QRect& l : r) FOverlay.FrameDamage(QRect(l.topLeft() * k, l.size() * k));
+  const qreal k = FOverlay.Ratio();
+  for (const QRect& l : r)
+    FOverlay.FrameDamage(QRectF(QPointF(l.topLeft()) * k, QSizeF(l.size()) * k).toAlignedRect());
 }
 
 const QImage& TNativeOverlay::Compose() {
-  const int k = std::max(1, FOverlay.Scale());
-  const QSize device = FOverlay.Size() * k;
+  const qreal k = FOverlay.Ratio();
+  const QSize device = FOverlay.DeviceSize();
   if (FFrame.size() != device) {
     FFrame = QImage(device, QImage::Format_ARGB32_Premultiplied);
     FFrame.fill(Qt::transparent);

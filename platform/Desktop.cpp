@@ -27,9 +27,10 @@ void DesktopPlatformChoose() {
   const QString asked = qEnvironmentVariable("YNK_PLATFORM");
   if (asked == QLatin1String("wayland-native")) {
 #ifdef YNK_HAVE_WAYLAND
-    // The overlay on our own Wayland connection; Qt's windows stay on XWayland.
+    // The overlay on our own Wayland connection; Qt's windows stay on XWayland, with the
+    // portals for what XWayland cannot reach.
     QString why;
-    if (x11) Chosen() = DesktopPlatformWayland(DesktopPlatformX11(), &why);
+    if (x11) Chosen() = DesktopPlatformWayland(DesktopPlatformXWayland(), &why);
     if (Chosen()) return;
     if (!x11) why = QStringLiteral("Qt does not run on its xcb platform");
     qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland", qPrintable(why));

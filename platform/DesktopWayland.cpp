@@ -1,11 +1,15 @@
 // The desktop of a layer-shell compositor with the overlay drawn natively (TWaylandOverlay)
 // while Qt's own windows (dialogs) run through XWayland: the overlay's input region goes to
-// the layer surface, the buttons, pointer and monitors are the Wayland connection's, and
-// whatever concerns Qt's windows (their stacking, focus, keys held over them, the capture and
-// the shortcut) is the inner implementation's.
+// the layer surface, the buttons, pointer and monitors are the Wayland connection's, the
+// capture is the compositor's screencopy where it offers one, and whatever concerns Qt's
+// windows (their stacking, focus, keys held over them, the Screenshot portal and the
+// shortcut) is the inner implementation's.
+#include <QRectF>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/Desktop.h"
@@ -30,6 +34,8 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   // The compositor draws the layer surface translucent over everything.
   bool CompositorRunning() override { return true; }
   bool WaylandSession() override { return true; }
+  // The input region of the layer surface lets every click outside it through.
+  bool ClickThrough() const override { return true; }
   TWaylandOverlay* NativeOverlay() override { return FOverlay.get(); }
 
   // The overlay's input region; the rectangles are device pixels of the overlay.
@@ -86,19 +92,85 @@ class TDesktopWayland final : public TDesktopPlatformOver {
 
   QPoint MousePosGet() override { return FOverlay->PointerPos(); }
 
+  // The compositor's copy of the output, without the overlay; else the Screenshot portal of
+  // the inner implementation with the overlay's content hidden until it answered. The picture
+  // has the monitor's device size (the ratio the overlay's surface has there).
+  void MonitorCapture(int AIndex, TCaptureDone ADone) override {
+    if (FRects.empty()) OutputsRead();
+    if (AIndex < 0 || static_cast<size_t>(AIndex) >= FRects.size()) AIndex = 0;
+    const QSize device =
+        FDeviceRects.empty() ? QSize(1, 1) : FDeviceRects[static_cast<size_t>(AIndex)].size();
+    const auto fit = [device](QImage AImage) {
+      if (AImage.size() != device)
+        AImage = AImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      if (AImage.format() != QImage::Format_ARGB32_Premultiplied)
+        AImage = AImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      return AImage;
+    };
+    if (FOverlay->CaptureOffered() && static_cast<size_t>(AIndex) < FOverlay->Outputs().size()) {
+      FOverlay->CaptureOutput(AIndex, [this, device, fit, done = std::move(ADone)](QImage AShot) {
+        if (AShot.isNull()) {
+          Problem(
+              QStringLiteral("The compositor did not copy the screen, so zoom and saves "
+                             "over the desktop show black beneath the drawing."));
+          QImage black(device, QImage::Format_ARGB32_Premultiplied);
+          black.fill(0xff000000U);
+          done(std::move(black));
+          return;
+        }
+        done(fit(std::move(AShot)));
+      });
+      return;
+    }
+    std::shared_ptr<void> hidden = FOverlay->ContentHide();
+    Inner().MonitorsEnum();
+    Inner().MonitorCapture(InnerIndex(AIndex),
+                           [hidden, fit, done = std::move(ADone)](QImage AShot) mutable {
+                             hidden.reset();
+                             done(fit(std::move(AShot)));
+                           });
+  }
+
+  QStringList ProblemsTake() override {
+    QStringList out = std::exchange(FProblems, {});
+    out += Inner().ProblemsTake();
+    return out;
+  }
+
  private:
   bool IsOverlay(WId AWindow) const { return AWindow != 0 && AWindow == NativeOverlayWindow(); }
+  // Device pixels of the overlay to its surface's logical pixels, covering every device pixel.
   QRect Logical(const QRect& ADevice) const {
-    const int k = std::max(1, FOverlay->Scale());
-    return QRect(ADevice.x() / k, ADevice.y() / k, (ADevice.width() + k - 1) / k,
-                 (ADevice.height() + k - 1) / k);
+    const qreal k = std::max<qreal>(1e-3, FOverlay->Ratio());
+    if (k == 1.0) return ADevice;
+    return QRectF(QPointF(ADevice.topLeft()) / k, QSizeF(ADevice.size()) / k).toAlignedRect();
+  }
+  // The inner implementation's monitor (X11's list) at the same place, else the same index.
+  int InnerIndex(int AIndex) const {
+    const std::vector<QRect>& inner = Inner().MonitorRects();
+    const QRect want = FRects[static_cast<size_t>(AIndex)];
+    for (size_t i = 0; i < inner.size(); ++i) {
+      if (inner[i] == want) return static_cast<int>(i);
+    }
+    return AIndex;
+  }
+  void Problem(const QString& AText) {
+    if (FTold.contains(AText)) return;
+    FTold << AText;
+    FProblems << AText;
   }
   void OutputsRead() {
     FRects.clear();
     FDeviceRects.clear();
-    for (const TWlOutput& o : FOverlay->Outputs()) {
-      FRects.push_back(o.Logical);
-      FDeviceRects.emplace_back(o.Logical.topLeft() * o.Scale, o.Logical.size() * o.Scale);
+    const std::vector<TWlOutput>& outputs = FOverlay->Outputs();
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      const QRect& r = outputs[i].Logical;
+      const qreal k = FOverlay->OutputRatio(static_cast<int>(i));
+      FRects.push_back(r);
+      FDeviceRects.emplace_back(QPoint(static_cast<int>(std::lround(r.x() * k)),
+                                       static_cast<int>(std::lround(r.y() * k))),
+                                QSize(static_cast<int>(std::lround(r.width() * k)),
+                                      static_cast<int>(std::lround(r.height() * k))));
     }
     if (FRects.empty()) {
       Inner().MonitorsEnum();
@@ -111,6 +183,8 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   std::function<void()> FMonitorsChanged;
   std::vector<QRect> FRects;
   std::vector<QRect> FDeviceRects;
+  QStringList FProblems;
+  QStringList FTold;
 };
 
 }  // namespace

@@ -11,14 +11,21 @@
 
 #include <QMetaObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
+#include "fractional-scale-client.h"
+#include "viewporter-client.h"
 #include "wlr-layer-shell-client.h"
+#include "wlr-screencopy-client.h"
 #include "xdg-output-client.h"
 
 namespace {
@@ -40,6 +47,7 @@ struct TShmBuffer {
 };
 
 struct TOutputEntry {
+  TWaylandOverlay* Owner = nullptr;
   wl_output* Output = nullptr;
   zxdg_output_v1* Xdg = nullptr;
   uint32_t Name = 0;  // the registry's
@@ -48,11 +56,32 @@ struct TOutputEntry {
   QSize Mode;
 };
 
+// A compositor that never answers a capture does not keep the caller waiting for ever.
+constexpr int kCaptureTimeoutMs = 10000;
+
 constexpr uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
+bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, int AStride, uint32_t AFormat,
+                   TShmBuffer& AOut);
+
 }  // namespace
+
+struct TWaylandOverlay::TCapture {
+  TWaylandOverlay* Owner = nullptr;
+  uint64_t Id = 0;
+  zwlr_screencopy_frame_v1* Frame = nullptr;
+  TShmBuffer Buffer;
+  uint32_t Format = 0;
+  QSize Size;
+  int Stride = 0;
+  bool HaveShm = false;
+  bool Copying = false;
+  bool YInvert = false;
+  std::shared_ptr<void> Hidden;
+  std::function<void(QImage)> Done;
+};
 
 struct TWaylandOverlay::TState {
   wl_display* Display = nullptr;
@@ -62,6 +91,10 @@ struct TWaylandOverlay::TState {
   zwlr_layer_shell_v1* LayerShell = nullptr;
   uint32_t LayerShellVersion = 0;
   zxdg_output_manager_v1* XdgOutputs = nullptr;
+  zwlr_screencopy_manager_v1* Screencopy = nullptr;
+  uint32_t ScreencopyVersion = 0;
+  wp_viewporter* Viewporter = nullptr;
+  wp_fractional_scale_manager_v1* Fractional = nullptr;
   wl_seat* Seat = nullptr;
   wl_pointer* Pointer = nullptr;
   wl_keyboard* Keyboard = nullptr;
@@ -69,10 +102,20 @@ struct TWaylandOverlay::TState {
 
   wl_surface* Surface = nullptr;
   zwlr_layer_surface_v1* Layer = nullptr;
+  wp_viewport* Viewport = nullptr;
+  wp_fractional_scale_v1* SurfaceScale = nullptr;
   wl_callback* FrameCallback = nullptr;
   std::array<TShmBuffer, 2> Buffers;
+  TShmBuffer Clear;  // all transparent, shown while the content is hidden
   bool RedrawQueued = false;
   bool Dirty = false;
+  bool DamageAll = false;  // the next commit damages the whole surface
+  bool Ready = false;      // Connect has read the first state
+  bool Wanted = false;     // shown, and to be placed again when its output goes
+  bool PlaceQueued = false;
+  int Hidden = 0;  // ContentHide holders alive
+  std::list<std::unique_ptr<TWaylandOverlay::TCapture>> Captures;
+  uint64_t NextCapture = 1;
   QRegion Input;
   bool InputAll = true;
   bool KeyboardOn = false;
@@ -102,13 +145,16 @@ struct TWaylandOverlay::TState {
 struct TWaylandOverlayCallbacks {
   static TWaylandOverlay* O(void* AData) { return static_cast<TWaylandOverlay*>(AData); }
 
-  static void OutputsChanged(TWaylandOverlay* AOverlay) {
+  static void OutputsRead(TWaylandOverlay* AOverlay) {
     AOverlay->FOutputs.clear();
     for (const auto& entry : AOverlay->S->Outputs) {
       TWlOutput info = entry->Info;
       if (!entry->Xdg) info.Logical = QRect(entry->Position, entry->Mode / std::max(1, info.Scale));
       AOverlay->FOutputs.push_back(info);
     }
+  }
+  static void OutputsChanged(TWaylandOverlay* AOverlay) {
+    OutputsRead(AOverlay);
     if (AOverlay->OnOutputsChanged) AOverlay->OnOutputsChanged();
   }
 
@@ -120,7 +166,16 @@ struct TWaylandOverlayCallbacks {
   static void OutMode(void* AData, wl_output*, uint32_t AFlags, int32_t AW, int32_t AH, int32_t) {
     if (AFlags & WL_OUTPUT_MODE_CURRENT) static_cast<TOutputEntry*>(AData)->Mode = QSize(AW, AH);
   }
-  static void OutDone(void*, wl_output*) {}
+  // Sent after a change of the output's mode, position or scale (xdg-output's too).
+  static void OutDone(void* AData, wl_output*) {
+    const TOutputEntry& entry = *static_cast<TOutputEntry*>(AData);
+    TWaylandOverlay* o = entry.Owner;
+    if (!o->S->Ready) return;
+    OutputsRead(o);
+    if (entry.Name == o->FOutputName && o->S->Surface && entry.Info.Scale != o->FScale)
+      o->ScaleApply();
+    if (o->OnOutputsChanged) o->OnOutputsChanged();
+  }
   static void OutText(void*, wl_output*, const char*) {}
   static void OutScale(void* AData, wl_output*, int32_t AFactor) {
     static_cast<TOutputEntry*>(AData)->Info.Scale = std::max(1, AFactor);
@@ -153,6 +208,15 @@ struct TWaylandOverlayCallbacks {
     } else if (is(zwlr_layer_shell_v1_interface)) {
       s.LayerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4));
       s.LayerShellVersion = std::min(AVersion, 4U);
+    } else if (is(zwlr_screencopy_manager_v1_interface)) {
+      s.Screencopy =
+          static_cast<zwlr_screencopy_manager_v1*>(bind(zwlr_screencopy_manager_v1_interface, 3));
+      s.ScreencopyVersion = std::min(AVersion, 3U);
+    } else if (is(wp_viewporter_interface)) {
+      s.Viewporter = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
+    } else if (is(wp_fractional_scale_manager_v1_interface)) {
+      s.Fractional = static_cast<wp_fractional_scale_manager_v1*>(
+          bind(wp_fractional_scale_manager_v1_interface, 1));
     } else if (is(zxdg_output_manager_v1_interface)) {
       s.XdgOutputs =
           static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 3));
@@ -163,6 +227,7 @@ struct TWaylandOverlayCallbacks {
       wl_seat_add_listener(s.Seat, &seat, o);
     } else if (is(wl_output_interface) && AVersion >= 2) {
       auto entry = std::make_unique<TOutputEntry>();
+      entry->Owner = o;
       entry->Name = AName;
       entry->Output = static_cast<wl_output*>(bind(wl_output_interface, 2));
       static const wl_output_listener out{&OutGeometry, &OutMode, &OutDone,
@@ -186,10 +251,19 @@ struct TWaylandOverlayCallbacks {
     const auto it = std::find_if(outs.begin(), outs.end(),
                                  [&](const auto& AEntry) { return AEntry->Name == AName; });
     if (it == outs.end()) return;
+    const bool shownThere = (*it)->Name == o->FOutputName;
+    // The surface goes first: it must not name an output that is gone.
+    if (shownThere) o->SurfaceDestroy();
     if ((*it)->Xdg) zxdg_output_v1_destroy((*it)->Xdg);
     wl_output_destroy((*it)->Output);
     outs.erase(it);
-    OutputsChanged(o);
+    OutputsRead(o);
+    // As on X11, the overlay moves to a monitor that remains; the drawing stays.
+    if (shownThere) {
+      o->FOutputName = 0;
+      if (o->S->Wanted && !outs.empty()) o->SurfaceMake(0);
+    }
+    if (o->OnOutputsChanged) o->OnOutputsChanged();
   }
 
   // ---- wl_seat ----
@@ -363,10 +437,50 @@ struct TWaylandOverlayCallbacks {
         if (!b.Busy) b.Destroy();
       }
     }
+    // The viewport keeps the surface at its configured size whatever buffer is shown (the
+    // clear one of a capture, or one at a fractional scale).
+    if (o->S->Viewport) wp_viewport_set_destination(o->S->Viewport, size.width(), size.height());
+    o->S->DamageAll = true;
+    if (o->S->Hidden > 0) o->ClearShow();
     o->FrameDamageAll();
     if (o->OnConfigured) o->OnConfigured();
   }
-  static void LayerClosed(void* AData, zwlr_layer_surface_v1*) { O(AData)->Hide(); }
+  // The compositor closes the surface when its output is disabled or goes away: it is placed
+  // again on another output, once the events of that change have been read.
+  static void LayerClosed(void* AData, zwlr_layer_surface_v1*) {
+    TWaylandOverlay* o = O(AData);
+    const uint32_t closedOn = o->FOutputName;
+    o->SurfaceDestroy();
+    if (!o->S->Wanted || o->S->PlaceQueued) return;
+    o->S->PlaceQueued = true;
+    QMetaObject::invokeMethod(
+        o,
+        [o, closedOn] {
+          TWaylandOverlay::TState& s = *o->S;
+          s.PlaceQueued = false;
+          if (!s.Wanted || s.Surface || s.Outputs.empty()) return;
+          int index = 0;
+          for (size_t i = 0; i < s.Outputs.size(); ++i) {
+            if (s.Outputs[i]->Name != closedOn) {
+              index = static_cast<int>(i);
+              break;
+            }
+          }
+          o->SurfaceMake(index);
+        },
+        Qt::QueuedConnection);
+  }
+  static void PreferredScale(void* AData, wp_fractional_scale_v1*, uint32_t AScale120) {
+    TWaylandOverlay* o = O(AData);
+    if (static_cast<int>(AScale120) == o->FScale120 || AScale120 == 0) return;
+    o->FScale120 = static_cast<int>(AScale120);
+    o->S->DamageAll = true;
+    if (o->S->Hidden > 0) o->ClearShow();
+    o->FrameDamageAll();
+    if (o->OnConfigured) o->OnConfigured();
+    // The monitor's device size changed with it.
+    if (o->OnOutputsChanged) o->OnOutputsChanged();
+  }
   static void FrameDone(void* AData, wl_callback* ACallback, uint32_t) {
     TWaylandOverlay* o = O(AData);
     wl_callback_destroy(ACallback);
@@ -391,10 +505,66 @@ struct TWaylandOverlayCallbacks {
       if (b.Buffer != ABuffer) continue;
       b.Busy = false;
       // A buffer of a size the surface no longer has goes once the compositor gives it back.
-      if (b.Size != o->FSize * o->FScale) b.Destroy();
+      if (b.Size != o->DeviceSize()) b.Destroy();
     }
     if (o->S->Dirty) o->Redraw();
   }
+
+  // ---- zwlr_screencopy_frame_v1 ----
+  static TWaylandOverlay::TCapture* C(void* AData) {
+    return static_cast<TWaylandOverlay::TCapture*>(AData);
+  }
+  static void CBuffer(void* AData, zwlr_screencopy_frame_v1*, uint32_t AFormat, uint32_t AW,
+                      uint32_t AH, uint32_t AStride) {
+    TWaylandOverlay::TCapture* c = C(AData);
+    c->Format = AFormat;
+    c->Size = QSize(static_cast<int>(AW), static_cast<int>(AH));
+    c->Stride = static_cast<int>(AStride);
+    c->HaveShm = true;
+    // Before version 3 the buffer's description is complete with this event.
+    if (c->Owner->S->ScreencopyVersion < 3) CCopy(c);
+  }
+  static void CDmabuf(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {}
+  static void CBufferDone(void* AData, zwlr_screencopy_frame_v1*) { CCopy(C(AData)); }
+  static bool FormatKnown(uint32_t AFormat) {
+    return AFormat == WL_SHM_FORMAT_XRGB8888 || AFormat == WL_SHM_FORMAT_ARGB8888 ||
+           AFormat == WL_SHM_FORMAT_XBGR8888 || AFormat == WL_SHM_FORMAT_ABGR8888;
+  }
+  static void CCopy(TWaylandOverlay::TCapture* ACapture) {
+    if (ACapture->Copying) return;
+    ACapture->Copying = true;
+    TWaylandOverlay* o = ACapture->Owner;
+    if (!ACapture->HaveShm || !FormatKnown(ACapture->Format) || ACapture->Size.isEmpty() ||
+        ACapture->Stride < ACapture->Size.width() * 4 ||
+        !ShmBufferMake(o->S->Shm, ACapture->Size, ACapture->Stride, ACapture->Format,
+                       ACapture->Buffer)) {
+      o->CaptureFinish(ACapture, QImage());
+      return;
+    }
+    zwlr_screencopy_frame_v1_copy(ACapture->Frame, ACapture->Buffer.Buffer);
+    o->Flush();
+  }
+  static void CFlags(void* AData, zwlr_screencopy_frame_v1*, uint32_t AFlags) {
+    C(AData)->YInvert = (AFlags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+  }
+  static void CReady(void* AData, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
+    TWaylandOverlay::TCapture* c = C(AData);
+    const bool bgr = c->Format == WL_SHM_FORMAT_XBGR8888 || c->Format == WL_SHM_FORMAT_ABGR8888;
+    const QImage shm(c->Buffer.Data, c->Size.width(), c->Size.height(), c->Stride,
+                     bgr ? QImage::Format_RGBX8888 : QImage::Format_RGB32);
+    QImage image = shm.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (c->YInvert) image = image.mirrored(false, true);
+    // The output is opaque whatever its buffer's fourth byte holds.
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) row[x] |= 0xff000000U;
+    }
+    c->Owner->CaptureFinish(c, std::move(image));
+  }
+  static void CFailed(void* AData, zwlr_screencopy_frame_v1*) {
+    C(AData)->Owner->CaptureFinish(C(AData), QImage());
+  }
+  static void CDamage(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t) {}
 };
 
 TWaylandOverlay::TWaylandOverlay() : S(std::make_unique<TState>()) {}
@@ -421,7 +591,8 @@ std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
   if (!s.Compositor || !s.Shm) return fail("the compositor offers no wl_compositor 4 or wl_shm");
   if (!s.LayerShell) return fail("the compositor offers no zwlr_layer_shell_v1");
   if (!s.Xkb) return fail("xkbcommon has no context");
-  TWaylandOverlayCallbacks::OutputsChanged(o.get());
+  TWaylandOverlayCallbacks::OutputsRead(o.get());
+  s.Ready = true;
   o->FNotifier = new QSocketNotifier(wl_display_get_fd(s.Display), QSocketNotifier::Read, o.get());
   connect(o->FNotifier, &QSocketNotifier::activated, o.get(), [p = o.get()] { p->Dispatch(); });
   return o;
@@ -430,6 +601,14 @@ std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
 TWaylandOverlay::~TWaylandOverlay() {
   Hide();
   TState& s = *S;
+  for (const auto& c : s.Captures) {
+    if (c->Frame) zwlr_screencopy_frame_v1_destroy(c->Frame);
+    c->Buffer.Destroy();
+  }
+  s.Captures.clear();
+  if (s.Screencopy) zwlr_screencopy_manager_v1_destroy(s.Screencopy);
+  if (s.Viewporter) wp_viewporter_destroy(s.Viewporter);
+  if (s.Fractional) wp_fractional_scale_manager_v1_destroy(s.Fractional);
   for (const auto& entry : s.Outputs) {
     if (entry->Xdg) zxdg_output_v1_destroy(entry->Xdg);
     wl_output_destroy(entry->Output);
@@ -469,15 +648,31 @@ void TWaylandOverlay::Flush() {
 
 void TWaylandOverlay::Show(int AOutput) {
   TState& s = *S;
+  s.Wanted = true;
   if (s.Layer) return;
+  SurfaceMake(AOutput);
+}
+
+void TWaylandOverlay::SurfaceMake(int AOutput) {
+  TState& s = *S;
   if (AOutput < 0 || static_cast<size_t>(AOutput) >= s.Outputs.size()) AOutput = 0;
-  FOutputIndex = AOutput;
-  wl_output* output = s.Outputs.empty() ? nullptr : s.Outputs[static_cast<size_t>(AOutput)]->Output;
-  FScale = s.Outputs.empty() ? 1 : s.Outputs[static_cast<size_t>(AOutput)]->Info.Scale;
+  const TOutputEntry* entry =
+      s.Outputs.empty() ? nullptr : s.Outputs[static_cast<size_t>(AOutput)].get();
+  FOutputName = entry ? entry->Name : 0;
+  FScale = entry ? entry->Info.Scale : 1;
+  FScale120 = 0;
   s.Surface = wl_compositor_create_surface(s.Compositor);
+  if (s.Viewporter) s.Viewport = wp_viewporter_get_viewport(s.Viewporter, s.Surface);
+  // With a fractional scale the buffer has the surface's size times it, shown through the
+  // viewport at buffer scale 1; without, the output's integer scale.
+  if (s.Fractional && s.Viewport) {
+    s.SurfaceScale = wp_fractional_scale_manager_v1_get_fractional_scale(s.Fractional, s.Surface);
+    static const wp_fractional_scale_v1_listener scale{&TWaylandOverlayCallbacks::PreferredScale};
+    wp_fractional_scale_v1_add_listener(s.SurfaceScale, &scale, this);
+  }
   const bool bottom = FLowered && s.LayerShellVersion >= 2;
   s.Layer = zwlr_layer_shell_v1_get_layer_surface(
-      s.LayerShell, s.Surface, output,
+      s.LayerShell, s.Surface, entry ? entry->Output : nullptr,
       bottom ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
       "ynkora-desktop");
   static const zwlr_layer_surface_v1_listener layer{&TWaylandOverlayCallbacks::LayerConfigure,
@@ -486,34 +681,83 @@ void TWaylandOverlay::Show(int AOutput) {
   zwlr_layer_surface_v1_set_anchor(s.Layer, kAllEdges);
   zwlr_layer_surface_v1_set_exclusive_zone(s.Layer, -1);
   KeyboardInteractivityApply();
-  wl_surface_set_buffer_scale(s.Surface, FScale);
+  if (!s.SurfaceScale) wl_surface_set_buffer_scale(s.Surface, FScale);
   InputRegionApply();
   wl_surface_commit(s.Surface);
   Flush();
 }
 
 void TWaylandOverlay::Hide() {
+  S->Wanted = false;
+  SurfaceDestroy();
+}
+
+void TWaylandOverlay::SurfaceDestroy() {
   TState& s = *S;
   if (s.FrameCallback) wl_callback_destroy(s.FrameCallback);
   s.FrameCallback = nullptr;
   for (TShmBuffer& b : s.Buffers) b.Destroy();
+  s.Clear.Destroy();
+  if (s.SurfaceScale) wp_fractional_scale_v1_destroy(s.SurfaceScale);
+  if (s.Viewport) wp_viewport_destroy(s.Viewport);
   if (s.Layer) zwlr_layer_surface_v1_destroy(s.Layer);
   if (s.Surface) wl_surface_destroy(s.Surface);
+  s.SurfaceScale = nullptr;
+  s.Viewport = nullptr;
   s.Layer = nullptr;
   s.Surface = nullptr;
   FSize = QSize();
   Flush();
 }
 
+// The output's integer scale changed under the surface (a fractional scale comes by itself).
+void TWaylandOverlay::ScaleApply() {
+  TState& s = *S;
+  const int index = OutputIndex();
+  if (index < 0 || s.SurfaceScale) return;
+  FScale = std::max(1, s.Outputs[static_cast<size_t>(index)]->Info.Scale);
+  wl_surface_set_buffer_scale(s.Surface, FScale);
+  s.DamageAll = true;
+  if (s.Hidden > 0) ClearShow();
+  FrameDamageAll();
+  if (OnConfigured) OnConfigured();
+}
+
 bool TWaylandOverlay::IsShown() const {
   return S->Layer != nullptr;
 }
 
+int TWaylandOverlay::OutputIndex() const {
+  const auto& outs = S->Outputs;
+  for (size_t i = 0; i < outs.size() && i < FOutputs.size(); ++i) {
+    if (outs[i]->Name == FOutputName) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 QRect TWaylandOverlay::OutputRect() const {
-  if (FOutputs.empty()) return QRect(QPoint(0, 0), FSize);
-  return FOutputs[static_cast<size_t>(
-                      std::min<int>(FOutputIndex, static_cast<int>(FOutputs.size()) - 1))]
-      .Logical;
+  const int index = OutputIndex();
+  if (index < 0) return QRect(QPoint(0, 0), FSize);
+  return FOutputs[static_cast<size_t>(index)].Logical;
+}
+
+qreal TWaylandOverlay::Ratio() const {
+  return FScale120 > 0 ? FScale120 / 120.0 : static_cast<qreal>(FScale);
+}
+
+QSize TWaylandOverlay::DeviceSize() const {
+  if (FScale120 <= 0) return FSize * FScale;
+  // The protocol's rounding: half away from zero.
+  const auto scaled = [this](int AV) {
+    return static_cast<int>(std::lround(static_cast<double>(AV) * FScale120 / 120.0));
+  };
+  return {scaled(FSize.width()), scaled(FSize.height())};
+}
+
+qreal TWaylandOverlay::OutputRatio(int AOutput) const {
+  if (AOutput == OutputIndex() && S->Surface) return Ratio();
+  if (AOutput < 0 || static_cast<size_t>(AOutput) >= FOutputs.size()) return 1;
+  return FOutputs[static_cast<size_t>(AOutput)].Scale;
 }
 
 QPoint TWaylandOverlay::PointerPos() const {
@@ -538,13 +782,14 @@ void TWaylandOverlay::FrameDamage(const QRect& ADeviceRect) {
 }
 
 void TWaylandOverlay::FrameDamageAll() {
-  FrameDamage(QRect(QPoint(0, 0), FSize * FScale));
+  FrameDamage(QRect(QPoint(0, 0), DeviceSize()));
 }
 
 namespace {
 
-bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, TShmBuffer& AOut) {
-  const int stride = ASize.width() * 4;
+bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, int AStride, uint32_t AFormat,
+                   TShmBuffer& AOut) {
+  const int stride = AStride;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(ASize.height());
   const int fd = memfd_create("ynkora-overlay", MFD_CLOEXEC);
   if (fd < 0) return false;
@@ -558,8 +803,7 @@ bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, TShmBuffer& AOut) {
     return false;
   }
   wl_shm_pool* pool = wl_shm_create_pool(AShm, fd, static_cast<int32_t>(bytes));
-  AOut.Buffer = wl_shm_pool_create_buffer(pool, 0, ASize.width(), ASize.height(), stride,
-                                          WL_SHM_FORMAT_ARGB8888);
+  AOut.Buffer = wl_shm_pool_create_buffer(pool, 0, ASize.width(), ASize.height(), stride, AFormat);
   wl_shm_pool_destroy(pool);
   close(fd);
   AOut.Data = static_cast<uint8_t*>(data);
@@ -575,14 +819,15 @@ bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, TShmBuffer& AOut) {
 void TWaylandOverlay::Redraw() {
   TState& s = *S;
   if (!s.Surface || FSize.isEmpty() || !FrameSource) return;
+  if (s.Hidden > 0) return;     // the content comes back when the last holder goes
   if (s.FrameCallback) return;  // the compositor has not shown the last one yet
-  const QSize device = FSize * FScale;
+  const QSize device = DeviceSize();
   TShmBuffer* target = nullptr;
   for (TShmBuffer& b : s.Buffers) {
     if (b.Busy) continue;
     if (b.Buffer && b.Size != device) b.Destroy();
     if (!b.Buffer) {
-      if (!ShmBufferMake(s.Shm, device, b)) continue;
+      if (!ShmBufferMake(s.Shm, device, device.width() * 4, WL_SHM_FORMAT_ARGB8888, b)) continue;
       static const wl_buffer_listener l{&TWaylandOverlayCallbacks::BufferRelease};
       wl_buffer_add_listener(b.Buffer, &l, this);
     }
@@ -613,7 +858,8 @@ void TWaylandOverlay::Redraw() {
   // The compositor is told what changed since the last commit, which is what the other buffer
   // still lacks (in surface terms both are the same picture then).
   const TShmBuffer& other = s.Buffers[0].Buffer == target->Buffer ? s.Buffers[1] : s.Buffers[0];
-  const QRegion changed = other.Buffer ? other.Stale : QRegion(bounds);
+  const QRegion changed = other.Buffer && !s.DamageAll ? other.Stale : QRegion(bounds);
+  s.DamageAll = false;
   wl_surface_attach(s.Surface, target->Buffer, 0, 0);
   for (const QRect& r : changed) {
     wl_surface_damage_buffer(s.Surface, r.x(), r.y(), r.width(), r.height());
@@ -742,7 +988,9 @@ void TWaylandOverlay::CursorApply() {
   QSize size;
   if (s.CursorShape == Qt::BitmapCursor && !s.CursorImage.isNull()) {
     auto b = std::make_unique<TShmBuffer>();
-    if (!ShmBufferMake(s.Shm, s.CursorImage.size(), *b)) return;
+    if (!ShmBufferMake(s.Shm, s.CursorImage.size(), s.CursorImage.width() * 4,
+                       WL_SHM_FORMAT_ARGB8888, *b))
+      return;
     const size_t row = static_cast<size_t>(s.CursorImage.width()) * 4;
     for (int y = 0; y < s.CursorImage.height(); ++y) {
       std::memcpy(b->Data + static_cast<size_t>(y) * row, s.CursorImage.constScanLine(y), row);
@@ -817,4 +1065,103 @@ void TWaylandOverlay::KeyboardInteractivityApply() {
   zwlr_layer_surface_v1_set_keyboard_interactivity(
       s.Layer,
       s.KeyboardOn && !FLowered ? on : uint32_t{ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE});
+}
+
+std::shared_ptr<void> TWaylandOverlay::ContentHide() {
+  if (++S->Hidden == 1) ClearShow();
+  struct THolder {
+    QPointer<TWaylandOverlay> Owner;
+    ~THolder() {
+      if (Owner) Owner->ContentHideEnd();
+    }
+  };
+  auto holder = std::make_shared<THolder>();
+  holder->Owner = this;
+  return holder;
+}
+
+void TWaylandOverlay::ContentHideEnd() {
+  TState& s = *S;
+  if (s.Hidden == 0 || --s.Hidden > 0) return;
+  // The buffer shown next holds the whole picture; the compositor is told so.
+  s.DamageAll = true;
+  s.Dirty = true;
+  Redraw();
+}
+
+// A transparent buffer: through the viewport one pixel per buffer scale is enough, without
+// one it has the surface's device size (fresh memory is zero).
+void TWaylandOverlay::ClearShow() {
+  TState& s = *S;
+  if (!s.Surface || FSize.isEmpty()) return;
+  const QSize want = !s.Viewport      ? DeviceSize()
+                     : s.SurfaceScale ? QSize(1, 1)
+                                      : QSize(FScale, FScale);
+  if (s.Clear.Buffer && s.Clear.Size != want) s.Clear.Destroy();
+  if (!s.Clear.Buffer &&
+      !ShmBufferMake(s.Shm, want, want.width() * 4, WL_SHM_FORMAT_ARGB8888, s.Clear))
+    return;
+  if (s.Viewport) wp_viewport_set_destination(s.Viewport, FSize.width(), FSize.height());
+  wl_surface_attach(s.Surface, s.Clear.Buffer, 0, 0);
+  wl_surface_damage_buffer(s.Surface, 0, 0, std::numeric_limits<int32_t>::max(),
+                           std::numeric_limits<int32_t>::max());
+  wl_surface_commit(s.Surface);
+  // The buffers shown before come back by their release.
+  Flush();
+}
+
+bool TWaylandOverlay::CaptureOffered() const {
+  return S->Screencopy != nullptr;
+}
+
+void TWaylandOverlay::CaptureOutput(int AOutput, std::function<void(QImage)> ADone) {
+  TState& s = *S;
+  if (!s.Screencopy || AOutput < 0 || static_cast<size_t>(AOutput) >= s.Outputs.size()) {
+    QMetaObject::invokeMethod(
+        this, [done = std::move(ADone)] { done(QImage()); }, Qt::QueuedConnection);
+    return;
+  }
+  auto capture = std::make_unique<TCapture>();
+  capture->Owner = this;
+  capture->Id = s.NextCapture++;
+  capture->Done = std::move(ADone);
+  // The overlay's own pixels stay out: the requests are handled in order, so the frame copied
+  // is one composed after the surface went clear.
+  capture->Hidden = ContentHide();
+  capture->Frame = zwlr_screencopy_manager_v1_capture_output(
+      s.Screencopy, 0, s.Outputs[static_cast<size_t>(AOutput)]->Output);
+  static const zwlr_screencopy_frame_v1_listener l{
+      &TWaylandOverlayCallbacks::CBuffer,    &TWaylandOverlayCallbacks::CFlags,
+      &TWaylandOverlayCallbacks::CReady,     &TWaylandOverlayCallbacks::CFailed,
+      &TWaylandOverlayCallbacks::CDamage,    &TWaylandOverlayCallbacks::CDmabuf,
+      &TWaylandOverlayCallbacks::CBufferDone};
+  zwlr_screencopy_frame_v1_add_listener(capture->Frame, &l, capture.get());
+  const uint64_t id = capture->Id;
+  s.Captures.push_back(std::move(capture));
+  Flush();
+  QTimer::singleShot(kCaptureTimeoutMs, this, [this, id] {
+    for (const auto& c : S->Captures) {
+      if (c->Id == id) return CaptureFinish(c.get(), QImage());
+    }
+  });
+}
+
+void TWaylandOverlay::CaptureFinish(TCapture* ACapture, QImage AImage) {
+  auto& list = S->Captures;
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [ACapture](const auto& AEntry) { return AEntry.get() == ACapture; });
+  if (it == list.end()) return;
+  std::unique_ptr<TCapture> capture = std::move(*it);
+  list.erase(it);
+  if (capture->Frame) zwlr_screencopy_frame_v1_destroy(capture->Frame);
+  capture->Buffer.Destroy();
+  capture->Hidden.reset();
+  Flush();
+  // From the event loop: the caller's code runs outside the connection's dispatch.
+  QMetaObject::invokeMethod(
+      this,
+      [done = std::move(capture->Done), image = std::move(AImage)]() mutable {
+        done(std::move(image));
+      },
+      Qt::QueuedConnection);
 }

@@ -24,7 +24,7 @@ TYnkImage::TYnkImage(QWidget* AParent)
       FView(*this, AParent != nullptr ? AParent->size() * AParent->devicePixelRatioF()
                                       : QWidget::size() * QWidget::devicePixelRatioF()),
       FGesture(FView, *this) {
-  FView.PixelRatioSet(static_cast<float>(devicePixelRatioF()));
+  FView.PixelRatioSet(static_cast<float>(Ratio()));
   // Qt grabs the mouse implicitly while a button is held, so moves and the release outside the
   // widget still reach it.
   setCursor(Qt::ArrowCursor);
@@ -53,12 +53,17 @@ TYnkImage::~TYnkImage() {
 }
 
 QSize TYnkImage::ViewSize() const {
-  const QSizeF device = QSizeF(std::max(width(), 0), std::max(height(), 0)) * devicePixelRatioF();
+  const QSizeF device = QSizeF(std::max(width(), 0), std::max(height(), 0)) * Ratio();
   return device.toSize();
 }
 
+void TYnkImage::PixelRatioForce(qreal ARatio) {
+  FRatioForced = ARatio > 0 ? ARatio : 0;
+  PixelRatioUpdate();
+}
+
 void TYnkImage::PixelRatioUpdate() {
-  const auto ratio = static_cast<float>(devicePixelRatioF());
+  const auto ratio = static_cast<float>(Ratio());
   if (ratio == FView.PixelRatio()) return;
   FView.PixelRatioSet(ratio);
   FView.ViewResize(ViewSize());
@@ -70,7 +75,7 @@ bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
   // resize event only when shown: the view learns the size now.
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     setGeometry(parentWidget()->rect());
-    FView.PixelRatioSet(static_cast<float>(devicePixelRatioF()));
+    FView.PixelRatioSet(static_cast<float>(Ratio()));
     FView.ViewSizeSet(ViewSize());
   }
   return QWidget::eventFilter(watched, event);
@@ -163,7 +168,7 @@ void TYnkImage::paintEvent(QPaintEvent* event) {
 
 void TYnkImage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  FView.PixelRatioSet(static_cast<float>(devicePixelRatioF()));
+  FView.PixelRatioSet(static_cast<float>(Ratio()));
   FView.ViewResize(ViewSize());
 }
 
@@ -210,14 +215,14 @@ void TYnkImage::mousePressEvent(QMouseEvent* event) {
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
   // The keys held at the press's server time choose the tool, however late it is handled.
-  FGesture.ImageMouseDown(Sample(*event, devicePixelRatioF()));
+  FGesture.ImageMouseDown(Sample(*event, Ratio()));
   if (FGesture.IsMouseDown()) FDownButton = event->button();
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
   // A hover move's server time answers the held keys from the key events already seen, with
   // no round trip to the server on every move.
-  FGesture.ImageMouseMove(Sample(*event, devicePixelRatioF()));
+  FGesture.ImageMouseMove(Sample(*event, Ratio()));
 }
 
 void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
@@ -229,7 +234,7 @@ void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
 void TYnkImage::wheelEvent(QWheelEvent* event) {
   event->accept();
   // The event carries the pointer position it happened at.
-  const QPointF p = event->position() * devicePixelRatioF();
+  const QPointF p = event->position() * Ratio();
   FGesture.ImageMouseWheel(TPointF{static_cast<float>(p.x()), static_cast<float>(p.y())},
                            event->angleDelta().y());
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The native layer-shell overlay (YNK_PLATFORM=wayland-native) on a headless sway: a stroke
-# drawn with the virtual pointer shows in a screenshot; in desktop pen mode a click and a key
-# do not reach the native window beneath and a digit takes a stocked pen; in cursor mode a click on an empty spot does and a click on
-# ink does not.
+# drawn with the virtual pointer shows in a screenshot and in --save over the desktop's copy;
+# in desktop pen mode a click and a key do not reach the native window beneath and a digit
+# takes a stocked pen; in cursor mode a click on an empty spot does and a click on ink does not.
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
 program=$1
@@ -100,6 +100,29 @@ for _ in $(seq 50); do
 done
 wait_pixel 300 100 ink
 echo "ok: the stroke shows on the layer surface"
+
+# --save holds the ink over the desktop as the compositor copied it: the native window's colour,
+# not black and not the overlay's own pixels.
+"$program" --save "$work/saved.bmp" >>"$work/prog.log" 2>&1 || fail "--save failed"
+bmp_pixel() {
+  python3 - "$work/saved.bmp" "$1" "$2" <<'PY'
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+off, = struct.unpack_from('<I', d, 10)
+w, h = struct.unpack_from('<ii', d, 18)
+bpp, = struct.unpack_from('<H', d, 28)
+x, y = int(sys.argv[2]), int(sys.argv[3])
+row = ((w * bpp // 8) + 3) // 4 * 4
+line = y if h < 0 else abs(h) - 1 - y
+p = off + line * row + x * (bpp // 8)
+print(d[p + 2], d[p + 1], d[p])
+PY
+}
+read -r r g b <<<"$(bmp_pixel 300 100)"
+[[ $r -lt 40 && $g -lt 40 && $b -lt 40 ]] || fail "the saved picture lacks the ink ($r $g $b)"
+[[ "$(bmp_pixel 100 650)" == "51 102 204" ]] ||
+  fail "the saved picture's background is $(bmp_pixel 100 650), not the native window's 51 102 204"
+echo "ok: --save holds the ink over the native window's colour"
 
 # Keys typed in a drawing mode go to the overlay once it was clicked, not to the window
 # beneath: the digit 3 takes the third stocked pen, which is not the first's black.

@@ -22,6 +22,15 @@
 // - Lowered puts the surface on the bottom layer with no input region and no keyboard, beneath
 //   every window (for a dialog of the program); the input region and keyboard interactivity
 //   asked for meanwhile take effect once it is raised again.
+// - Ratio is the surface's device pixels per logical pixel: the compositor's preferred scale
+//   where it offers wp_fractional_scale_v1 (the buffer is then sized to it and shown through a
+//   wp_viewport), else the output's integer buffer scale. OnConfigured follows a change of the
+//   size or the ratio; FrameSource then gives DeviceSize().
+// - When the output the surface is on goes away, the surface moves to the first remaining
+//   output with its input region and keyboard interactivity; OnConfigured follows.
+// - CaptureOutput copies an output through zwlr_screencopy_manager_v1 (CaptureOffered) with
+//   the surface showing nothing for that frame, and calls back once with the output's device
+//   pixels, or a null image when the compositor failed or did not answer.
 #pragma once
 
 #include <QCursor>
@@ -34,6 +43,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -77,12 +87,22 @@ class TWaylandOverlay : public QObject {
   void Show(int AOutput);
   void Hide();
   bool IsShown() const;
-  // The configured size in logical pixels (empty before the first configure) and the buffer
-  // scale of the output the surface is on.
+  // The configured size in logical pixels (empty before the first configure), the ratio of
+  // device to logical pixels and the size of the buffers in device pixels.
   QSize Size() const { return FSize; }
-  int Scale() const { return FScale; }
-  // The output the surface was shown on, in the layout.
+  qreal Ratio() const;
+  QSize DeviceSize() const;
+  // The output the surface is shown on, in the layout, and its index in Outputs() (-1: none).
   QRect OutputRect() const;
+  int OutputIndex() const;
+  // The ratio an output's surface would have (the shown output's Ratio, else its scale).
+  qreal OutputRatio(int AOutput) const;
+
+  bool CaptureOffered() const;
+  void CaptureOutput(int AOutput, std::function<void(QImage)> ADone);
+  // While the returned holder lives, the surface stays mapped with its input region and
+  // keyboard but shows nothing (for a capture of what lies beneath by other means).
+  std::shared_ptr<void> ContentHide();
 
   std::function<const QImage&()> FrameSource;
   void FrameDamage(const QRect& ADeviceRect);
@@ -115,6 +135,7 @@ class TWaylandOverlay : public QObject {
   uint64_t Commits() const { return FCommits; }
 
   struct TState;
+  struct TCapture;
 
  private:
   TWaylandOverlay();
@@ -124,14 +145,21 @@ class TWaylandOverlay : public QObject {
   void KeyboardInteractivityApply();
   void InputRegionApply();
   void CursorApply();
+  void SurfaceMake(int AOutput);
+  void SurfaceDestroy();
+  void ScaleApply();
+  void ClearShow();
+  void ContentHideEnd();
+  void CaptureFinish(TCapture* ACapture, QImage AImage);
   friend struct TWaylandOverlayCallbacks;
 
   std::unique_ptr<TState> S;
   QSocketNotifier* FNotifier = nullptr;
   std::vector<TWlOutput> FOutputs;
   QSize FSize;
-  int FScale = 1;
-  int FOutputIndex = 0;
+  int FScale = 1;            // the integer buffer scale
+  int FScale120 = 0;         // the fractional scale in 120ths, 0 without wp_fractional_scale_v1
+  uint32_t FOutputName = 0;  // the registry's name of the output the surface is on
   QPointF FPointer;
   uint32_t FButtons = 0;
   std::bitset<256> FKeysHeld;

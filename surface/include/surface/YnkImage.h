@@ -91,6 +91,9 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // ---- View ----
   // Device pixels per logical pixel of the widget's screen, as the view was last given it.
   float PixelRatio() const { return FView.PixelRatio(); }
+  // Composes at ARatio whatever Qt says of the screen (an overlay the platform shows on a
+  // surface of its own, at its output's scale); 0 returns to the screen's ratio.
+  void PixelRatioForce(qreal ARatio);
   // Recomposes the whole view from the layers.
   void BitmapUpdate() { FView.BitmapUpdate(); }
   // Fits the background into the widget, centred, and resets the zoom limits (fit .. 32 x
@@ -200,6 +203,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
 
   // The widget's size in device pixels.
   QSize ViewSize() const;
+  // The ratio forced, else the screen's.
+  qreal Ratio() const { return FRatioForced > 0 ? FRatioForced : devicePixelRatioF(); }
   // Takes the screen's ratio; when it changed, the view is laid out again at the new size.
   void PixelRatioUpdate();
   // Runs IdleDraw when the event queue has drained (the dispatcher's aboutToBlock and a zero
@@ -225,6 +230,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   Qt::MouseButton FDownButton = Qt::NoButton;
   const TSetup* FSetup = &DefSetup;
   QTimer* FIdleTimer = nullptr;
+  qreal FRatioForced = 0;
   QElapsedTimer FLastFrame;  // the last frame drawn by FrameDraw
   bool FOpening = false;
   // Counts the Opens: a capture that comes after a later Open is not shown.

@@ -1,0 +1,145 @@
+// The native overlay's platform in the headless sway session: the capture of what lies
+// beneath leaves the overlay's own pixels out and gives them back, and at output scale 2 the
+// surface takes device pixels one for one, as do the monitors and the capture.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <memory>
+
+#include "WaylandSession.h"
+#include "platform/Desktop.h"
+#include "platform/WaylandOverlay.h"
+#include "support/Wait.h"
+
+namespace {
+
+constexpr QRgb kProbe = 0xff3366ccU;
+constexpr QRgb kInk = 0xffcc2020U;
+
+// The native platform over the XWayland one, its overlay shown on the first output with a
+// picture that APaint makes for each device size the surface is configured at.
+class TNativeShown {
+ public:
+  explicit TNativeShown(std::function<void(QImage&)> APaint) : FPaint(std::move(APaint)) {
+    QString why;
+    FPlatform = DesktopPlatformWayland(DesktopPlatformXWayland(), &why);
+    FWhy = why.toStdString();
+    TWaylandOverlay* overlay = FPlatform ? FPlatform->NativeOverlay() : nullptr;
+    if (overlay == nullptr) return;
+    TWaylandOverlay& o = *overlay;
+    o.FrameSource = [this]() -> const QImage& { return FFrame; };
+    o.OnConfigured = [this, &o] {
+      if (FFrame.size() == o.DeviceSize()) return;
+      FFrame = QImage(o.DeviceSize(), QImage::Format_ARGB32_Premultiplied);
+      FFrame.fill(Qt::transparent);
+      FPaint(FFrame);
+      o.FrameDamageAll();
+    };
+    o.Show(0);
+  }
+  TDesktopPlatform* Platform() { return FPlatform.get(); }
+  TWaylandOverlay& Overlay() { return *FPlatform->NativeOverlay(); }
+  const std::string& Why() const { return FWhy; }
+
+ private:
+  std::function<void(QImage&)> FPaint;
+  std::unique_ptr<TDesktopPlatform> FPlatform;
+  QImage FFrame;
+  std::string FWhy;
+};
+
+bool ScreenPixelIs(int AX, int AY, QRgb AWant) {
+  const QImage shot = ynkwl::Screenshot();
+  return shot.valid(AX, AY) && (shot.pixel(AX, AY) | 0xff000000U) == AWant;
+}
+
+QImage CaptureOf(TDesktopPlatform& APlatform, int AIndex) {
+  QImage capture;
+  bool called = false;
+  APlatform.MonitorCapture(AIndex, [&](QImage AImage) {
+    capture = std::move(AImage);
+    called = true;
+  });
+  EXPECT_TRUE(ynktest::WaitUntil([&called] { return called; }));
+  return capture;
+}
+
+TEST(WaylandNative, CaptureLeavesTheOverlayOutAndShowsItAgain) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ynkwl::TProbe probe;
+  ASSERT_TRUE(probe.Drawn()) << probe.Describe().toStdString();
+  ynkwl::PointerAway();
+  TNativeShown shown([](QImage& AFrame) {
+    // Opaque over the left half, so the capture would show it; nothing on the right half.
+    for (int y = 0; y < AFrame.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(AFrame.scanLine(y));
+      for (int x = 0; x < AFrame.width() / 2; ++x) row[x] = kInk;
+    }
+  });
+  ASSERT_NE(shown.Platform(), nullptr) << shown.Why();
+  ASSERT_TRUE(shown.Overlay().CaptureOffered());
+  ASSERT_TRUE(ynktest::WaitUntil([] { return ScreenPixelIs(300, 400, kInk); }));
+
+  // Twice: the second capture starts from the picture the first one gave back.
+  for (int round = 0; round < 2; ++round) {
+    const QImage capture = CaptureOf(*shown.Platform(), 0);
+    ASSERT_EQ(capture.size(), shown.Platform()->MonitorDeviceRects()[0].size());
+    EXPECT_EQ(capture.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(capture.pixel(300, 400), kProbe) << "round " << round;
+    EXPECT_EQ(capture.pixel(900, 400), kProbe) << "round " << round;
+    EXPECT_TRUE(shown.Platform()->ProblemsTake().isEmpty());
+    EXPECT_TRUE(ynktest::WaitUntil([] { return ScreenPixelIs(300, 400, kInk); }))
+        << "the overlay did not come back after capture " << round;
+  }
+  // A capture of a monitor that is not there takes the first.
+  EXPECT_EQ(CaptureOf(*shown.Platform(), 7).size(),
+            shown.Platform()->MonitorDeviceRects()[0].size());
+}
+
+// Alternate device columns: at the output's scale each stays one screen pixel wide; a buffer
+// shown at logical size would merge them.
+TEST(WaylandNative, ScaleTwoShowsDevicePixelsOneForOne) {
+  ynkwl::TProbe probe;
+  ASSERT_TRUE(probe.Drawn()) << probe.Describe().toStdString();
+  ynkwl::PointerAway();
+  const QString swaymsg = QStringLiteral("swaymsg");
+  const QStringList output = {QStringLiteral("output"), QStringLiteral("HEADLESS-1"),
+                              QStringLiteral("scale")};
+  struct TScaleBack {
+    QStringList Output;
+    ~TScaleBack() { ynkwl::Run(QStringLiteral("swaymsg"), Output + QStringList{"1"}); }
+  } back{output};
+  TNativeShown shown([](QImage& AFrame) {
+    for (int y = 100; y < 200; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(AFrame.scanLine(y));
+      for (int x = 0; x < AFrame.width(); x += 2) row[x] = kInk;
+    }
+  });
+  ASSERT_NE(shown.Platform(), nullptr) << shown.Why();
+  TWaylandOverlay& o = shown.Overlay();
+  ASSERT_TRUE(ynktest::WaitUntil([&o] { return o.Size() == QSize(1280, 720); }));
+  // A capture first, as the drawing takes one when it starts: the surface shown clear for it
+  // must take its size again at the next scale.
+  EXPECT_EQ(CaptureOf(*shown.Platform(), 0).size(), QSize(1280, 720));
+
+  // While shown: the surface follows the output to scale 2.
+  ASSERT_EQ(ynkwl::Run(swaymsg, output + QStringList{"2"}), 0);
+  ASSERT_TRUE(ynktest::WaitUntil([&o] { return o.Size() == QSize(640, 360); }));
+  EXPECT_EQ(o.Ratio(), 2.0);
+  EXPECT_EQ(o.DeviceSize(), QSize(1280, 720));
+  ASSERT_TRUE(ynktest::WaitUntil([&shown] {
+    return !shown.Platform()->MonitorRects().empty() &&
+           shown.Platform()->MonitorRects()[0] == QRect(0, 0, 640, 360);
+  }));
+  EXPECT_EQ(shown.Platform()->MonitorDeviceRects()[0], QRect(0, 0, 1280, 720));
+  EXPECT_TRUE(ynktest::WaitUntil([] {
+    return ScreenPixelIs(600, 150, kInk) && ScreenPixelIs(601, 150, kProbe) &&
+           ScreenPixelIs(602, 150, kInk);
+  }));
+  const QImage capture = CaptureOf(*shown.Platform(), 0);
+  ASSERT_EQ(capture.size(), QSize(1280, 720));
+  EXPECT_EQ(capture.pixel(600, 150), kProbe);
+}
+
+}  // namespace
