@@ -41,6 +41,12 @@ void StampCommit(TFlatBtn* AFlatBtn, const TBtnStamp& AStamp, bool ADown) {
 // Line from (10, 30) to (50, 30) across the icon.
 const QLineF IconLine(QPointF(10, 30), QPointF(50, 30));
 
+// The line of a dash style's icon. Dash-dot gets the length of a dash, a dot and a dash: at the
+// common length its second dash is cut to a dot, and it looks like dash-dot-dot.
+QLineF DashIconLine(TStrokeDash ADash) {
+  return ADash == TStrokeDash::DashDot ? QLineF(QPointF(4, 30), QPointF(56, 30)) : IconLine;
+}
+
 }  // namespace
 
 TAlphaColor KindDisplayColor(TYnkType AYnkType, TAlphaColor AColor, TAlphaColor AStock0Color) {
@@ -112,7 +118,7 @@ void SetDashButton(TFlatBtn* AFlatBtn, TStrokeDash ADash, bool ADown) {
   QPainter p;
   BeginIcon(p, icon);
   p.setPen(QPen(ToQColor(IconWhite), 4, ToQtPenStyle(ADash), Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(IconLine);
+  p.drawLine(DashIconLine(ADash));
   p.end();
   AFlatBtn->SetbgBitmap(icon);
   StampCommit(AFlatBtn, stamp, ADown);

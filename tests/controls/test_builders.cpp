@@ -5,6 +5,8 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "ControlsTestUtil.h"
 #include "controls/FlatBtnBuilders.h"
@@ -178,6 +180,26 @@ TEST(Builders, ChoiceBuildersStampAndSkip) {
   int gaps = 0;
   for (int x = 12; x <= 48; ++x) gaps += AlphaAt(btn.bgBitmap(), x, 30) == 0;
   EXPECT_GT(gaps, 5) << "a dotted line has gaps";
+  // Each style's icon shows its own sequence of dashes (L) and dots (S) along the line.
+  const std::pair<TStrokeDash, const char*> looks[] = {{TStrokeDash::Solid, "L"},
+                                                       {TStrokeDash::Dash, "LL"},
+                                                       {TStrokeDash::Dot, "SSSS"},
+                                                       {TStrokeDash::DashDot, "LSL"},
+                                                       {TStrokeDash::DashDotDot, "LSS"}};
+  for (const auto& [dash, look] : looks) {
+    SetDashButton(&btn, dash, false);
+    std::string runs;
+    int run = 0;
+    for (int x = 0; x <= btn.bgBitmap().width(); ++x) {
+      if (x < btn.bgBitmap().width() && AlphaAt(btn.bgBitmap(), x, 30) > 127) {
+        ++run;
+      } else if (run > 0) {
+        runs += run >= 12 ? 'L' : 'S';
+        run = 0;
+      }
+    }
+    EXPECT_EQ(runs, look) << static_cast<int>(dash);
+  }
 
   SetKindButton(&btn, YnkLBArMarker, true);
   EXPECT_EQ(btn.Text(), QStringLiteral("Marker"));
