@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -137,6 +138,18 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   FShapeTimer->setSingleShot(true);
   FShapeTimer->setInterval(0);
   connect(FShapeTimer, &QTimer::timeout, this, &TFrmMain::InputShapeUpdate);
+  // A grab ends when a menu of ours or the window manager takes the pointer for a while.
+  FHoldTimer = new QTimer(this);
+  FHoldTimer->setInterval(500);
+  connect(FHoldTimer, &QTimer::timeout, this, [this] {
+    if (FPointerHeld && QApplication::activePopupWidget() == nullptr && !YnkImage->IsMouseDown())
+      Desktop().PointerHold(winId(), true);
+  });
+  FCompositor = !Desktop().HasDesktop() || CompositorRunning();
+  Desktop().CompositorWatch([this] {
+    FCompositor = CompositorRunning();
+    InputShapeUpdate();
+  });
 
   FKeyboard = new TKeyboardFollow(*this, [this] { return FModes.Mode() != ModeCursor; });
   // A mode key pressed in one of the program's windows (Escape closes most) was meant for
@@ -581,10 +594,12 @@ void TFrmMain::DesktopNoticesCheck() {
     FCompositorNoticeShown = true;
     parts << tr(
         "No compositing manager is running on this display, so the drawing window cannot be "
-        "transparent: it shows black wherever it should let the desktop show through.\n\n"
+        "transparent. It is cut to the shape of the ink and the toolbar instead: the desktop "
+        "shows everywhere else, but ink has hard edges (a pixel shows when it is at least "
+        "half opaque), and faint marker ink does not show.\n\n"
         "Turn on your desktop's compositing (window effects), or start a compositing "
-        "manager such as picom. The window becomes clear as soon as one runs; nothing "
-        "needs to be restarted. Until then the whiteboard and picture modes work as usual.");
+        "manager such as picom, for smooth and see-through ink. The window switches as "
+        "soon as one runs; nothing needs to be restarted.");
   }
   QString dismissable;
   if (!FWaylandNoticeShown && WaylandSession()) {
@@ -683,13 +698,79 @@ void TFrmMain::RectModalShadowAnimationFinish() {
 // ---- Input shape ----
 
 void TFrmMain::InputShapeSchedule() {
-  if (!FShapeTimer->isActive()) FShapeTimer->start();
+  if (FShapeTimer->isActive()) return;
+  // A shape that follows the ink changes at most once a display frame.
+  const qreal hz = screen() != nullptr ? screen()->refreshRate() : 60.0;
+  FShapeTimer->setInterval(FShaped ? static_cast<int>(1000.0 / std::max(hz, 1.0)) : 0);
+  FShapeTimer->start();
+}
+
+bool TFrmMain::VisibleShapeWanted() const {
+  // Whiteboard and picture are opaque anyway; a native overlay has no X window to shape.
+  const TWindowMode mode = FModes.Mode();
+  return !FCompositor && Desktop().HasDesktop() && Desktop().NativeOverlay() == nullptr &&
+         (mode == ModeCursor || mode == ModeDesktopPen);
+}
+
+void TFrmMain::VisibleShapeUpdate() {
+  if (windowHandle() == nullptr || !testAttribute(Qt::WA_WState_Created)) return;
+  const WId w = winId();
+  const bool shaped = VisibleShapeWanted();
+  if (shaped) {
+    const qreal dpr = devicePixelRatioF();
+    const auto device = [this, dpr](const QWidget* AWidget) {
+      const QRect r(AWidget->mapTo(this, QPoint(0, 0)), AWidget->size());
+      return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+    };
+    // Without blending a pixel shows whole or not at all: ink at half its alpha or more.
+    const QPoint at = (QPointF(YnkImage->mapTo(this, QPoint(0, 0))) * dpr).toPoint();
+    TInputRects rects = InputRectsFromImage(YnkImage->DisplayedBitmap(), {}, ShapeMinAlpha);
+    for (QRect& r : rects) r.translate(at);
+    if (GridLayoutMenu->isVisible()) rects.push_back(device(GridLayoutMenu));
+    if (KeySheet->isVisible()) rects.push_back(device(KeySheet));
+    if (RecRectFrame->isVisible()) {
+      const QRect f = device(RecRectFrame);
+      const int e = static_cast<int>(std::ceil(RecRectWidth * dpr));
+      rects.insert(rects.end(), {QRect(f.left(), f.top(), f.width(), e),
+                                 QRect(f.left(), f.bottom() - e + 1, f.width(), e),
+                                 QRect(f.left(), f.top(), e, f.height()),
+                                 QRect(f.right() - e + 1, f.top(), e, f.height())});
+    }
+    // An empty list would show the whole window: one pixel outside it stands for nothing.
+    if (rects.empty()) rects.emplace_back(-1, -1, 1, 1);
+    if (!FShaped || rects != FShapeRects) Desktop().WindowShapeSet(w, rects);
+    FShapeRects = std::move(rects);
+    FShaped = true;
+  } else if (FShaped) {
+    Desktop().WindowShapeReset(w);
+    FShapeRects.clear();
+    FShaped = false;
+  }
+  // Presses over the desktop that shows through still belong to the pen, and to the shadow
+  // that keeps the desktop from clicks while one of our dialogs is open.
+  const bool hold =
+      shaped && (FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading));
+  const bool menu = QApplication::activePopupWidget() != nullptr;
+  if (hold && !FPointerHeld && !menu) {
+    FPointerHeld = Desktop().PointerHold(w, true);
+  } else if (!hold && FPointerHeld) {
+    // An open menu holds the pointer itself already.
+    if (!menu) Desktop().PointerHold(w, false);
+    FPointerHeld = false;
+  }
+  if (hold) {
+    FHoldTimer->start();
+  } else {
+    FHoldTimer->stop();
+  }
 }
 
 void TFrmMain::InputShapeUpdate() {
   FShapeTimer->stop();
+  if (YnkImage == nullptr) return;
+  VisibleShapeUpdate();
   // While a button is held the server sends the pointer to us anyway; the release repaints.
-  if (YnkImage == nullptr || YnkImage->IsMouseDown()) return;
+  if (YnkImage->IsMouseDown()) return;
   // The shadow over the desktop catches the pointer until it starts to fade.
   const bool whole =
       FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading);
@@ -782,7 +863,7 @@ bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
              (AWatched == GridLayoutMenu && (t == QEvent::Move || t == QEvent::Resize ||
                                              t == QEvent::Show || t == QEvent::Hide))) {
     // The ink shown or the toolbar changed: the click-through region follows them.
-    if (FModes.Mode() == ModeCursor) InputShapeSchedule();
+    if (FModes.Mode() == ModeCursor || FShaped) InputShapeSchedule();
   }
   return QWidget::eventFilter(AWatched, AEvent);
 }

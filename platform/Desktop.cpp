@@ -85,6 +85,18 @@ void TDesktopPlatformOver::WindowInputShapeSet(WId AWindow, const QRegion& ARegi
 void TDesktopPlatformOver::WindowInputShapeReset(WId AWindow) {
   FInner->WindowInputShapeReset(AWindow);
 }
+void TDesktopPlatformOver::CompositorWatch(std::function<void()> AChanged) {
+  FInner->CompositorWatch(std::move(AChanged));
+}
+void TDesktopPlatformOver::WindowShapeSet(WId AWindow, const TInputRects& ARects) {
+  FInner->WindowShapeSet(AWindow, ARects);
+}
+void TDesktopPlatformOver::WindowShapeReset(WId AWindow) {
+  FInner->WindowShapeReset(AWindow);
+}
+bool TDesktopPlatformOver::PointerHold(WId AWindow, bool AHold) {
+  return FInner->PointerHold(AWindow, AHold);
+}
 bool TDesktopPlatformOver::WindowPointerEventsOnce(WId AWindow) {
   return FInner->WindowPointerEventsOnce(AWindow);
 }

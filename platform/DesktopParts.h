@@ -47,6 +47,9 @@ void FocusLeaveWatch(std::function<void()> AOnLeave);
 void WindowInputShapeSet(WId AWindow, const TInputRects& ARects);
 void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
 void WindowInputShapeReset(WId AWindow);
+void WindowShapeSet(WId AWindow, const TInputRects& ARects);
+void WindowShapeReset(WId AWindow);
+bool PointerHold(WId AWindow, bool AHold);
 bool WindowPointerEventsOnce(WId AWindow);
 void WindowRaise(WId AWindow);
 void WindowStackUnder(WId AWindow, WId ASibling);
@@ -57,6 +60,7 @@ void StackingWatchSet(std::function<void()> AOnChange);
 
 // Services.cpp
 bool CompositorRunning();
+void CompositorWatch(std::function<void()> AChanged);
 bool WaylandSession();
 
 // Capture.cpp: reads the monitor's device rectangle ADevice (its Qt rectangle ALogical) with

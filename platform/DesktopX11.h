@@ -23,6 +23,14 @@ class TDesktopX11 : public TDesktopPlatform {
     YnkX11::WindowInputShapeSet(AWindow, ARegion);
   }
   void WindowInputShapeReset(WId AWindow) override { YnkX11::WindowInputShapeReset(AWindow); }
+  void CompositorWatch(std::function<void()> AChanged) override {
+    YnkX11::CompositorWatch(std::move(AChanged));
+  }
+  void WindowShapeSet(WId AWindow, const TInputRects& ARects) override {
+    YnkX11::WindowShapeSet(AWindow, ARects);
+  }
+  void WindowShapeReset(WId AWindow) override { YnkX11::WindowShapeReset(AWindow); }
+  bool PointerHold(WId AWindow, bool AHold) override { return YnkX11::PointerHold(AWindow, AHold); }
   bool WindowPointerEventsOnce(WId AWindow) override {
     return YnkX11::WindowPointerEventsOnce(AWindow);
   }

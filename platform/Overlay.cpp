@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -23,9 +24,9 @@ namespace {
 
 using TRun = std::pair<int, int>;  // [first, last) columns
 
-// Appends the runs of non-transparent pixels of one row. Transparent stretches are skipped
-// four pixels at a time: ink is sparse on an overlay.
-void RowRuns(const uint32_t* ARow, int AWidth, std::vector<TRun>& ARuns) {
+// Appends the runs of pixels of one row whose alpha is at least AMinAlpha (1 or more).
+// Transparent stretches are skipped four pixels at a time: ink is sparse on an overlay.
+void RowRuns(const uint32_t* ARow, int AWidth, uint32_t AMinAlpha, std::vector<TRun>& ARuns) {
   constexpr uint64_t kAlpha2 = 0xff000000ff000000ULL;
   int x = 0;
   while (x < AWidth) {
@@ -35,10 +36,10 @@ void RowRuns(const uint32_t* ARow, int AWidth, std::vector<TRun>& ARuns) {
       if (((pair[0] | pair[1]) & kAlpha2) != 0) break;
       x += 4;
     }
-    while (x < AWidth && (ARow[x] & 0xff000000U) == 0) ++x;
+    while (x < AWidth && (ARow[x] >> 24) < AMinAlpha) ++x;
     if (x >= AWidth) break;
     const int first = x;
-    while (x < AWidth && (ARow[x] & 0xff000000U) != 0) ++x;
+    while (x < AWidth && (ARow[x] >> 24) >= AMinAlpha) ++x;
     ARuns.emplace_back(first, x);
   }
 }
@@ -51,7 +52,8 @@ unsigned short Extent(int AValue) {
   return static_cast<unsigned short>(std::clamp(AValue, 0, 65535));
 }
 
-void InputShapeApply(WId AWindow, const TInputRects& ARects) {
+// AKind: ShapeInput or ShapeBounding.
+void ShapeApply(WId AWindow, const TInputRects& ARects, int AKind) {
   Display* d = YnkX11::QtDisplay();
   if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
   const Window win = static_cast<Window>(AWindow);
@@ -59,7 +61,7 @@ void InputShapeApply(WId AWindow, const TInputRects& ARects) {
   long maxWords = XExtendedMaxRequestSize(d);
   if (maxWords == 0) maxWords = XMaxRequestSize(d);
   if (static_cast<long>(ARects.size()) > (maxWords - 8) / 2) {
-    XFixesSetWindowShapeRegion(d, win, ShapeInput, 0, 0, 0);
+    XFixesSetWindowShapeRegion(d, win, AKind, 0, 0, 0);
     XFlush(d);
     return;
   }
@@ -72,7 +74,7 @@ void InputShapeApply(WId AWindow, const TInputRects& ARects) {
   // Never the Shape extension's rectangle list: above 32,765 rectangles it silently breaks
   // the connection. An XFixes region takes any number.
   XserverRegion region = XFixesCreateRegion(d, rects.data(), static_cast<int>(rects.size()));
-  XFixesSetWindowShapeRegion(d, win, ShapeInput, 0, 0, region);
+  XFixesSetWindowShapeRegion(d, win, AKind, 0, 0, region);
   XFixesDestroyRegion(d, region);
   XFlush(d);
 }
@@ -145,7 +147,9 @@ void StackingChanged() {
 
 }  // namespace
 
-TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& AExtra) {
+TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& AExtra,
+                                int AMinAlpha) {
+  const auto minAlpha = static_cast<uint32_t>(std::clamp(AMinAlpha, 1, 255));
   TInputRects out;
   if (!AImage.isNull() && !AImage.hasAlphaChannel()) {
     out.push_back(AImage.rect());
@@ -163,7 +167,7 @@ TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& 
     const int w = img->width();
     for (int y = 0; y < img->height(); ++y) {
       cur.clear();
-      RowRuns(reinterpret_cast<const uint32_t*>(img->constScanLine(y)), w, cur);
+      RowRuns(reinterpret_cast<const uint32_t*>(img->constScanLine(y)), w, minAlpha, cur);
       if (!cur.empty() && cur == prev) {
         for (size_t i = bandStart; i < out.size(); ++i) out[i].setBottom(y);
       } else {
@@ -178,11 +182,43 @@ TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& 
 }
 
 void YnkX11::WindowInputShapeSet(WId AWindow, const TInputRects& ARects) {
-  InputShapeApply(AWindow, ARects);
+  ShapeApply(AWindow, ARects, ShapeInput);
 }
 
 void YnkX11::WindowInputShapeSet(WId AWindow, const QRegion& ARegion) {
-  InputShapeApply(AWindow, TInputRects(ARegion.begin(), ARegion.end()));
+  ShapeApply(AWindow, TInputRects(ARegion.begin(), ARegion.end()), ShapeInput);
+}
+
+void YnkX11::WindowShapeSet(WId AWindow, const TInputRects& ARects) {
+  ShapeApply(AWindow, ARects, ShapeBounding);
+}
+
+void YnkX11::WindowShapeReset(WId AWindow) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
+  XFixesSetWindowShapeRegion(d, static_cast<Window>(AWindow), ShapeBounding, 0, 0, 0);
+  XFlush(d);
+}
+
+bool YnkX11::PointerHold(WId AWindow, bool AHold) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0) return false;
+  int pointer = 0;
+  if (!XIGetClientPointer(d, None, &pointer)) return false;
+  if (!AHold) {
+    XIUngrabDevice(d, pointer, CurrentTime);
+    XFlush(d);
+    return true;
+  }
+  // Events over our own windows go to them as usual; the rest (the desktop showing through
+  // the shape) comes to AWindow.
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+  for (const int type : {XI_ButtonPress, XI_ButtonRelease, XI_Motion, XI_Enter, XI_Leave})
+    XISetMask(bits.data(), type);
+  XIEventMask mask{pointer, static_cast<int>(bits.size()), bits.data()};
+  const int status = XIGrabDevice(d, pointer, static_cast<Window>(AWindow), CurrentTime, None,
+                                  XIGrabModeAsync, XIGrabModeAsync, True, &mask);
+  return status == GrabSuccess;
 }
 
 void YnkX11::WindowInputShapeReset(WId AWindow) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 
 #include "DesktopParts.h"
@@ -12,6 +13,7 @@
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 QString ConfigBaseDir() {
@@ -74,6 +76,37 @@ bool YnkX11::CompositorRunning() {
   const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
   const Atom selection = XInternAtom(d, name.constData(), False);
   return XGetSelectionOwner(d, selection) != 0;
+}
+
+void YnkX11::CompositorWatch(std::function<void()> AChanged) {
+  struct TWatch {
+    std::function<void()> Changed;
+    int Handler = 0;
+    int EventBase = 0;
+    bool Pending = false;
+  };
+  static TWatch w;
+  w.Changed = std::move(AChanged);
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr || w.Handler != 0 || !w.Changed || !YnkX11::XFixesReady(d)) return;
+  int errorBase = 0;
+  if (!XFixesQueryExtension(d, &w.EventBase, &errorBase)) return;
+  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
+  const Atom selection = XInternAtom(d, name.constData(), False);
+  // A manager that starts takes the selection; one that stops or dies gives it up.
+  XFixesSelectSelectionInput(d, DefaultRootWindow(d), selection,
+                             XFixesSetSelectionOwnerNotifyMask |
+                                 XFixesSelectionWindowDestroyNotifyMask |
+                                 XFixesSelectionClientCloseNotifyMask);
+  XFlush(d);
+  w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
+    if (AEvent.type != w.EventBase + XFixesSelectionNotify || w.Pending) return;
+    w.Pending = true;
+    QTimer::singleShot(0, qApp, [] {
+      w.Pending = false;
+      if (w.Changed) w.Changed();
+    });
+  });
 }
 
 bool YnkX11::WaylandSession() {

@@ -336,11 +336,24 @@ bool TE2E::WindowViewable(unsigned long AWindow) {
 }
 
 std::vector<QRect> TE2E::InputRects() {
+  return ShapeRects(ShapeInput);
+}
+
+std::vector<QRect> TE2E::VisibleRects() {
+  return ShapeRects(ShapeBounding);
+}
+
+bool TE2E::VisibleWhole() {
+  const std::vector<QRect> rects = VisibleRects();
+  return rects.size() == 1 && rects[0] == OverlayRect();
+}
+
+std::vector<QRect> TE2E::ShapeRects(int AKind) {
   std::vector<QRect> out;
   if (FOverlay == 0) return out;
   int count = 0;
   int ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(FDisplay, FOverlay, ShapeInput, &count, &ordering);
+  XRectangle* rects = XShapeGetRectangles(FDisplay, FOverlay, AKind, &count, &ordering);
   const QPoint at = OverlayRect().topLeft();
   for (int i = 0; i < count; ++i)
     out.emplace_back(at.x() + rects[i].x, at.y() + rects[i].y, rects[i].width, rects[i].height);

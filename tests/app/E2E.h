@@ -86,6 +86,9 @@ class TE2E {
   bool InputWhole();
   // The overlay's input shape, screen coordinates.
   std::vector<QRect> InputRects();
+  // The overlay's bounding shape (where it shows), screen coordinates; whole when unshaped.
+  std::vector<QRect> VisibleRects();
+  bool VisibleWhole();
   // True when AAbove lies higher in the stacking order than ABelow (frames included).
   bool IsAbove(unsigned long AAbove, unsigned long ABelow);
   unsigned long FocusWindow();
@@ -139,6 +142,7 @@ class TE2E {
   void DumpScreen();
 
  private:
+  std::vector<QRect> ShapeRects(int AKind);
   void Sync();
   // Reads the events of this connection: button presses of the test windows, ping answers.
   void Pump();

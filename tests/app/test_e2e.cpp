@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <algorithm>
 
@@ -421,6 +422,59 @@ TEST_F(E2ETest, CompositorNoticeShowsOnceWhenThereIsNoCompositor) {
   WaitMode(false);
   EXPECT_EQ(E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 1000), 0u)
       << "the notice came again";
+}
+
+// Without a compositor the overlay is cut to what it shows in the desktop modes, and a
+// compositor that starts or stops switches it at once.
+TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
+  if (qEnvironmentVariableIsEmpty("YNK_TEST_NO_COMPOSITOR")) GTEST_SKIP() << "a compositor runs";
+  constexpr QRgb Root = 0xFF3060A0;
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", "#3060a0"}), 0);
+  const unsigned long other = E.TestWindowCreate(QRect(At(100, 700), QSize(300, 200)), 0x336699);
+  Launch();
+  const unsigned long notice = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 5000);
+  ASSERT_NE(notice, 0u) << "no notice without a compositor";
+  E.FocusSet(notice);
+  E.KeyTap("Return");
+  ASSERT_TRUE(WaitUntil([&] { return !E.WindowViewable(notice); }));
+  ASSERT_TRUE(WaitUntil([&] { return E.IsAbove(E.OverlayWindow(), other); }));
+
+  // Cursor mode: the desktop shows beside the toolbar, which shows and takes a click.
+  EXPECT_TRUE(WaitColor(At(960, 540), Root)) << "the overlay hides the desktop";
+  EXPECT_FALSE(E.VisibleWhole());
+  EXPECT_TRUE(Painted(QRect(At(1920 - 90, 0), QSize(90, 30))));
+  Expand();
+
+  // Desktop pen mode: still the desktop, ink shows, and presses over the desktop draw rather
+  // than reach the window beneath.
+  ModeKey();
+  WaitMode(true);
+  EXPECT_TRUE(WaitColor(At(960, 540), Root)) << "the overlay hides the desktop while drawing";
+  const int presses = E.Presses(other);
+  Stroke(500);
+  EXPECT_TRUE(WaitColor(At(800, 500), Red)) << "the stroke does not show";
+  E.Drag({At(150, 750), At(250, 760), At(350, 770)});
+  EXPECT_TRUE(WaitColor(At(250, 760), Red)) << "a stroke over another window does not show";
+  EXPECT_EQ(E.Presses(other), presses) << "a press in a drawing mode reached the window beneath";
+  EXPECT_TRUE(WaitColor(At(960, 700), Root));
+
+  // A compositor starts: the whole overlay shows, see-through; it stops: cut again.
+  QProcess picom;
+  picom.start(QStringLiteral("picom"), {"--backend", "xrender", "--config", "/dev/null"});
+  ASSERT_TRUE(picom.waitForStarted());
+  EXPECT_TRUE(WaitUntil([&] { return E.VisibleWhole(); }, 10000))
+      << "the overlay stayed cut with a compositor";
+  EXPECT_TRUE(WaitColor(At(800, 500), Red));
+  picom.terminate();
+  ASSERT_TRUE(picom.waitForFinished(10000));
+  EXPECT_TRUE(WaitUntil([&] { return !E.VisibleWhole(); }, 10000))
+      << "the overlay stayed whole after the compositor stopped";
+  EXPECT_TRUE(WaitColor(At(960, 540), Root));
+  EXPECT_TRUE(WaitColor(At(800, 500), Red));
+  ModeKey();
+  WaitMode(false);
+  EXPECT_TRUE(WaitColor(At(960, 540), Root));
+  EXPECT_TRUE(WaitColor(At(800, 500), Red));
 }
 
 class E2ECornerTest : public E2ETest, public ::testing::WithParamInterface<int> {};

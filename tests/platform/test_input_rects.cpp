@@ -154,4 +154,19 @@ TEST(InputRects, ImageWithoutAlphaAndExtraRects) {
   EXPECT_EQ(InputRectsFromImage(QImage(), {QRect(1, 2, 3, 4)}), TInputRects{QRect(1, 2, 3, 4)});
 }
 
+// The visible shape without a compositor keeps only pixels at least that opaque.
+TEST(InputRects, AlphaThreshold) {
+  QImage ink = Blank(40, 2);
+  const uint32_t alphas[] = {0x01, 0x7f, 0x80, 0xff, 0x80, 0x7f};
+  for (int x = 0; x < 6; ++x) ink.setPixel(10 + x, 0, alphas[x] << 24);
+  ink.setPixel(39, 1, 0xff000000U);
+  EXPECT_EQ(InputRectsFromImage(ink), (TInputRects{QRect(10, 0, 6, 1), QRect(39, 1, 1, 1)}));
+  EXPECT_EQ(InputRectsFromImage(ink, {}, 128),
+            (TInputRects{QRect(12, 0, 3, 1), QRect(39, 1, 1, 1)}));
+  EXPECT_EQ(InputRectsFromImage(ink, {}, 255),
+            (TInputRects{QRect(13, 0, 1, 1), QRect(39, 1, 1, 1)}));
+  // Out of range: at least one, so transparent pixels never count.
+  EXPECT_EQ(InputRectsFromImage(ink, {}, 0), InputRectsFromImage(ink));
+}
+
 }  // namespace

@@ -66,6 +66,8 @@ inline constexpr int ModalShadowFadeMs = 500;
 // The frame that marks desktop pen mode (setting RecRect).
 inline constexpr TAlphaColor RecRectColor = 0xFFDC143C;
 inline constexpr int RecRectWidth = 2;
+// Without a compositor a pixel of ink shows when its alpha is at least this.
+inline constexpr int ShapeMinAlpha = 128;
 
 // The filters of the file dialogs, in the form "Name|pattern;pattern|Name|pattern".
 inline constexpr const char* OpenDialogFilter =
@@ -203,6 +205,9 @@ class TFrmMain : public QWidget, private TCommandHost {
   // whole window takes input).
   const std::vector<QRect>& InputRects() const { return FInputRects; }
   bool InputWholeWindow() const { return FInputWhole; }
+  // Without a compositor: the region the overlay shows (empty when it shows whole).
+  const std::vector<QRect>& VisibleRects() const { return FShapeRects; }
+  bool PointerHeld() const { return FPointerHeld; }
   // Recomputes the input region now (it is otherwise recomputed after each repaint).
   void InputShapeUpdate();
   // Where clicks cannot pass through the overlay (XWayland under most compositors), cursor
@@ -212,6 +217,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   void OverlayMap();
   // After the program's own dialogs (where the desktop holds the keyboard by grab).
   void KeyboardRegain();
+  void VisibleShapeUpdate();
+  bool VisibleShapeWanted() const;
 
  Q_SIGNALS:
   // After a mode change has completed (also after a fall-back to the whiteboard).
@@ -307,6 +314,12 @@ class TFrmMain : public QWidget, private TCommandHost {
   QVariantAnimation* RectModalShadowAnimation = nullptr;
   QTimer* FShapeTimer = nullptr;
   std::vector<QRect> FInputRects;
+  // Without a compositor in the desktop modes the window is shaped to what it shows.
+  bool FCompositor = true;
+  bool FShaped = false;
+  std::vector<QRect> FShapeRects;
+  bool FPointerHeld = false;
+  QTimer* FHoldTimer = nullptr;
   bool FInputWhole = true;
   int FModeSetting = 0;
   // The switch last begun, and whether its background has yet to come.

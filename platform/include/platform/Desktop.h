@@ -54,6 +54,8 @@ class TDesktopPlatform {
   // ---- What the display offers (Services.h) ----
   // Transparent pixels of the overlay show what lies beneath (a compositing manager runs).
   virtual bool CompositorRunning() = 0;
+  // AChanged runs (from the event loop) whenever a compositing manager starts or stops.
+  virtual void CompositorWatch(std::function<void()> AChanged) { (void)AChanged; }
   // A Wayland compositor runs the display (also behind XWayland).
   virtual bool WaylandSession() = 0;
 
@@ -61,6 +63,15 @@ class TDesktopPlatform {
   virtual void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) = 0;
   virtual void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) = 0;
   virtual void WindowInputShapeReset(WId AWindow) = 0;
+  // The visible region of AWindow (without a compositor, where it shows at all); Reset shows
+  // all of it. Input is limited to it as well.
+  virtual void WindowShapeSet(WId AWindow, const TInputRects& ARects) {
+    (void)AWindow, (void)ARects;
+  }
+  virtual void WindowShapeReset(WId AWindow) { (void)AWindow; }
+  // While held, pointer events outside AWindow's visible region come to AWindow; those over
+  // the program's other windows still go to them. False when it cannot be held now.
+  virtual bool PointerHold(WId AWindow, bool AHold) { return (void)AWindow, (void)AHold, false; }
   virtual bool WindowPointerEventsOnce(WId AWindow) = 0;
   virtual void WindowRaise(WId AWindow) = 0;
   virtual void WindowStackUnder(WId AWindow, WId ASibling) = 0;
@@ -144,10 +155,14 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   const char* Name() const override;
   bool HasDesktop() const override;
   bool CompositorRunning() override;
+  void CompositorWatch(std::function<void()> AChanged) override;
   bool WaylandSession() override;
   void WindowInputShapeSet(WId AWindow, const TInputRects& ARects) override;
   void WindowInputShapeSet(WId AWindow, const QRegion& ARegion) override;
   void WindowInputShapeReset(WId AWindow) override;
+  void WindowShapeSet(WId AWindow, const TInputRects& ARects) override;
+  void WindowShapeReset(WId AWindow) override;
+  bool PointerHold(WId AWindow, bool AHold) override;
   bool WindowPointerEventsOnce(WId AWindow) override;
   void WindowRaise(WId AWindow) override;
   void WindowStackUnder(WId AWindow, WId ASibling) override;

@@ -18,11 +18,12 @@
 // Rectangles of an input shape, window coordinates; they may overlap.
 using TInputRects = std::vector<QRect>;
 
-// The pixels of AImage whose alpha is above 0, as rectangles: one per run of such pixels in
-// a row, consecutive rows with the same runs merged into taller rectangles; then AExtra
-// (e.g. the toolbar) appended as they are. An image without an alpha channel is one
+// The pixels of AImage whose alpha is at least AMinAlpha (1: any ink), as rectangles: one per run
+// of such pixels in a row, consecutive rows with the same runs merged into taller rectangles; then
+// AExtra (e.g. the toolbar) appended as they are. An image without an alpha channel is one
 // rectangle. Any format; cheapest for ARGB32 (premultiplied or not). Pure function.
-TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& AExtra = {});
+TInputRects InputRectsFromImage(const QImage& AImage, const std::vector<QRect>& AExtra = {},
+                                int AMinAlpha = 1);
 
 // Pointer input reaches AWindow only inside ARects; everywhere else it passes to the windows
 // beneath. An empty list makes the whole window click-through. Sent as one XFixes region
