@@ -31,6 +31,7 @@ class TDesktopNone final : public TDesktopPlatform {
   bool OtherWindowAbove(WId) override { return false; }
   QRect WindowFrameRect(WId) override { return {}; }
   void StackingWatchSet(std::function<void()>) override {}
+  void CompositorWatch(std::function<void()>) override {}
 
   void HooksInstall() override {}
   void HooksRemove() override {}

@@ -55,7 +55,7 @@ class TDesktopPlatform {
   // Transparent pixels of the overlay show what lies beneath (a compositing manager runs).
   virtual bool CompositorRunning() = 0;
   // AChanged runs (from the event loop) whenever a compositing manager starts or stops.
-  virtual void CompositorWatch(std::function<void()> AChanged) { (void)AChanged; }
+  virtual void CompositorWatch(std::function<void()> AChanged) = 0;
   // A Wayland compositor runs the display (also behind XWayland).
   virtual bool WaylandSession() = 0;
 
@@ -65,13 +65,11 @@ class TDesktopPlatform {
   virtual void WindowInputShapeReset(WId AWindow) = 0;
   // The visible region of AWindow (without a compositor, where it shows at all); Reset shows
   // all of it. Input is limited to it as well.
-  virtual void WindowShapeSet(WId AWindow, const TInputRects& ARects) {
-    (void)AWindow, (void)ARects;
-  }
-  virtual void WindowShapeReset(WId AWindow) { (void)AWindow; }
+  virtual void WindowShapeSet(WId /*AWindow*/, const TInputRects& /*ARects*/) {}
+  virtual void WindowShapeReset(WId /*AWindow*/) {}
   // While held, pointer events outside AWindow's visible region come to AWindow; those over
   // the program's other windows still go to them. False when it cannot be held now.
-  virtual bool PointerHold(WId AWindow, bool AHold) { return (void)AWindow, (void)AHold, false; }
+  virtual bool PointerHold(WId /*AWindow*/, bool /*AHold*/) { return false; }
   virtual bool WindowPointerEventsOnce(WId AWindow) = 0;
   virtual void WindowRaise(WId AWindow) = 0;
   virtual void WindowStackUnder(WId AWindow, WId ASibling) = 0;
