@@ -618,6 +618,12 @@ TWaylandFacts TFrmMain::WaylandFactsRead() const {
   facts.Kind = DesktopKindGet();
   facts.DesktopName = DesktopKindName(facts.Kind);
   facts.ClickThrough = Desktop().ClickThrough();
+#ifdef YNK_HAVE_WAYLAND
+  if (const TWaylandOverlay* native = Desktop().NativeOverlay()) {
+    facts.NativeOverlay = true;
+    facts.ScreenCopy = native->CaptureOffered();
+  }
+#endif
   facts.ScreenshotPortal = PortalScreenshotOffered();
   facts.ShortcutPortal = FSetup.ModeShortcut != 0 && PortalShortcutsOffered();
   if (FSetup.ModeShortcut != 0) {

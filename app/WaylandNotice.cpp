@@ -26,9 +26,14 @@ QStringList StateRead(const QString& AFolder) {
 
 QString WaylandNoticeText(const TWaylandFacts& AFacts) {
   QStringList parts;
-  parts << Tr("This is a Wayland session (%1). Ynkora Desktop runs here through XWayland, as an "
-              "X11 program.")
-               .arg(AFacts.DesktopName);
+  if (AFacts.NativeOverlay)
+    parts << Tr("This is a Wayland session (%1). Ynkora Desktop draws on the desktop's overlay "
+                "layer; its dialogs run through XWayland.")
+                 .arg(AFacts.DesktopName);
+  else
+    parts << Tr("This is a Wayland session (%1). Ynkora Desktop runs here through XWayland, as "
+                "an X11 program.")
+                 .arg(AFacts.DesktopName);
   if (AFacts.ClickThrough)
     parts << Tr("In cursor mode, clicks pass through the drawing to the programs beneath.");
   else
@@ -36,10 +41,19 @@ QString WaylandNoticeText(const TWaylandFacts& AFacts) {
         "This desktop does not let clicks pass through an XWayland window, so cursor "
         "mode takes the drawing off the screen: the ink and the toolbar hide in cursor "
         "mode and come back with the drawing mode, and every click reaches the desktop.");
-  parts << Tr(
-      "In a drawing mode the drawing holds the keyboard, so the drawing keys reach it "
-      "also when a native Wayland program had the keyboard before.");
-  if (AFacts.ScreenshotPortal)
+  if (AFacts.NativeOverlay)
+    parts << Tr(
+        "In a drawing mode the drawing takes the keyboard once it is clicked; in cursor mode "
+        "the programs beneath keep it.");
+  else
+    parts << Tr(
+        "In a drawing mode the drawing holds the keyboard, so the drawing keys reach it "
+        "also when a native Wayland program had the keyboard before.");
+  if (AFacts.ScreenCopy)
+    parts << Tr(
+        "Zoom and saves over the desktop take the desktop from the compositor's copy of "
+        "the screen.");
+  else if (AFacts.ScreenshotPortal)
     parts << Tr(
         "Zoom and saves over the desktop capture it through the desktop's screenshot "
         "portal.");
@@ -57,8 +71,12 @@ QString WaylandNoticeText(const TWaylandFacts& AFacts) {
                  .arg(key);
   } else {
     QString how =
-        Tr("Ynkora Desktop sees %1 only while a program of XWayland has the keyboard. "
-           "To switch modes from anywhere, bind a key in the desktop to the command %2")
+        Tr(AFacts.NativeOverlay
+               ? "Ynkora Desktop sees %1 only while the drawing or a program of XWayland has "
+                 "the keyboard. To switch modes from anywhere, bind a key in the desktop to the "
+                 "command %2"
+               : "Ynkora Desktop sees %1 only while a program of XWayland has the keyboard. "
+                 "To switch modes from anywhere, bind a key in the desktop to the command %2")
             .arg(key, AFacts.ToggleCommand.isEmpty() ? QStringLiteral("ynkora-desktop --toggle")
                                                      : AFacts.ToggleCommand);
     // A key bound in the desktop is taken from every program: the plain mode keys (ESC, F1 to

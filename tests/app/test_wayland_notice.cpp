@@ -54,6 +54,21 @@ TEST(WaylandNotice, SaysWhatWorksOnTheDesktop) {
       k.contains(QStringLiteral("Ctrl+Alt+M is bound through the desktop's shortcut portal")));
   EXPECT_FALSE(k.contains(QStringLiteral("--toggle")));
 
+  // The native overlay: no word of running through XWayland or of a missing portal when the
+  // compositor copies the screen.
+  TWaylandFacts native = Sway();
+  native.NativeOverlay = true;
+  native.ClickThrough = true;
+  native.ScreenCopy = true;
+  const QString n = WaylandNoticeText(native);
+  for (const char* said :
+       {"draws on the desktop's overlay layer", "takes the keyboard once it is clicked",
+        "compositor's copy of the screen", "while the drawing or a program of XWayland",
+        "clicks pass through the drawing", "bindsym Ctrl+Mod1+y"})
+    EXPECT_TRUE(n.contains(QString::fromUtf8(said))) << said << "\n" << n.toStdString();
+  for (const char* unsaid : {"runs here through XWayland", "portal", "drawing keys reach it"})
+    EXPECT_FALSE(n.contains(QString::fromUtf8(unsaid))) << unsaid << "\n" << n.toStdString();
+
   TWaylandFacts hypr = Sway();
   hypr.Kind = TDesktopKind::Hyprland;
   hypr.ModeShortcut = gnome.ModeShortcut;

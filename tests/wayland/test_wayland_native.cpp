@@ -1,10 +1,15 @@
 // The native overlay's platform in the headless sway session: the capture of what lies
-// beneath leaves the overlay's own pixels out and gives them back, and at output scale 2 the
-// surface takes device pixels one for one, as do the monitors and the capture.
+// beneath leaves the overlay's own pixels out and gives them back, at output scale 2 the
+// surface takes device pixels one for one, as do the monitors and the capture, and the mode
+// shortcut is bound through the desktop's GlobalShortcuts portal.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyCombination>
 #include <memory>
 
 #include "WaylandSession.h"
@@ -140,6 +145,34 @@ TEST(WaylandNative, ScaleTwoShowsDevicePixelsOneForOne) {
   const QImage capture = CaptureOf(*shown.Platform(), 0);
   ASSERT_EQ(capture.size(), QSize(1280, 720));
   EXPECT_EQ(capture.pixel(600, 150), kProbe);
+}
+
+TEST(WaylandNative, ModeShortcutBoundThroughThePortal) {
+  QString why;
+  std::unique_ptr<TDesktopPlatform> platform =
+      DesktopPlatformWayland(DesktopPlatformXWayland(), &why);
+  ASSERT_NE(platform, nullptr) << why.toStdString();
+  const auto log = [] {
+    QFile f(qEnvironmentVariable("YNK_PORTAL_LOG"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  int presses = 0;
+  const int shortcut =
+      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Y).toCombined();
+  ASSERT_EQ(platform->ShortcutGrab(shortcut, [&presses] { ++presses; }), TShortcutGrab::Held);
+  ASSERT_TRUE(ynktest::WaitUntil([&log] { return log().contains(QStringLiteral("bind ")); }))
+      << log().toStdString();
+  EXPECT_TRUE(log().contains(QStringLiteral("CTRL+ALT+y"))) << log().toStdString();
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.impl.portal.desktop.ynktest"),
+      QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.example.PortalTest"),
+      QStringLiteral("Activate"));
+  call.setArguments({QStringLiteral("mode")});
+  ASSERT_EQ(QDBusConnection::sessionBus().call(call).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(ynktest::WaitUntil([&presses] { return presses == 1; }));
+  EXPECT_TRUE(platform->ProblemsTake().isEmpty());
+  platform->ShortcutRelease();
+  EXPECT_TRUE(ynktest::WaitUntil([&log] { return log().contains(QStringLiteral("close ")); }));
 }
 
 }  // namespace

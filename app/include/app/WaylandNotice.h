@@ -10,8 +10,10 @@
 // What the notice tells, read from the session and the settings.
 struct TWaylandFacts {
   TDesktopKind Kind = TDesktopKind::Other;
-  QString DesktopName;        // "sway", "GNOME"
-  bool ClickThrough = false;  // clicks pass through the drawing in cursor mode
+  QString DesktopName;         // "sway", "GNOME"
+  bool ClickThrough = false;   // clicks pass through the drawing in cursor mode
+  bool NativeOverlay = false;  // drawn on a layer-shell surface of our own, not through XWayland
+  bool ScreenCopy = false;     // the compositor copies the screen for us (no portal needed)
   bool ScreenshotPortal = false;
   bool ShortcutPortal = false;
   QString ModeKeyName;    // the mode shortcut or mode key as the user sees it; empty: none
