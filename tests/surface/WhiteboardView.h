@@ -35,8 +35,10 @@ class WhiteboardViewTest : public ::testing::Test {
   // The newest entry of the history.
   const TYnkCommand& Last() const { return *FManager.UndoList().back(); }
 
+  // The history first: the view (and a gesture of a derived test) points at it until they
+  // are gone.
+  TYnkManager FManager;
   TClient FClient;
   TYnkView FView{FClient, kSize};
-  TYnkManager FManager;
   std::set<uint16_t> FKeys;
 };
