@@ -55,19 +55,31 @@ QImage PaintedView(const TYnkImage& AImage, const TYnkManager& AManager, float A
 
 }  // namespace
 
+// What a case shows the strokes over: the whiteboard, the desktop, or a picture of a size in
+// a colour.
+struct TBackground {
+  // Not explicit: a mode alone stands for its background in the case tables.
+  TBackground(TYnkMode AMode = ymWbrd, QSize APicture = QSize(), QColor AColor = QColor())
+      : mode(AMode), picture(APicture), color(AColor) {}
+  TYnkMode mode;
+  QSize picture;
+  QColor color;
+};
+
 class SurfaceView : public SurfaceFixture {
  protected:
-  // Opens AMode's background with no history: for a picture one of APicture's size in AColor,
-  // saved in ADir; for the desktop with the view resized to the capture, as the overlay is.
-  void BackgroundOpen(TYnkMode AMode, const QTemporaryDir* ADir = nullptr, QSize APicture = QSize(),
-                      QColor AColor = QColor()) {
+  // Opens ABackground with no history (a picture is saved in ADir first); the desktop with the
+  // view resized to the capture, as the overlay is.
+  void BackgroundOpen(const TBackground& ABackground, const QTemporaryDir* ADir = nullptr) {
     FImage->SetYnkManager(nullptr);
-    if (AMode == ymPict)
-      FImage->Open(ymPict, SavePicture(*ADir, QStringLiteral("p.png"), APicture, AColor));
+    const TYnkMode mode = ABackground.mode;
+    if (mode == ymPict)
+      FImage->Open(ymPict, SavePicture(*ADir, QStringLiteral("p.png"), ABackground.picture,
+                                       ABackground.color));
     else
-      FImage->Open(AMode, QString());
-    ASSERT_EQ(FImage->YnkMode(), AMode);
-    if (AMode != ymDesktop) return;
+      FImage->Open(mode, QString());
+    ASSERT_EQ(FImage->YnkMode(), mode);
+    if (mode != ymDesktop) return;
     const QSize capture = FImage->SrcBitmapGet().size();
     ASSERT_FALSE(capture.isEmpty());
     FParent->resize(capture);
@@ -82,26 +94,26 @@ TEST_F(SurfaceView, WholeCompositionIsThePaintersInEveryMapping) {
   ASSERT_TRUE(dir.isValid());
   struct Case {
     const char* name = nullptr;
-    TYnkMode mode = ymWbrd;
-    QSize picture;  // for a picture
-    QColor color;
+    TBackground background;
     QPointF pan;  // a drag with Space held, by whole pixels
     int wheelSteps = 0;
   };
   const Case cases[] = {
-      {"whiteboard at scale 1", ymWbrd, QSize(), QColor(), QPointF(), 0},
-      {"whiteboard panned by whole pixels", ymWbrd, QSize(), QColor(), QPointF(37, 13), 0},
-      {"translucent picture between bands", ymPict, QSize(kWidth, 200), QColor(30, 160, 90, 120),
-       QPointF(), 0},
-      {"whiteboard zoomed", ymWbrd, QSize(), QColor(), QPointF(), 3},
-      {"desktop at scale 1", ymDesktop, QSize(), QColor(), QPointF(), 0},
-      {"desktop zoomed", ymDesktop, QSize(), QColor(), QPointF(), 2},
+      {"whiteboard at scale 1", {ymWbrd}, QPointF(), 0},
+      {"whiteboard panned by whole pixels", {ymWbrd}, QPointF(37, 13), 0},
+      {"translucent picture between bands",
+       {ymPict, QSize(kWidth, 200), QColor(30, 160, 90, 120)},
+       QPointF(),
+       0},
+      {"whiteboard zoomed", {ymWbrd}, QPointF(), 3},
+      {"desktop at scale 1", {ymDesktop}, QPointF(), 0},
+      {"desktop zoomed", {ymDesktop}, QPointF(), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TYnkManager manager;
-    ASSERT_NO_FATAL_FAILURE(BackgroundOpen(c.mode, &dir, c.picture, c.color));
-    if (c.mode == ymDesktop) {
+    ASSERT_NO_FATAL_FAILURE(BackgroundOpen(c.background, &dir));
+    if (c.background.mode == ymDesktop) {
       FImage->BitmapCenter();
       FImage->BitmapUpdate();
       ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
@@ -310,7 +322,7 @@ TEST_F(SurfaceView, PartialUpdateMatchesTheWholeCompositionAfterTheCommit) {
     desktop = onDesktop;
     SCOPED_TRACE(desktop ? "desktop" : "whiteboard");
     if (desktop) {
-      ASSERT_NO_FATAL_FAILURE(BackgroundOpen(ymDesktop));
+      ASSERT_NO_FATAL_FAILURE(BackgroundOpen({ymDesktop}));
     }
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -352,28 +364,27 @@ TEST_F(SurfaceView, CommitRecomposesItsRegionExactlyAsTheWholeView) {
   ASSERT_TRUE(dir.isValid());
   struct Case {
     const char* name = nullptr;
-    TYnkMode mode = ymWbrd;
-    QSize picture;  // for a picture
-    QColor color;
+    TBackground background;
     int wheelSteps = 0;
     // Zoomed, Qt samples a region of the image in the last bit unlike the whole of it.
     int tolerance = 0;
   };
   const Case cases[] = {
-      {"whiteboard at scale 1", ymWbrd, QSize(), QColor(), 0},
-      {"whiteboard zoomed", ymWbrd, QSize(), QColor(), 3, 1},
-      {"translucent picture between bands at scale 1", ymPict, QSize(kWidth, 200),
-       QColor(30, 160, 90, 120), 0},
-      {"desktop at scale 1", ymDesktop, QSize(), QColor(), 0},
+      {"whiteboard at scale 1", {ymWbrd}, 0},
+      {"whiteboard zoomed", {ymWbrd}, 3, 1},
+      {"translucent picture between bands at scale 1",
+       {ymPict, QSize(kWidth, 200), QColor(30, 160, 90, 120)},
+       0},
+      {"desktop at scale 1", {ymDesktop}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TYnkManager manager;
-    ASSERT_NO_FATAL_FAILURE(BackgroundOpen(c.mode, &dir, c.picture, c.color));
-    if (c.mode == ymPict) {
+    ASSERT_NO_FATAL_FAILURE(BackgroundOpen(c.background, &dir));
+    if (c.background.mode == ymPict) {
       ASSERT_EQ(FImage->YnkOffsetGet(), (TPointF{0, 50}));
     }
-    if (c.mode == ymDesktop) {
+    if (c.background.mode == ymDesktop) {
       FImage->BitmapCenter();
       ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
     }
@@ -535,7 +546,7 @@ TEST_F(SurfaceView, AShrinkingShapeLeavesNothingBehind) {
 }
 
 TEST_F(SurfaceView, DesktopAtScale1IsTransparentWithoutInkAndZoomedCoversTheView) {
-  ASSERT_NO_FATAL_FAILURE(BackgroundOpen(ymDesktop));
+  ASSERT_NO_FATAL_FAILURE(BackgroundOpen({ymDesktop}));
   const QSize capture = FImage->SrcBitmapGet().size();
   FImage->SetYnkManager(&FManager);
   ASSERT_EQ(FImage->YnkZoomGet(), 1.0f);
