@@ -115,11 +115,20 @@ TEST_F(KeyGrabX11, ShortcutFollowsItsKeyToAnotherKeycode) {
   const std::vector<unsigned long> oldSyms =
       FClient.KeycodeSet(oldCode, {TXClient::KeysymOf("F13")});
   ASSERT_EQ(FClient.KeycodeOf("m"), newCode);
-  // Keys pressed before this program has read the new map may still go the old way.
+  // A key pressed before this program has read the new map still reaches the terminal: pressed
+  // again until one is the shortcut's. Each press is waited for where it lands, so that none is
+  // still on its way (and counted later) once the shortcut has followed.
+  const auto typedM = [&] {
+    const std::vector<QString> got = FClient.KeysReceived(FTerminal);
+    return std::count(got.begin(), got.end(), QLatin1String("m"));
+  };
   EXPECT_TRUE(WaitUntil([&] {
+    const auto typed = typedM();
     Press({"Control_L", "Alt_L"}, "m");
-    return WaitUntil([&] { return presses > 0; }, 200);
+    EXPECT_TRUE(WaitUntil([&] { return presses > 0 || typedM() > typed; }));
+    return presses > 0;
   })) << "the shortcut did not follow its key";
+  EXPECT_EQ(presses, 1);
   const std::vector<QString> before = FClient.KeysReceived(FTerminal);
   Press({"Control_L", "Alt_L"}, "m");
   EXPECT_TRUE(WaitUntil([&] { return presses == 2; })) << presses;
