@@ -143,7 +143,7 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   FHoldTimer->setInterval(500);
   connect(FHoldTimer, &QTimer::timeout, this, [this] {
     if (FPointerHeld && QApplication::activePopupWidget() == nullptr && !YnkImage->IsMouseDown())
-      Desktop().PointerHold(winId(), true);
+      Desktop().PointerHold(winId(), true, YnkImage->cursor());
   });
   FCompositor = !Desktop().HasDesktop() || CompositorRunning();
   Desktop().CompositorWatch([this] {
@@ -758,10 +758,10 @@ void TFrmMain::VisibleShapeUpdate() {
       shaped && (FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading));
   const bool menu = QApplication::activePopupWidget() != nullptr;
   if (hold && !FPointerHeld && !menu) {
-    FPointerHeld = Desktop().PointerHold(w, true);
+    FPointerHeld = Desktop().PointerHold(w, true, YnkImage->cursor());
   } else if (!hold && FPointerHeld) {
     // An open menu holds the pointer itself already.
-    if (!menu) Desktop().PointerHold(w, false);
+    if (!menu) Desktop().PointerHold(w, false, {});
     FPointerHeld = false;
   }
   if (hold) {
@@ -870,6 +870,10 @@ bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
                                              t == QEvent::Show || t == QEvent::Hide))) {
     // The ink shown or the toolbar changed: the click-through region follows them.
     if (FModes.Mode() == ModeCursor || FShaped) InputShapeSchedule();
+  } else if (AWatched == YnkImage && t == QEvent::CursorChange && FPointerHeld &&
+             QApplication::activePopupWidget() == nullptr) {
+    // The held pointer shows the tool's cursor over the desktop too.
+    Desktop().PointerHold(winId(), true, YnkImage->cursor());
   }
   return QWidget::eventFilter(AWatched, AEvent);
 }

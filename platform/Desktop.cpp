@@ -94,8 +94,8 @@ void TDesktopPlatformOver::WindowShapeSet(WId AWindow, const TInputRects& ARects
 void TDesktopPlatformOver::WindowShapeReset(WId AWindow) {
   FInner->WindowShapeReset(AWindow);
 }
-bool TDesktopPlatformOver::PointerHold(WId AWindow, bool AHold) {
-  return FInner->PointerHold(AWindow, AHold);
+bool TDesktopPlatformOver::PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) {
+  return FInner->PointerHold(AWindow, AHold, ACursor);
 }
 bool TDesktopPlatformOver::WindowPointerEventsOnce(WId AWindow) {
   return FInner->WindowPointerEventsOnce(AWindow);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <qwindowdefs.h>
+
+class QCursor;
+
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -49,7 +52,7 @@ void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
 void WindowInputShapeReset(WId AWindow);
 void WindowShapeSet(WId AWindow, const TInputRects& ARects);
 void WindowShapeReset(WId AWindow);
-bool PointerHold(WId AWindow, bool AHold);
+bool PointerHold(WId AWindow, bool AHold, const QCursor& ACursor);
 bool WindowPointerEventsOnce(WId AWindow);
 void WindowRaise(WId AWindow);
 void WindowStackUnder(WId AWindow, WId ASibling);

@@ -1,7 +1,10 @@
 #include "platform/Overlay.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -16,8 +19,11 @@
 // X11 last: its macros (None, Bool, Status) break Qt headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
 
 namespace {
@@ -200,13 +206,75 @@ void YnkX11::WindowShapeReset(WId AWindow) {
   XFlush(d);
 }
 
-bool YnkX11::PointerHold(WId AWindow, bool AHold) {
+namespace {
+
+// An X cursor that looks like ACursor (the server's own shapes for Qt's standard ones); 0 where
+// none can be made. The caller frees it.
+Cursor CursorMake(Display* ADisplay, const QCursor& ACursor) {
+  if (ACursor.shape() != Qt::BitmapCursor) {
+    unsigned int glyph = XC_left_ptr;
+    switch (ACursor.shape()) {
+      case Qt::CrossCursor:
+        glyph = XC_crosshair;
+        break;
+      case Qt::IBeamCursor:
+        glyph = XC_xterm;
+        break;
+      case Qt::PointingHandCursor:
+        glyph = XC_hand2;
+        break;
+      case Qt::SizeAllCursor:
+      case Qt::OpenHandCursor:
+      case Qt::ClosedHandCursor:
+        glyph = XC_fleur;
+        break;
+      default:
+        break;
+    }
+    return XCreateFontCursor(ADisplay, glyph);
+  }
+  const QPixmap pm = ACursor.pixmap();
+  XRenderPictFormat* format = XRenderFindStandardFormat(ADisplay, PictStandardARGB32);
+  if (pm.isNull() || format == nullptr) return 0;
+  QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Qt's hot spot is in device-independent pixels.
+  const QPoint hot = (QPointF(ACursor.hotSpot()) * pm.devicePixelRatio()).toPoint();
+  const Window root = DefaultRootWindow(ADisplay);
+  const Pixmap pixmap = XCreatePixmap(ADisplay, root, static_cast<unsigned>(img.width()),
+                                      static_cast<unsigned>(img.height()), 32);
+  XImage* xi =
+      XCreateImage(ADisplay, DefaultVisual(ADisplay, DefaultScreen(ADisplay)), 32, ZPixmap, 0,
+                   reinterpret_cast<char*>(img.bits()), static_cast<unsigned>(img.width()),
+                   static_cast<unsigned>(img.height()), 32, static_cast<int>(img.bytesPerLine()));
+  if (xi == nullptr) {
+    XFreePixmap(ADisplay, pixmap);
+    return 0;
+  }
+  // QImage's words are in this machine's byte order.
+  xi->byte_order = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? LSBFirst : MSBFirst;
+  GC gc = XCreateGC(ADisplay, pixmap, 0, nullptr);
+  XPutImage(ADisplay, pixmap, gc, xi, 0, 0, 0, 0, static_cast<unsigned>(img.width()),
+            static_cast<unsigned>(img.height()));
+  XFreeGC(ADisplay, gc);
+  xi->data = nullptr;  // the QImage's
+  XDestroyImage(xi);
+  const Picture picture = XRenderCreatePicture(ADisplay, pixmap, format, 0, nullptr);
+  const Cursor cursor = XRenderCreateCursor(ADisplay, picture, static_cast<unsigned>(hot.x()),
+                                            static_cast<unsigned>(hot.y()));
+  XRenderFreePicture(ADisplay, picture);
+  XFreePixmap(ADisplay, pixmap);
+  return cursor;
+}
+
+}  // namespace
+
+bool YnkX11::PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) {
   Display* d = YnkX11::QtDisplay();
   if (d == nullptr || AWindow == 0) return false;
-  int pointer = 0;
-  if (!XIGetClientPointer(d, None, &pointer)) return false;
+  int device = 0;
+  if (!XIGetClientPointer(d, None, &device)) return false;
   if (!AHold) {
-    XIUngrabDevice(d, pointer, CurrentTime);
+    XIUngrabDevice(d, device, CurrentTime);
     XFlush(d);
     return true;
   }
@@ -215,9 +283,13 @@ bool YnkX11::PointerHold(WId AWindow, bool AHold) {
   std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
   for (const int type : {XI_ButtonPress, XI_ButtonRelease, XI_Motion, XI_Enter, XI_Leave})
     XISetMask(bits.data(), type);
-  XIEventMask mask{pointer, static_cast<int>(bits.size()), bits.data()};
-  const int status = XIGrabDevice(d, pointer, static_cast<Window>(AWindow), CurrentTime, None,
+  XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
+  // Without a cursor of its own the grab would show the one of the window beneath.
+  const Cursor cursor = CursorMake(d, ACursor);
+  const int status = XIGrabDevice(d, device, static_cast<Window>(AWindow), CurrentTime, cursor,
                                   XIGrabModeAsync, XIGrabModeAsync, True, &mask);
+  // The grab keeps what it uses.
+  if (cursor != 0) XFreeCursor(d, cursor);
   return status == GrabSuccess;
 }
 

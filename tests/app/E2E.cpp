@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
 namespace {
@@ -346,6 +347,18 @@ std::vector<QRect> TE2E::VisibleRects() {
 bool TE2E::VisibleWhole() {
   const std::vector<QRect> rects = VisibleRects();
   return rects.size() == 1 && rects[0] == OverlayRect();
+}
+
+QImage TE2E::CursorImage() {
+  XFixesCursorImage* c = XFixesGetCursorImage(FDisplay);
+  if (c == nullptr) return {};
+  QImage img(c->width, c->height, QImage::Format_ARGB32_Premultiplied);
+  // Xlib hands the pixels over as longs, one per pixel.
+  for (int y = 0; y < c->height; ++y)
+    for (int x = 0; x < c->width; ++x)
+      img.setPixel(x, y, static_cast<QRgb>(c->pixels[y * c->width + x]));
+  XFree(c);
+  return img;
 }
 
 std::vector<QRect> TE2E::ShapeRects(int AKind) {

@@ -89,6 +89,8 @@ class TE2E {
   // The overlay's bounding shape (where it shows), screen coordinates; whole when unshaped.
   std::vector<QRect> VisibleRects();
   bool VisibleWhole();
+  // The pointer's cursor as the server shows it now.
+  QImage CursorImage();
   // True when AAbove lies higher in the stacking order than ABelow (frames included).
   bool IsAbove(unsigned long AAbove, unsigned long ABelow);
   unsigned long FocusWindow();

@@ -456,6 +456,13 @@ TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
   E.Drag({At(150, 750), At(250, 760), At(350, 770)});
   EXPECT_TRUE(WaitColor(At(250, 760), Red)) << "a stroke over another window does not show";
   EXPECT_EQ(E.Presses(other), presses) << "a press in a drawing mode reached the window beneath";
+  // The pen's cursor over the ink and over the desktop beside it alike.
+  E.Move(At(800, 500).x(), At(800, 500).y());
+  QImage onInk;
+  ASSERT_TRUE(WaitUntil([&] { return !(onInk = E.CursorImage()).isNull(); }));
+  E.Move(At(960, 300).x(), At(960, 300).y());
+  EXPECT_TRUE(WaitUntil([&] { return E.CursorImage() == onInk; }))
+      << "over the desktop the pen's cursor does not show";
   EXPECT_TRUE(WaitColor(At(960, 700), Root));
 
   // A compositor starts: the whole overlay shows, see-through; it stops: cut again.

@@ -16,6 +16,9 @@
 #pragma once
 
 #include <qwindowdefs.h>
+
+class QCursor;
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -68,8 +71,11 @@ class TDesktopPlatform {
   virtual void WindowShapeSet(WId /*AWindow*/, const TInputRects& /*ARects*/) {}
   virtual void WindowShapeReset(WId /*AWindow*/) {}
   // While held, pointer events outside AWindow's visible region come to AWindow; those over
-  // the program's other windows still go to them. False when it cannot be held now.
-  virtual bool PointerHold(WId /*AWindow*/, bool /*AHold*/) { return false; }
+  // the program's other windows still go to them, and ACursor shows wherever the pointer is
+  // outside them (holding again while held changes it). False when it cannot be held now.
+  virtual bool PointerHold(WId /*AWindow*/, bool /*AHold*/, const QCursor& /*ACursor*/) {
+    return false;
+  }
   virtual bool WindowPointerEventsOnce(WId AWindow) = 0;
   virtual void WindowRaise(WId AWindow) = 0;
   virtual void WindowStackUnder(WId AWindow, WId ASibling) = 0;
@@ -160,7 +166,7 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   void WindowInputShapeReset(WId AWindow) override;
   void WindowShapeSet(WId AWindow, const TInputRects& ARects) override;
   void WindowShapeReset(WId AWindow) override;
-  bool PointerHold(WId AWindow, bool AHold) override;
+  bool PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) override;
   bool WindowPointerEventsOnce(WId AWindow) override;
   void WindowRaise(WId AWindow) override;
   void WindowStackUnder(WId AWindow, WId ASibling) override;
