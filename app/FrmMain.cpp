@@ -305,6 +305,14 @@ void TFrmMain::FormCreate() {
   MonitorsFollow();
 }
 
+bool TFrmMain::OverlayExposed() const {
+#ifdef YNK_HAVE_WAYLAND
+  // Qt never maps the window the native overlay draws: the layer surface is what is seen.
+  if (FNative != nullptr) return isVisible() && Desktop().NativeOverlay()->IsShown();
+#endif
+  return windowHandle() != nullptr && windowHandle()->isExposed();
+}
+
 bool TFrmMain::OverOverlay(const QWidget* AWindow) const {
   const Qt::WindowType type = AWindow->windowType();
   if (AWindow == Popup || type == Qt::Popup || type == Qt::ToolTip) return true;
@@ -453,7 +461,7 @@ void TFrmMain::OverlayMap() {
   auto* wait = new QTimer(this);
   wait->setInterval(10);
   connect(wait, &QTimer::timeout, this, [this, wait, tries = 0]() mutable {
-    const bool exposed = windowHandle() != nullptr && windowHandle()->isExposed();
+    const bool exposed = OverlayExposed();
     if (!exposed && ++tries < 200) return;
     wait->deleteLater();
     if (exposed) FKeyboard->ModeFollow();
@@ -533,7 +541,7 @@ void TFrmMain::TimerDtpTimer() {
   if (FShortcutHeld || FSetup.ModeKey <= 0 || FSetup.ModeKey >= ModeKeyCount) return;
   // A tap made before the window was mapped waits for it: a drawing mode takes the keyboard,
   // which an unmapped window cannot have.
-  if (windowHandle() == nullptr || !windowHandle()->isExposed()) return;
+  if (!OverlayExposed()) return;
   // While one of the program's windows holds the keyboard the mode key is that window's
   // (Escape closes it); a press made there toggles nothing when released later.
   if (FKeyboard->OwnWindowHolds()) {

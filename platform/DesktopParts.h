@@ -36,6 +36,8 @@ bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime);
 void KeysFollow(const TVirtualKeys& AKeys);
 TVirtualKeys KeyEventKeys(const QKeyEvent& AEvent);
 uint32_t KeyEventButtons(const QKeyEvent& AEvent);
+// The X keycodes that produce AKey (empty without X11 or for a key of none).
+std::vector<uint8_t> KeyCodes(uint16_t AKey);
 
 // KeyGrab.cpp
 TShortcutGrab ShortcutGrab(int AShortcut, std::function<void()> AOnPress);

@@ -9,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <utility>
 
+#include "DesktopParts.h"
 #include "platform/Desktop.h"
 #include "platform/WaylandOverlay.h"
 
@@ -75,10 +78,35 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   }
 
   uint32_t MouseButtons() override { return FOverlay->ButtonsHeld() | Inner().MouseButtons(); }
+
+  // Keys typed on the layer surface never reach XWayland: what the surface holds counts too.
+  bool KeyPressed(uint16_t AKey) override { return Inner().KeyPressed(AKey) || SurfaceHeld(AKey); }
+  bool KeyPressedAt(uint16_t AKey, uint32_t AServerTime) override {
+    return Inner().KeyPressedAt(AKey, AServerTime) || SurfaceHeld(AKey);
+  }
+  std::optional<TKeyTransitions> KeyTransitions(uint16_t AKey) override {
+    if (AKey > 255) return std::nullopt;
+    if (!FCounting.test(AKey)) return KeyTransitionsBegin(AKey);
+    return WithSurface(AKey, Inner().KeyTransitions(AKey));
+  }
+  std::optional<TKeyTransitions> KeyTransitionsBegin(uint16_t AKey) override {
+    if (AKey > 255) return std::nullopt;
+    std::optional<TKeyTransitions> inner = Inner().KeyTransitionsBegin(AKey);
+    if (!FCounting.test(AKey)) {
+      FCounting.set(AKey);
+      FSurfaceBase[AKey] = SurfaceCounts(AKey);
+    }
+    return WithSurface(AKey, inner);
+  }
   uint32_t KeyEventButtons(const QKeyEvent&) override { return FOverlay->ButtonsHeld(); }
 
   // The layer surface gets the keys when clicked in a drawing mode (its keyboard interactivity
   // follows the mode); no request of ours moves them there sooner.
+  // While the surface has the keys XWayland's focus is stale: the keys are the overlay's.
+  WId KeyboardFocusGet() override {
+    return FOverlay->HasKeyboard() && NativeOverlayWindow() != 0 ? NativeOverlayWindow()
+                                                                 : Inner().KeyboardFocusGet();
+  }
   bool KeyboardFocusSet(WId AWindow) override {
     return IsOverlay(AWindow) || Inner().KeyboardFocusSet(AWindow);
   }
@@ -138,6 +166,30 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   }
 
  private:
+  // The presses and releases of AKey's keys on the surface.
+  TKeyTransitions SurfaceCounts(uint16_t AKey) const {
+    TKeyTransitions t;
+    for (uint8_t code : YnkX11::KeyCodes(AKey)) {
+      if (code < 8) continue;
+      t.Presses += FOverlay->KeyPresses(code - 8U);
+      t.Releases += FOverlay->KeyReleases(code - 8U);
+      t.Down = t.Down || FOverlay->KeyHeld(code - 8U);
+    }
+    return t;
+  }
+  bool SurfaceHeld(uint16_t AKey) const { return AKey <= 255 && SurfaceCounts(AKey).Down; }
+  // The server's count (none without raw key events) and the surface's since counting began.
+  std::optional<TKeyTransitions> WithSurface(uint16_t AKey,
+                                             std::optional<TKeyTransitions> AInner) const {
+    const TKeyTransitions now = SurfaceCounts(AKey);
+    const TKeyTransitions& base = FSurfaceBase[AKey];
+    TKeyTransitions out = AInner.value_or(TKeyTransitions{});
+    out.Presses += now.Presses - base.Presses;
+    out.Releases += now.Releases - base.Releases;
+    out.Down = out.Down || now.Down;
+    return out;
+  }
+
   bool IsOverlay(WId AWindow) const { return AWindow != 0 && AWindow == NativeOverlayWindow(); }
   // Device pixels of the overlay to its surface's logical pixels, covering every device pixel.
   QRect Logical(const QRect& ADevice) const {
@@ -180,6 +232,8 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   }
 
   std::unique_ptr<TWaylandOverlay> FOverlay;
+  std::bitset<256> FCounting;                       // the keys KeyTransitions counts
+  std::array<TKeyTransitions, 256> FSurfaceBase{};  // the surface's counts when it began
   std::function<void()> FMonitorsChanged;
   std::vector<QRect> FRects;
   std::vector<QRect> FDeviceRects;

@@ -394,6 +394,13 @@ bool YnkX11::KeyPressed(uint16_t AKey) {
   return false;
 }
 
+std::vector<uint8_t> YnkX11::KeyCodes(uint16_t AKey) {
+  TKeyState& s = State();
+  if (!s.Installed || AKey > 255) return {};
+  if (!s.Built && !Connect()) return {};
+  return s.Keycodes[AKey];
+}
+
 namespace {
 
 // The private Display when raw key events are read from it; nullptr otherwise.

@@ -381,6 +381,7 @@ struct TWaylandOverlayCallbacks {
   }
   static void KEnter(void* AData, wl_keyboard*, uint32_t, wl_surface*, wl_array* AKeys) {
     TWaylandOverlay* o = O(AData);
+    o->FKeyboardIn = true;
     o->FKeysHeld.reset();
     const auto* keys = static_cast<const uint32_t*>(AKeys->data);
     for (size_t i = 0; i < AKeys->size / sizeof(uint32_t); ++i) {
@@ -388,6 +389,7 @@ struct TWaylandOverlayCallbacks {
     }
   }
   static void KLeave(void* AData, wl_keyboard*, uint32_t, wl_surface*) {
+    O(AData)->FKeyboardIn = false;
     O(AData)->FKeysHeld.reset();
   }
   static void KKey(void* AData, wl_keyboard*, uint32_t, uint32_t ATime, uint32_t AKey,
@@ -395,7 +397,10 @@ struct TWaylandOverlayCallbacks {
     TWaylandOverlay* o = O(AData);
     TWaylandOverlay::TState& s = *o->S;
     const bool down = AState == WL_KEYBOARD_KEY_STATE_PRESSED;
-    if (AKey < o->FKeysHeld.size()) o->FKeysHeld.set(AKey, down);
+    if (AKey < o->FKeysHeld.size()) {
+      o->FKeysHeld.set(AKey, down);
+      ++(down ? o->FKeyPresses : o->FKeyReleases)[AKey];
+    }
     if (!o->OnKey) return;
     TWlKeySample sample;
     sample.Keycode = AKey;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The native layer-shell overlay (YNK_PLATFORM=wayland-native) on a headless sway: a stroke
 # drawn with the virtual pointer shows in a screenshot and in --save over the desktop's copy;
-# in desktop pen mode a click and a key do not reach the native window beneath and a digit
-# takes a stocked pen; in cursor mode a click on an empty spot does and a click on ink does not.
+# in desktop pen mode a click and a key do not reach the native window beneath, a digit takes
+# a stocked pen and a held key the stroke's tool; in cursor mode a click on an empty spot does
+# and a click on ink does not; the toolbar and its popup are drawn and take their clicks; a
+# dialog lowers the overlay and has the keys; --toggle switches the mode both ways.
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
 program=$1
@@ -48,8 +50,8 @@ px = parts[4][(y * w + x) * 3:(y * w + x) * 3 + 3]
 print(px[0], px[1], px[2])
 PY
 }
-# Waits up to 10 s for the pixel at X Y to be dark (ink), of any ink (ink_or_colour) or, with
-# "bg", the background.
+# Waits up to 10 s for the pixel at X Y to be dark (ink), of any ink (ink_or_colour), the
+# background ("bg"), the probe's colour ("probe") or anything else ("drawn").
 wait_pixel() {
   local want=$3 got
   for _ in $(seq 100); do
@@ -57,6 +59,8 @@ wait_pixel() {
     read -r r g b <<<"$got"
     if [[ $want == ink && $r -lt 40 && $g -lt 40 && $b -lt 40 ]]; then return 0; fi
     if [[ $want == bg && "$got" == "32 48 64" ]]; then return 0; fi
+    if [[ $want == probe && "$got" == "51 102 204" ]]; then return 0; fi
+    if [[ $want == drawn && "$got" != "51 102 204" && "$got" != "32 48 64" ]]; then return 0; fi
     # Any ink: neither the probe's colour nor the background.
     if [[ $want == ink_or_colour && "$got" != "51 102 204" && "$got" != "32 48 64" ]]; then
       return 0
@@ -64,6 +68,22 @@ wait_pixel() {
     sleep 0.1
   done
   fail "pixel $1 $2 is $got, not $want"
+}
+# A thin line may fall on the rows beside the one the pointer moved along: any of five counts.
+# Exits 0 when X on rows Y-2..Y+2 shows neither the probe's colour nor the background.
+inked_near() {
+  grim -t ppm "$work/shot.ppm"
+  python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(maxsplit=4)
+w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
+for yy in range(y - 2, y + 3):
+    px = tuple(parts[4][(yy * w + x) * 3:(yy * w + x) * 3 + 3])
+    if px not in ((51, 102, 204), (32, 48, 64)):
+        sys.exit(0)
+sys.exit(1)
+PY
 }
 wait_log() {
   for _ in $(seq 100); do
@@ -137,6 +157,21 @@ read -r r g b <<<"$(pixel 300 200)"
   fail "a key typed in desktop pen mode reached the window beneath"
 echo "ok: a digit typed in desktop pen mode takes a stocked pen and stays with the overlay"
 
+# A key held while pressing the pointer takes that stroke's tool, also when only the layer
+# surface saw it (XWayland never does): S draws a rectangle, whose top edge a freehand diagonal
+# from corner to corner would not touch.
+input keydown s
+input drag 50 450 300 600 20 5
+input keyup s
+input move 5 700
+inked=0
+for _ in $(seq 100); do
+  inked_near 200 450 && inked=1 && break
+  sleep 0.1
+done
+[[ $inked == 1 ]] || fail "the stroke with S held is no rectangle (nothing on its top edge)"
+echo "ok: a key held on the overlay takes the stroke's tool"
+
 presses() { grep -c 'pointer button 0x110 press' "$work/probe.log" || true; }
 # Desktop pen mode takes every click (this one draws a dot away from the spots used below).
 n0=$(presses)
@@ -172,3 +207,43 @@ for _ in $(seq 100); do
 done
 [[ $((m - n)) -eq 2 ]] || fail "a click on ink reached the window beneath ($((m - n)) button events, want 2)"
 echo "ok: a click on ink stays with the overlay"
+
+# The toolbar is drawn into the surface and in cursor mode takes its clicks: its menu button
+# opens the popup, drawn over the output, and no click reaches the probe.
+wait_pixel 1264 15 drawn
+n=$(presses)
+input click 1264 15
+input move 1000 700
+wait_pixel 300 650 drawn
+echo "ok: the toolbar shows and its menu button opens the popup"
+# About, a modal dialog: the overlay goes beneath the windows and the dialog has the keys.
+input click 988 120
+for _ in $(seq 100); do
+  swaymsg -t get_tree | grep -q '"name": "About"' && break
+  sleep 0.1
+done
+swaymsg -t get_tree | grep -q '"name": "About"' || fail "the About dialog did not open"
+input move 5 700
+wait_pixel 1264 15 probe
+echo "ok: a dialog of ours lowers the overlay"
+input key return
+for _ in $(seq 100); do
+  swaymsg -t get_tree | grep -q '"name": "About"' || break
+  sleep 0.1
+done
+swaymsg -t get_tree | grep -q '"name": "About"' && fail "Return did not reach the About dialog"
+wait_pixel 1264 15 drawn
+[[ $(presses) -eq $n ]] || fail "a click on the toolbar, popup or dialog reached the window beneath"
+echo "ok: the dialog takes the keys and the overlay comes back when it closes"
+
+# --toggle goes back to desktop pen mode: a stroke inks again.
+"$program" --toggle >>"$work/prog.log" 2>&1 || true
+inked=0
+for _ in $(seq 50); do
+  input drag 600 690 700 690 10 5
+  input move 5 700
+  inked_near 650 690 && inked=1 && break
+  sleep 0.2
+done
+[[ $inked == 1 ]] || fail "no stroke inks after --toggle back to desktop pen mode"
+echo "ok: --toggle switches back to desktop pen mode"

@@ -263,6 +263,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   // The windows that lie over the overlay (its popup, Qt's popups and tooltips; on the native
   // overlay also notices), and those that are no dialog of ours (those and the splash).
   bool OverOverlay(const QWidget* AWindow) const;
+  // The overlay is on the screen (mapped by the X server, or the native layer surface shown).
+  bool OverlayExposed() const;
   bool NotDialog(const QWidget* AWindow) const;
   void SurfacePressed();
   void KeyRowRun(const TKeyRow& ARow);

@@ -40,6 +40,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -127,7 +128,17 @@ class TWaylandOverlay : public QObject {
   std::function<void()> OnConfigured;
   std::function<void()> OnOutputsChanged;
 
+  // The surface has the seat's keyboard (between wl_keyboard enter and leave).
+  bool HasKeyboard() const { return FKeyboardIn; }
   bool KeyHeld(uint32_t AEvdev) const { return AEvdev < FKeysHeld.size() && FKeysHeld[AEvdev]; }
+  // Presses and releases of an evdev key the surface was told of since the connection began
+  // (they wrap).
+  uint32_t KeyPresses(uint32_t AEvdev) const {
+    return AEvdev < FKeyPresses.size() ? FKeyPresses[AEvdev] : 0;
+  }
+  uint32_t KeyReleases(uint32_t AEvdev) const {
+    return AEvdev < FKeyReleases.size() ? FKeyReleases[AEvdev] : 0;
+  }
   uint32_t ButtonsHeld() const { return FButtons; }  // bit 0 left, 1 right, 2 middle
   // The last pointer position in the layout, logical pixels.
   QPoint PointerPos() const;
@@ -163,6 +174,9 @@ class TWaylandOverlay : public QObject {
   QPointF FPointer;
   uint32_t FButtons = 0;
   std::bitset<256> FKeysHeld;
+  std::array<uint32_t, 256> FKeyPresses{};
+  std::array<uint32_t, 256> FKeyReleases{};
   uint64_t FCommits = 0;
   bool FLowered = false;
+  bool FKeyboardIn = false;
 };
