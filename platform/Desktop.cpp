@@ -25,17 +25,23 @@ void DesktopPlatformChoose() {
   // Qt's platform decides once: the program's windows are of that window system for the run.
   const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
   const QString asked = qEnvironmentVariable("YNK_PLATFORM");
-  if (asked == QLatin1String("wayland-native")) {
+  const bool native = asked == QLatin1String("wayland-native");
+  const bool xwayland = asked == QLatin1String("xwayland");
+  // In a Wayland session the overlay is a layer surface of our own where the compositor offers
+  // layer-shell; Qt's windows stay on XWayland, with the portals for what it cannot reach.
+  // YNK_PLATFORM=xwayland keeps the overlay an XWayland window.
+  if (native || (x11 && !xwayland && YnkX11::WaylandSession())) {
 #ifdef YNK_HAVE_WAYLAND
-    // The overlay on our own Wayland connection; Qt's windows stay on XWayland, with the
-    // portals for what XWayland cannot reach.
     QString why;
     if (x11) Chosen() = DesktopPlatformWayland(DesktopPlatformXWayland(), &why);
     if (Chosen()) return;
     if (!x11) why = QStringLiteral("Qt does not run on its xcb platform");
-    qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland", qPrintable(why));
+    // A desktop without layer-shell (GNOME) runs through XWayland by design: no word of it.
+    if (native)
+      qWarning("YNK_PLATFORM=wayland-native: %s; the overlay runs through XWayland",
+               qPrintable(why));
 #else
-    qWarning("YNK_PLATFORM=wayland-native: this build has no native Wayland overlay");
+    if (native) qWarning("YNK_PLATFORM=wayland-native: this build has no native Wayland overlay");
 #endif
   }
   if (!x11)

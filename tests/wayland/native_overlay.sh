@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The native layer-shell overlay (YNK_PLATFORM=wayland-native) on a headless sway: a stroke
-# drawn with the virtual pointer shows in a screenshot and in --save over the desktop's copy;
+# The native layer-shell overlay, the default where layer-shell is offered, on a headless sway:
+# a stroke drawn with the virtual pointer shows in a screenshot and in --save over the desktop's
+# copy;
 # in desktop pen mode a click and a key do not reach the native window beneath, a digit takes
 # a stocked pen and a held key the stroke's tool; in cursor mode a click on an empty spot does
 # and a click on ink does not; the toolbar and its popup are drawn and take their clicks; a
@@ -95,7 +96,9 @@ wait_log() {
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state"
 mkdir -p "$HOME"
-export YNK_PLATFORM=wayland-native QT_QPA_PLATFORM=xcb
+# The native overlay is the default where the compositor offers layer-shell.
+unset YNK_PLATFORM
+export QT_QPA_PLATFORM=xcb
 
 # A native window beneath, filling the output.
 probe=$("$harness/wl-session.sh" build wl-probe)

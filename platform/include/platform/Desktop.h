@@ -211,9 +211,10 @@ class TDesktopPlatformOver : public TDesktopPlatform {
 TDesktopPlatform& Desktop();
 
 // Chooses the implementation for Qt's platform (call once the application object exists,
-// before any window is made). A second call keeps the first choice. YNK_PLATFORM=wayland-native
-// in the environment asks for the native Wayland overlay (not yet the default: it lacks the
-// toolbar, popups and capture); where it cannot be had the choice falls back, with a warning.
+// before any window is made). A second call keeps the first choice. In a Wayland session whose
+// compositor offers layer-shell the overlay is native (DesktopPlatformWayland), elsewhere there
+// it runs through XWayland. YNK_PLATFORM=xwayland forces XWayland; YNK_PLATFORM=wayland-native
+// asks for the native overlay and warns where it cannot be had.
 void DesktopPlatformChoose();
 
 // Puts APlatform in place of any chosen before (for a platform chosen by the caller); the one
