@@ -278,17 +278,26 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
   QWidget* window = widget->window();
   const bool main = window == FWindow;
   if (widget == FWindow) {
-    if (type == QEvent::Show) {
-      Desktop().NativeOverlayWindowSet(FWindow->winId());
-      // The output the window was placed on.
+    // The output the window was placed on.
+    const auto placed = [this] {
       const std::vector<QRect>& monitors = MonitorRects();
       int index = 0;
       for (size_t i = 0; i < monitors.size(); ++i) {
         if (monitors[i].contains(FWindow->geometry().center())) index = static_cast<int>(i);
       }
-      FOverlay.Show(index);
+      return index;
+    };
+    if (type == QEvent::Show) {
+      Desktop().NativeOverlayWindowSet(FWindow->winId());
+      FOverlay.Show(placed());
     } else if (type == QEvent::Hide) {
       FOverlay.Hide();
+    } else if ((type == QEvent::Move || type == QEvent::Resize) && FOverlay.IsShown() &&
+               FOverlay.OutputIndex() >= 0 && placed() != FOverlay.OutputIndex()) {
+      // The window went to another monitor (the capture monitor changed): the surface follows,
+      // and its configure gives the window that output's rectangle.
+      FOverlay.Hide();
+      FOverlay.Show(placed());
     }
   }
   // A window that lies over the overlay is drawn into it, unless a dialog of ours has the

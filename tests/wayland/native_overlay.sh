@@ -250,3 +250,35 @@ for _ in $(seq 50); do
 done
 [[ $inked == 1 ]] || fail "no stroke inks after --toggle back to desktop pen mode"
 echo "ok: --toggle switches back to desktop pen mode"
+
+# Two outputs, the drawing on the second (Setup's capture monitor 2): the surface goes there and
+# stays, its stroke is inked there, and the first output keeps what it shows.
+"$program" --quit >>"$work/prog.log" 2>&1 || true
+for _ in $(seq 100); do
+  kill -0 "${pids[1]}" 2>/dev/null || break
+  sleep 0.1
+done
+swaymsg create_output >/dev/null || fail "sway made no second output"
+ini="$XDG_CONFIG_HOME/Mirelta/ynkora-desktop/Setup.ini"
+mkdir -p "$(dirname "$ini")"
+touch "$ini"
+sed -i '/^CaptureMonitor=/d' "$ini"
+if grep -q '^\[Desktop\]' "$ini"; then
+  sed -i '/^\[Desktop\]/a CaptureMonitor=1' "$ini"
+else
+  printf '[Desktop]\nCaptureMonitor=1\n' >>"$ini"
+fi
+input move 5 700
+bg2=$(pixel 1480 100)
+"$program" --no-splash --pen >>"$work/prog.log" 2>&1 &
+pids+=($!)
+inked=0
+for _ in $(seq 50); do
+  input drag 1380 100 1580 100 10 5
+  input move 5 700
+  [[ "$(pixel 1480 100)" != "$bg2" ]] && inked=1 && break
+  sleep 0.2
+done
+[[ $inked == 1 ]] || fail "no stroke inks on the second output, the capture monitor"
+wait_pixel 300 400 probe
+echo "ok: with capture monitor 2 the overlay draws on the second output"
