@@ -5,7 +5,8 @@
 # in desktop pen mode a click and a key do not reach the native window beneath, a digit takes
 # a stocked pen and a held key the stroke's tool; in cursor mode a click on an empty spot does
 # and a click on ink does not; the toolbar and its popup are drawn and take their clicks; a
-# dialog lowers the overlay and has the keys; --toggle switches the mode both ways.
+# dialog lowers the overlay and has the keys; the mode key typed on the overlay and --toggle
+# switch the mode.
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
 program=$1
@@ -180,21 +181,23 @@ presses() { grep -c 'pointer button 0x110 press' "$work/probe.log" || true; }
 n0=$(presses)
 input click 900 600
 
-# Cursor mode: the ink stays, empty spots pass clicks to the probe. Each click waits a second
-# for the probe before the next, so only the first that arrives is counted.
-"$program" --toggle >>"$work/prog.log" 2>&1 || true
+# Cursor mode by the mode key typed on the overlay (it has the keys since the click): the ink
+# stays, empty spots pass clicks to the probe. Each click waits a second for the probe before
+# the next, so only the first that arrives is counted; the switch comes at the next tick of the
+# watch, so a click before it draws a dot, and each try is at a new spot.
+input key esc
 arrived=0
-for _ in $(seq 20); do
+for i in $(seq 20); do
   n=$(presses)
-  input click 640 650
+  input click $((60 + 40 * i)) 680
   for _ in $(seq 10); do
     [[ $(presses) -gt $n ]] && arrived=1 && break
     sleep 0.1
   done
   [[ $arrived == 1 ]] && break
 done
-[[ $arrived == 1 ]] || fail "a click on an empty spot in cursor mode did not reach the window beneath"
-echo "ok: a click on an empty spot reaches the native window beneath"
+[[ $arrived == 1 ]] || fail "the mode key did not switch to cursor mode, or a click on an empty spot there did not reach the window beneath"
+echo "ok: the mode key typed on the overlay switches to cursor mode, where a click on an empty spot reaches the native window beneath"
 [[ $(presses) -eq $((n0 + 1)) ]] ||
   fail "a click in desktop pen mode reached the window beneath ($(presses) presses since $n0)"
 echo "ok: in desktop pen mode a click does not reach the native window beneath"
