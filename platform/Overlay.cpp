@@ -102,26 +102,26 @@ Window TopLevelOf(Display* ADisplay, Window AWindow) {
   return 0;
 }
 
-// Slave pointers Qt treats as tablets: a pressure axis, or a pen's parts by name.
+// A slave pointer Qt treats as a tablet: a pressure axis, or a pen's parts by name.
+bool TabletLike(const XIDeviceInfo& ADevice, Atom APressure) {
+  for (int c = 0; c < ADevice.num_classes; ++c) {
+    if (ADevice.classes[c]->type != XIValuatorClass) continue;
+    const auto* v = reinterpret_cast<const XIValuatorClassInfo*>(ADevice.classes[c]);
+    if (APressure != 0 && v->label == APressure) return true;
+  }
+  const QByteArray name = QByteArray(ADevice.name).toLower();
+  return name.contains("stylus") || name.contains("eraser");
+}
+
 std::vector<int> TabletDevices(Display* ADisplay) {
   std::vector<int> out;
   int count = 0;
   XIDeviceInfo* devices = XIQueryDevice(ADisplay, XIAllDevices, &count);
   if (devices == nullptr) return out;
   const Atom pressure = XInternAtom(ADisplay, "Abs Pressure", True);
-  for (int i = 0; i < count; ++i) {
-    const XIDeviceInfo& d = devices[i];
-    if (d.use != XISlavePointer) continue;
-    bool tablet = false;
-    for (int c = 0; c < d.num_classes && !tablet; ++c) {
-      if (d.classes[c]->type != XIValuatorClass) continue;
-      const auto* v = reinterpret_cast<const XIValuatorClassInfo*>(d.classes[c]);
-      tablet = pressure != 0 && v->label == pressure;
-    }
-    const QByteArray name = QByteArray(d.name).toLower();
-    tablet = tablet || name.contains("stylus") || name.contains("eraser");
-    if (tablet) out.push_back(d.deviceid);
-  }
+  for (int i = 0; i < count; ++i)
+    if (devices[i].use == XISlavePointer && TabletLike(devices[i], pressure))
+      out.push_back(devices[i].deviceid);
   XIFreeDeviceInfo(devices);
   return out;
 }
@@ -298,6 +298,22 @@ void YnkX11::WindowInputShapeReset(WId AWindow) {
   if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;
   XFixesSetWindowShapeRegion(d, static_cast<Window>(AWindow), ShapeInput, 0, 0, 0);
   XFlush(d);
+}
+
+bool YnkX11::PlainPointer(Display* ADisplay, int ADevice) {
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(ADisplay, ADevice, &count);
+  if (devices == nullptr) return false;
+  bool plain = count == 1 && devices[0].use == XISlavePointer &&
+               !TabletLike(devices[0], XInternAtom(ADisplay, "Abs Pressure", True));
+  // A touchscreen's touches become mouse events only by emulation.
+  for (int c = 0; plain && c < devices[0].num_classes; ++c) {
+    const XIAnyClassInfo* k = devices[0].classes[c];
+    plain = k->type != XITouchClass ||
+            reinterpret_cast<const XITouchClassInfo*>(k)->mode != XIDirectTouch;
+  }
+  XIFreeDeviceInfo(devices);
+  return plain;
 }
 
 bool YnkX11::WindowPointerEventsOnce(WId AWindow) {

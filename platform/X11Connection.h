@@ -39,6 +39,10 @@ void CloseHandlerAdd(std::function<void()> AHandler);
 // True when ADisplay's server speaks XFixes 2 or later (regions, window shapes); asks once.
 bool XFixesReady(_XDisplay* ADisplay);
 
+// True when ADevice is a slave pointer that is neither a tablet's nor a touch device: a mouse
+// or a touchpad, whose presses Qt takes as plain mouse events.
+bool PlainPointer(_XDisplay* ADisplay, int ADevice);
+
 // Reads the events that a round trip left queued on the private Display; they would wait
 // for the next socket activity otherwise.
 void DispatchPending();

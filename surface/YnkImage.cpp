@@ -44,12 +44,38 @@ TYnkImage::TYnkImage(QWidget* AParent)
   connect(FIdleTimer, &QTimer::timeout, this, &TYnkImage::FrameDraw);
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TYnkImage::FrameDraw);
+
+  // A left drag's moves come a frame at a time, drawn as they are handed over: the frame is due.
+  FDrag = std::make_unique<TDragInput>(
+      TDragInput::THooks{[this](const TDragInput::TEvent& AEvent) { return DragWanted(AEvent); },
+                         [this](const TDragInput::TEvent& AEvent) {
+                           switch (AEvent.Kind) {
+                             case TDragInput::TKind::Press:
+                               qApp->installEventFilter(this);
+                               PointerPress(DragSample(AEvent), Qt::LeftButton);
+                               break;
+                             case TDragInput::TKind::Move:
+                               PointerMove(DragSample(AEvent));
+                               break;
+                             case TDragInput::TKind::Release:
+                               qApp->removeEventFilter(this);
+                               PointerRelease(Qt::LeftButton);
+                               break;
+                           }
+                         },
+                         [this] {
+                           if (!FGesture.IsDrawPending()) return;
+                           FIdleTimer->stop();
+                           FLastFrame.start();
+                           IdleDraw();
+                         }});
 }
 
 TYnkImage::~TYnkImage() {
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
     disconnect(d, nullptr, this, nullptr);
   if (parentWidget() != nullptr) parentWidget()->removeEventFilter(this);
+  qApp->removeEventFilter(this);
 }
 
 QSize TYnkImage::ViewSize() const {
@@ -71,6 +97,13 @@ void TYnkImage::PixelRatioUpdate() {
 }
 
 bool TYnkImage::eventFilter(QObject* watched, QEvent* event) {
+  // A key that came after the end of a drag from FDrag must find the drag ended.
+  if (watched != parentWidget()) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
+      FDrag->Flush();
+    return false;
+  }
   // The surface fills its parent, like a client-aligned control. A hidden widget gets its
   // resize event only when shown: the view learns the size now.
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
@@ -134,6 +167,8 @@ void TYnkImage::GestureHistoryChanged() {
 }
 
 void TYnkImage::GestureDrawRequest() {
+  // A drag from FDrag draws when its frame's moves have been handed over.
+  if (FDrag->Dragging()) return;
   if (!FIdleTimer->isActive()) FIdleTimer->start(0);
 }
 
@@ -210,25 +245,66 @@ TInputSample Sample(const QMouseEvent& AEvent, qreal ARatio) {
 
 }  // namespace
 
-void TYnkImage::mousePressEvent(QMouseEvent* event) {
+void TYnkImage::PointerPress(const TInputSample& ASample, Qt::MouseButton AButton) {
   Q_EMIT Pressed();
   // Further buttons pressed during a drag neither restart nor end it.
   if (FGesture.IsMouseDown()) return;
   // The keys held at the press's server time choose the tool, however late it is handled.
-  FGesture.ImageMouseDown(Sample(*event, Ratio()));
-  if (FGesture.IsMouseDown()) FDownButton = event->button();
+  FGesture.ImageMouseDown(ASample);
+  if (FGesture.IsMouseDown()) FDownButton = AButton;
+}
+
+void TYnkImage::PointerMove(const TInputSample& ASample) {
+  // A hover move's server time answers the held keys from the key events already seen, with
+  // no round trip to the server on every move.
+  FGesture.ImageMouseMove(ASample);
+}
+
+void TYnkImage::PointerRelease(Qt::MouseButton AButton) {
+  if (FGesture.IsMouseDown() && AButton != FDownButton) return;
+  FIdleTimer->stop();
+  FGesture.ImageMouseUp();
+}
+
+void TYnkImage::mousePressEvent(QMouseEvent* event) {
+  PointerPress(Sample(*event, Ratio()), event->button());
 }
 
 void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
-  // A hover move's server time answers the held keys from the key events already seen, with
-  // no round trip to the server on every move.
-  FGesture.ImageMouseMove(Sample(*event, Ratio()));
+  // Qt's moves queued before a drag that FDrag took, and its hover moves after the release,
+  // belong to no stroke of it.
+  if (FDrag->Dragging()) return;
+  PointerMove(Sample(*event, Ratio()));
 }
 
 void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
-  if (FGesture.IsMouseDown() && event->button() != FDownButton) return;
-  FIdleTimer->stop();
-  FGesture.ImageMouseUp();
+  PointerRelease(event->button());
+}
+
+void TYnkImage::DragWatch() {
+  QWidget* top = window();
+  if (top->testAttribute(Qt::WA_WState_Created) && top->isVisible())
+    FDrag->Watch(top->winId(), FramePeriod());
+}
+
+// A press that Qt would deliver to this widget as a plain mouse press: over the surface itself
+// (not a control on it), with no popup, grab or modal window of Qt's in the way.
+bool TYnkImage::DragWanted(const TDragInput::TEvent& AEvent) const {
+  if (!isVisible() || !isEnabled() || FGesture.IsMouseDown()) return false;
+  if (QApplication::activePopupWidget() != nullptr || QWidget::mouseGrabber() != nullptr)
+    return false;
+  QWidget* top = window();
+  if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != top)
+    return false;
+  const QPointF at = QPointF(AEvent.X, AEvent.Y) / top->devicePixelRatioF();
+  return top->rect().contains(at.toPoint()) && top->childAt(at.toPoint()) == this;
+}
+
+TInputSample TYnkImage::DragSample(const TDragInput::TEvent& AEvent) const {
+  const QWidget* top = window();
+  // The window's device pixels, in the view's.
+  const QPointF p = mapFrom(top, QPointF(AEvent.X, AEvent.Y) / top->devicePixelRatioF()) * Ratio();
+  return TInputSample::At(static_cast<float>(p.x()), static_cast<float>(p.y()), AEvent.Time);
 }
 
 void TYnkImage::wheelEvent(QWheelEvent* event) {
@@ -251,6 +327,7 @@ void TYnkImage::leaveEvent(QEvent* event) {
 }
 
 bool TYnkImage::event(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::Show) DragWatch();
   // The window went to a screen of another ratio (its capture monitor changed).
   if (AEvent->type() == QEvent::ScreenChangeInternal) PixelRatioUpdate();
   // Controls placed on the surface (the toolbar) would inherit the tool cursor: they show the

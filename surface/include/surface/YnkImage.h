@@ -44,7 +44,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "platform/DragInput.h"
 #include "render/YnkRender.h"
 #include "settings/Settings.h"
 #include "surface/PictureFile.h"
@@ -213,6 +215,15 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // The screen's frame period in ms.
   int FramePeriod() const;
 
+  // What a press, a move and a release do, from Qt or from FDrag; samples in device pixels.
+  void PointerPress(const TInputSample& ASample, Qt::MouseButton AButton);
+  void PointerMove(const TInputSample& ASample);
+  void PointerRelease(Qt::MouseButton AButton);
+  // Left drags over the surface come from FDrag (platform/DragInput.h) while the window shows.
+  void DragWatch();
+  bool DragWanted(const TDragInput::TEvent& AEvent) const;
+  TInputSample DragSample(const TDragInput::TEvent& AEvent) const;
+
   // Backgrounds (YnkImageFiles.cpp).
   QImage WbrdBuild() const;
   // Checks and decodes (on a worker) the picture fn; raises EYnkError naming fn and the cause.
@@ -232,6 +243,8 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   QTimer* FIdleTimer = nullptr;
   qreal FRatioForced = 0;
   QElapsedTimer FLastFrame;  // the last frame drawn by FrameDraw
+  // A left drag's events, read a frame at a time on the platform's own connection.
+  std::unique_ptr<TDragInput> FDrag;
   bool FOpening = false;
   // Counts the Opens: a capture that comes after a later Open is not shown.
   uint64_t FOpenSeq = 0;
