@@ -76,8 +76,12 @@ class JournalE2ETest : public TE2EFixture {
   }
   void DrawStrokes(int AFrom, int ATo) {
     for (int i = AFrom; i < ATo; ++i) {
+      const qsizetype recorded = JournalBytes().size();
       E.Drag({{400, Row(i)}, {800, Row(i) + 3}, {1200, Row(i)}});
       ASSERT_TRUE(Shows(Ink(i), Red)) << "stroke " << i << " not drawn";
+      // Ink shows from the moves; the release that commits it may be read a frame later.
+      ASSERT_TRUE(WaitUntil([&] { return JournalBytes().size() > recorded; }))
+          << "stroke " << i << " not recorded";
     }
   }
   QStringList Broken() const {
