@@ -603,8 +603,8 @@ void TFrmMain::DesktopNoticesCheck() {
     parts << tr(
         "No compositing manager is running on this display, so the drawing window cannot be "
         "transparent. It is cut to the shape of the ink and the toolbar instead: the desktop "
-        "shows everywhere else, but ink has hard edges (a pixel shows when it is at least "
-        "half opaque), and faint marker ink does not show.\n\n"
+        "shows everywhere else, but ink has hard edges, and markers show as an opaque tint "
+        "(their colour over white) that hides what lies beneath them.\n\n"
         "Turn on your desktop's compositing (window effects), or start a compositing "
         "manager such as picom, for smooth and see-through ink. The window switches as "
         "soon as one runs; nothing needs to be restarted.");
@@ -755,7 +755,9 @@ void TFrmMain::VisibleShapeUpdate() {
     if (!FShaped || rects != FShapeRects) Desktop().WindowShapeSet(w, rects);
     FShapeRects = std::move(rects);
     FShaped = true;
+    YnkImage->OpaqueTintSet(true);
   } else if (FShaped) {
+    YnkImage->OpaqueTintSet(false);
     Desktop().WindowShapeReset(w);
     FShapeRects.clear();
     FShaped = false;

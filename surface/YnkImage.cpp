@@ -176,6 +176,35 @@ void TYnkImage::GestureCursor(TYnkType AKind, TAlphaColor AColor) {
   CursorApply(this, AKind, AColor);
 }
 
+namespace {
+
+// ASource of AShown with every partly transparent pixel made opaque over white (premultiplied:
+// the colour plus what the alpha leaves of white).
+QImage TintedOverWhite(const QImage& AShown, const QRect& ASource) {
+  QImage part = AShown.copy(ASource).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < part.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(part.scanLine(y));
+    for (int x = 0; x < part.width(); ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      const uint32_t white = 255 - a;
+      row[x] = 0xFF000000U | (std::min(((p >> 16) & 0xFFU) + white, 255U) << 16) |
+               (std::min(((p >> 8) & 0xFFU) + white, 255U) << 8) |
+               std::min((p & 0xFFU) + white, 255U);
+    }
+  }
+  return part;
+}
+
+}  // namespace
+
+void TYnkImage::OpaqueTintSet(bool AOn) {
+  if (FOpaqueTint == AOn) return;
+  FOpaqueTint = AOn;
+  update();
+}
+
 void TYnkImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Copy, not blend: transparent pixels must stay transparent over the live desktop.
@@ -186,7 +215,11 @@ void TYnkImage::paintEvent(QPaintEvent* event) {
   if (k == 1.0) {
     if (!shown.rect().contains(r)) painter.fillRect(r, Qt::transparent);
     const QRect inside = r & shown.rect();
-    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), shown, inside);
+    if (inside.isEmpty()) return;
+    if (FOpaqueTint)
+      painter.drawImage(inside.topLeft(), TintedOverWhite(shown, inside));
+    else
+      painter.drawImage(inside.topLeft(), shown, inside);
     return;
   }
   // The view holds device pixels: a copy that shares them and says so lands pixel for pixel
@@ -198,7 +231,14 @@ void TYnkImage::paintEvent(QPaintEvent* event) {
   if (!logical.contains(QRectF(r))) painter.fillRect(r, Qt::transparent);
   const QRect source =
       QRectF(QPointF(r.topLeft()) * k, QSizeF(r.size()) * k).toAlignedRect() & shown.rect();
-  if (!source.isEmpty()) painter.drawImage(QPointF(source.topLeft()) / k, device, source);
+  if (source.isEmpty()) return;
+  if (FOpaqueTint) {
+    QImage part = TintedOverWhite(shown, source);
+    part.setDevicePixelRatio(k);
+    painter.drawImage(QPointF(source.topLeft()) / k, part);
+  } else {
+    painter.drawImage(QPointF(source.topLeft()) / k, device, source);
+  }
 }
 
 void TYnkImage::resizeEvent(QResizeEvent* event) {

@@ -425,13 +425,16 @@ TEST_F(E2ETest, CompositorNoticeShowsOnceWhenThereIsNoCompositor) {
 }
 
 // Without a compositor the overlay is cut to what it shows in the desktop modes, and a
-// compositor that starts or stops switches it at once.
+// compositor that starts or stops switches it at once. Stocked pen 1 is a yellow marker, which
+// shows as an opaque tint (its colour over white) where nothing can blend.
 TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
   if (qEnvironmentVariableIsEmpty("YNK_TEST_NO_COMPOSITOR")) GTEST_SKIP() << "a compositor runs";
   constexpr QRgb Root = 0xFF3060A0;
   ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", "#3060a0"}), 0);
   const unsigned long other = E.TestWindowCreate(QRect(At(100, 700), QSize(300, 200)), 0x336699);
-  Launch();
+  Launch(SetupIni(MonitorIndex)
+             .replace(QStringLiteral("Type1=0\nColor1=FF0000FF"),
+                      QStringLiteral("Type1=9\nColor1=FFFFFF00")));
   const unsigned long notice = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 5000);
   ASSERT_NE(notice, 0u) << "no notice without a compositor";
   E.FocusSet(notice);
@@ -464,6 +467,12 @@ TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
   EXPECT_TRUE(WaitUntil([&] { return E.CursorImage() == onInk; }))
       << "over the desktop the pen's cursor does not show";
   EXPECT_TRUE(WaitColor(At(960, 700), Root));
+  E.KeyTap("2");
+  ASSERT_TRUE(E.SyncProgram());
+  Stroke(600);
+  EXPECT_TRUE(WaitColor(At(800, 602), 0xFFFFFF80)) << "the marker does not show as a tint";
+  E.KeyTap("1");
+  ASSERT_TRUE(E.SyncProgram());
 
   // A compositor starts: the whole overlay shows, see-through; it stops: cut again.
   QProcess picom;

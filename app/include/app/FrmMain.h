@@ -66,8 +66,9 @@ inline constexpr int ModalShadowFadeMs = 500;
 // The frame that marks desktop pen mode (setting RecRect).
 inline constexpr TAlphaColor RecRectColor = 0xFFDC143C;
 inline constexpr int RecRectWidth = 2;
-// Without a compositor a pixel of ink shows when its alpha is at least this.
-inline constexpr int ShapeMinAlpha = 128;
+// Without a compositor a pixel of ink shows when its alpha is at least this: markers (half
+// opaque) show, the faint fringe of anti-aliasing does not.
+inline constexpr int ShapeMinAlpha = 96;
 
 // The filters of the file dialogs, in the form "Name|pattern;pattern|Name|pattern".
 inline constexpr const char* OpenDialogFilter =

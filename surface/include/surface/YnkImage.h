@@ -146,6 +146,12 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // change). The mouse leaving the surface does the same.
   void CursorUpdate() { FGesture.CursorUpdate(); }
 
+  // Where the window cannot blend with what lies beneath (no compositing manager), each partly
+  // transparent pixel shows as an opaque tint instead: its colour over white, as a marker on
+  // paper. The view's bitmaps keep their alpha.
+  void OpaqueTintSet(bool AOn);
+  bool OpaqueTint() const { return FOpaqueTint; }
+
   // ---- Inspection (read-only) ----
   const QImage& DisplayedBitmap() const { return FView.DisplayedBitmap(); }
   const QImage& SrcBitmapGet() const { return FView.SrcBitmap(); }
@@ -246,6 +252,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // A left drag's events, read a frame at a time on the platform's own connection.
   std::unique_ptr<TDragInput> FDrag;
   bool FOpening = false;
+  bool FOpaqueTint = false;
   // Counts the Opens: a capture that comes after a later Open is not shown.
   uint64_t FOpenSeq = 0;
 };
