@@ -209,7 +209,7 @@ void YnkX11::WindowShapeReset(WId AWindow) {
 namespace {
 
 // An X cursor that looks like ACursor (the server's own shapes for Qt's standard ones); 0 where
-// none can be made. The caller frees it.
+// none can be made.
 Cursor CursorMake(Display* ADisplay, const QCursor& ACursor) {
   if (ACursor.shape() != Qt::BitmapCursor) {
     unsigned int glyph = XC_left_ptr;
@@ -266,6 +266,27 @@ Cursor CursorMake(Display* ADisplay, const QCursor& ACursor) {
   return cursor;
 }
 
+// The X cursor for ACursor, made once for as long as the same cursor is asked for (the hold is
+// taken again every so often).
+Cursor CursorFor(Display* ADisplay, const QCursor& ACursor) {
+  struct TMade {
+    Display* Dpy = nullptr;
+    int Form = 0;  // Qt::CursorShape (X.h takes that name for a macro)
+    qint64 PixmapKey = 0;
+    QPoint Hot;
+    Cursor Id = 0;
+  };
+  static TMade made;
+  const qint64 key = ACursor.shape() == Qt::BitmapCursor ? ACursor.pixmap().cacheKey() : 0;
+  if (made.Id != 0 && made.Dpy == ADisplay && made.Form == static_cast<int>(ACursor.shape()) &&
+      made.PixmapKey == key && made.Hot == ACursor.hotSpot())
+    return made.Id;
+  if (made.Id != 0 && made.Dpy == ADisplay) XFreeCursor(ADisplay, made.Id);
+  made = {ADisplay, static_cast<int>(ACursor.shape()), key, ACursor.hotSpot(),
+          CursorMake(ADisplay, ACursor)};
+  return made.Id;
+}
+
 }  // namespace
 
 bool YnkX11::PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) {
@@ -285,11 +306,9 @@ bool YnkX11::PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) {
     XISetMask(bits.data(), type);
   XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
   // Without a cursor of its own the grab would show the one of the window beneath.
-  const Cursor cursor = CursorMake(d, ACursor);
+  const Cursor cursor = CursorFor(d, ACursor);
   const int status = XIGrabDevice(d, device, static_cast<Window>(AWindow), CurrentTime, cursor,
                                   XIGrabModeAsync, XIGrabModeAsync, True, &mask);
-  // The grab keeps what it uses.
-  if (cursor != 0) XFreeCursor(d, cursor);
   return status == GrabSuccess;
 }
 
