@@ -3,11 +3,15 @@
 #include <linux/input-event-codes.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
@@ -81,6 +85,9 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
       FOverlay(AOverlay),
       FHosted(std::move(AHosted)) {
   FWindow->setAttribute(Qt::WA_DontShowOnScreen);
+  FTipTimer = new QTimer(this);
+  FTipTimer->setSingleShot(true);
+  connect(FTipTimer, &QTimer::timeout, this, [this] { TipWake(); });
   // Paints, shows and cursors of every widget: what the surface shows follows them.
   qApp->installEventFilter(this);
   FOverlay.FrameSource = [this]() -> const QImage& { return Compose(); };
@@ -123,6 +130,7 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
       case TWlPointerSample::TKind::Enter:
         break;
       case TWlPointerSample::TKind::Leave: {
+        FTipTimer->stop();
         if (FHover) {
           QEvent leave(QEvent::Leave);
           QCoreApplication::sendEvent(FHover, &leave);
@@ -134,11 +142,13 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
         QMouseEvent e(QEvent::MouseMove, local, local, global, Qt::NoButton, held, mods);
         e.setTimestamp(ASample.Time);
         QCoreApplication::sendEvent(target, &e);
+        if (held == Qt::NoButton) TipRest(under, global.toPoint());
         break;
       }
       case TWlPointerSample::TKind::Press:
       case TWlPointerSample::TKind::Release: {
         const bool press = ASample.Kind == TWlPointerSample::TKind::Press;
+        FTipTimer->stop();
         if (press && !FGrab) {
           FGrab = target;
           // A click chooses which window has the keys, as the focus follows it on X11.
@@ -205,6 +215,26 @@ QWidget* TNativeOverlay::WindowAt(const QPoint& AGlobal) const {
 QWidget* TNativeOverlay::KeyWindow() const {
   QWidget* w = FKeys.data();
   return TakesInput(w) && HostedShown(w) ? w : FWindow;
+}
+
+void TNativeOverlay::TipRest(QWidget* AUnder, const QPoint& AGlobal) {
+  FTipGlobal = AGlobal;
+  if (AUnder == FTipWidget && FTipTimer->isActive()) return;
+  FTipWidget = AUnder;
+  // As Qt's own: the style's wake-up delay, or at once while a tip is up (moving between
+  // buttons changes the tip without a wait).
+  const int delay =
+      QToolTip::isVisible() ? 20 : AUnder->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+  FTipTimer->start(delay);
+}
+
+void TNativeOverlay::TipWake() {
+  // The widget under the pointer first, then its parents until one has a tip to show.
+  for (QWidget* w = FTipWidget.data(); w != nullptr; w = w->parentWidget()) {
+    QHelpEvent e(QEvent::ToolTip, w->mapFromGlobal(FTipGlobal), FTipGlobal);
+    if (QCoreApplication::sendEvent(w, &e) && e.isAccepted()) return;
+    if (w->isWindow()) return;
+  }
 }
 
 void TNativeOverlay::Damage(const QRegion& ALogical) {

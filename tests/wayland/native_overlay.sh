@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The native layer-shell overlay, the default where layer-shell is offered, on a headless sway:
 # a stroke drawn with the virtual pointer shows in a screenshot and in --save over the desktop's
-# copy;
-# in desktop pen mode a click and a key do not reach the native window beneath, a digit takes
-# a stocked pen and a held key the stroke's tool; in cursor mode a click on an empty spot does
-# and a click on ink does not; the toolbar and its popup are drawn and take their clicks; a
-# dialog lowers the overlay and has the keys; the mode key typed on the overlay and --toggle
-# switch the mode.
+# copy; in desktop pen mode a click and a key do not reach the native window beneath, a digit
+# takes a stocked pen and a held key the stroke's tool; in cursor mode a click on an empty spot
+# does and a click on ink does not; the toolbar, its popup and tooltips are drawn and take their
+# clicks; a dialog lowers the overlay and has the keys, which come back to the overlay after it;
+# the mode key typed on the overlay and --toggle switch the mode; two outputs (see there).
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
 program=$1
@@ -53,7 +52,7 @@ print(px[0], px[1], px[2])
 PY
 }
 # Waits up to 10 s for the pixel at X Y to be dark (ink), of any ink (ink_or_colour), the
-# background ("bg"), the probe's colour ("probe") or anything else ("drawn").
+# background ("bg"), the probe's colour ("probe"), a tooltip's ("tip") or anything else ("drawn").
 wait_pixel() {
   local want=$3 got
   for _ in $(seq 100); do
@@ -62,6 +61,7 @@ wait_pixel() {
     if [[ $want == ink && $r -lt 40 && $g -lt 40 && $b -lt 40 ]]; then return 0; fi
     if [[ $want == bg && "$got" == "32 48 64" ]]; then return 0; fi
     if [[ $want == probe && "$got" == "51 102 204" ]]; then return 0; fi
+    if [[ $want == tip && "$got" == "255 255 220" ]]; then return 0; fi
     if [[ $want == drawn && "$got" != "51 102 204" && "$got" != "32 48 64" ]]; then return 0; fi
     # Any ink: neither the probe's colour nor the background.
     if [[ $want == ink_or_colour && "$got" != "51 102 204" && "$got" != "32 48 64" ]]; then
@@ -242,6 +242,15 @@ wait_pixel 1264 15 drawn
 [[ $(presses) -eq $n ]] || fail "a click on the toolbar, popup or dialog reached the window beneath"
 echo "ok: the dialog takes the keys and the overlay comes back when it closes"
 
+# A pointer at rest over a toolbar button wakes its tooltip, drawn into the surface beneath
+# the button; it goes when the pointer leaves.
+input move 1230 15
+input move 1234 16
+wait_pixel 1200 34 tip
+input move 900 300
+wait_pixel 1200 34 probe
+echo "ok: a toolbar button's tooltip shows on the overlay"
+
 # --toggle goes back to desktop pen mode: a stroke inks again.
 "$program" --toggle >>"$work/prog.log" 2>&1 || true
 inked=0
@@ -253,6 +262,32 @@ for _ in $(seq 50); do
 done
 [[ $inked == 1 ]] || fail "no stroke inks after --toggle back to desktop pen mode"
 echo "ok: --toggle switches back to desktop pen mode"
+
+# After a dialog closed in a drawing mode the overlay has the keys again without a click: ?
+# shows the key sheet over the whole output, and the next key closes it.
+keys_before=$(grep -c '^key ' "$work/probe.log" || true)
+input click 1264 15
+input move 1000 700
+wait_pixel 300 650 drawn
+input click 988 120
+for _ in $(seq 100); do
+  swaymsg -t get_tree | grep -q '"name": "About"' && break
+  sleep 0.1
+done
+input key return
+for _ in $(seq 100); do
+  swaymsg -t get_tree | grep -q '"name": "About"' || break
+  sleep 0.1
+done
+wait_pixel 1264 15 drawn
+input move 5 700
+input key shift+slash
+wait_pixel 1000 690 drawn
+input key space
+wait_pixel 1000 690 probe
+[[ $(grep -c '^key ' "$work/probe.log" || true) -eq $keys_before ]] ||
+  fail "a key typed after the dialog reached the window beneath"
+echo "ok: after a dialog the overlay has the keys: the key sheet shows and closes"
 
 # Two outputs, the drawing on the second (Setup's capture monitor 2): the surface goes there and
 # stays, its stroke is inked there, and the first output keeps what it shows.

@@ -14,7 +14,8 @@
 //   copied: the rows AImage repainted, and what other widgets' paint events covered.
 // - Pointer samples become mouse, wheel and leave events of the widget under the pointer, in
 //   the topmost hosted window there that takes input or else in AWindow (the one pressed on
-//   keeps them until the last button is released); the surface shows that widget's cursor.
+//   keeps them until the last button is released); the surface shows that widget's cursor, and
+//   a pointer at rest over a widget wakes its tooltip after the style's delay, as Qt does.
 //   Keys go to the focus widget of the hosted window shown or clicked last while it is shown,
 //   else of AWindow, with the X keycode and keysym, as Qt's xcb platform gives them. While a
 //   modal window of ours is open nothing is forwarded.
@@ -27,6 +28,7 @@
 #include <functional>
 #include <vector>
 
+class QTimer;
 class QWidget;
 class TWaylandOverlay;
 class TYnkImage;
@@ -70,4 +72,10 @@ class TNativeOverlay : public QObject {
   QPointer<QWidget> FGrab;                // the widget a press went to, until every button is up
   QPointer<QWidget> FHover;               // the widget the pointer is over
   QPointer<QWidget> FKeys;  // the hosted window the keys go to (shown or clicked last)
+  // Qt wakes tooltips only for the window system's own events: the pointer's rest is ours.
+  void TipRest(QWidget* AUnder, const QPoint& AGlobal);
+  void TipWake();
+  QTimer* FTipTimer = nullptr;
+  QPointer<QWidget> FTipWidget;
+  QPoint FTipGlobal;
 };
