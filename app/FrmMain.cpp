@@ -188,6 +188,11 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
 }
 
 TFrmMain::~TFrmMain() {
+#ifdef YNK_HAVE_WAYLAND
+  // The windows the native overlay hosts are hidden while this one goes: their news must not
+  // reach a half-destroyed window.
+  if (FNative != nullptr) disconnect(FNative, nullptr, this, nullptr);
+#endif
   ShortcutRelease();
   StackingWatchSet({});
   MonitorsWatch({});
