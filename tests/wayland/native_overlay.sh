@@ -2,10 +2,11 @@
 # The native layer-shell overlay, the default where layer-shell is offered, on a headless sway:
 # a stroke drawn with the virtual pointer shows in a screenshot and in --save over the desktop's
 # copy; in desktop pen mode a click and a key do not reach the native window beneath, a digit
-# takes a stocked pen and a held key the stroke's tool; in cursor mode a click on an empty spot
-# does and a click on ink does not; the toolbar, its popup and tooltips are drawn and take their
-# clicks; a dialog lowers the overlay and has the keys, which come back to the overlay after it;
-# the mode key typed on the overlay and --toggle switch the mode; two outputs (see there).
+# takes a stocked pen, a held key the stroke's tool and Ctrl+Z undoes; in cursor mode a click
+# on an empty spot does and a click on ink does not; the toolbar, its popup and tooltips are
+# drawn and take their clicks; a dialog lowers the overlay and has the keys, which come back to
+# the overlay after it; the mode key typed on the overlay and --toggle switch the mode; two
+# outputs (see there).
 # Usage: native_overlay.sh PROGRAM HARNESS_DIR   (exit 77: skipped)
 set -euo pipefail
 program=$1
@@ -175,6 +176,15 @@ for _ in $(seq 100); do
 done
 [[ $inked == 1 ]] || fail "the stroke with S held is no rectangle (nothing on its top edge)"
 echo "ok: a key held on the overlay takes the stroke's tool"
+# Ctrl keys typed on the overlay: Ctrl+Z takes the rectangle back.
+input key ctrl+z
+gone=0
+for _ in $(seq 100); do
+  inked_near 200 450 || { gone=1; break; }
+  sleep 0.1
+done
+[[ $gone == 1 ]] || fail "Ctrl+Z typed on the overlay did not undo the rectangle"
+echo "ok: Ctrl+Z typed on the overlay undoes"
 
 presses() { grep -c 'pointer button 0x110 press' "$work/probe.log" || true; }
 # Desktop pen mode takes every click (this one draws a dot away from the spots used below).
