@@ -208,7 +208,8 @@ struct TWaylandOverlayCallbacks {
     } else if (is(zwlr_layer_shell_v1_interface)) {
       s.LayerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4));
       s.LayerShellVersion = std::min(AVersion, 4U);
-    } else if (is(zwlr_screencopy_manager_v1_interface)) {
+    } else if (is(zwlr_screencopy_manager_v1_interface) &&
+               qEnvironmentVariable("YNK_WAYLAND_SCREENCOPY") != QLatin1String("0")) {
       s.Screencopy =
           static_cast<zwlr_screencopy_manager_v1*>(bind(zwlr_screencopy_manager_v1_interface, 3));
       s.ScreencopyVersion = std::min(AVersion, 3U);

@@ -102,6 +102,25 @@ TEST(WaylandNative, CaptureLeavesTheOverlayOutAndShowsItAgain) {
             shown.Platform()->MonitorDeviceRects()[0].size());
 }
 
+// Where the compositor's copy is not used (YNK_WAYLAND_SCREENCOPY=0, or a compositor without it)
+// the Screenshot portal takes the picture, with the overlay's pixels out of it until it answered.
+TEST(WaylandNative, PortalCaptureLeavesTheOverlayOut) {
+  ynkwl::TProbe probe;
+  ASSERT_TRUE(probe.Drawn()) << probe.Describe().toStdString();
+  ynkwl::PointerAway();
+  qputenv("YNK_WAYLAND_SCREENCOPY", "0");
+  TNativeShown shown([](QImage& AFrame) { AFrame.fill(kInk); });
+  qunsetenv("YNK_WAYLAND_SCREENCOPY");
+  ASSERT_NE(shown.Platform(), nullptr) << shown.Why();
+  ASSERT_FALSE(shown.Overlay().CaptureOffered());
+  ASSERT_TRUE(ynktest::WaitUntil([] { return ScreenPixelIs(640, 400, kInk); }));
+  const QImage capture = CaptureOf(*shown.Platform(), 0);
+  ASSERT_EQ(capture.size(), shown.Platform()->MonitorDeviceRects()[0].size());
+  EXPECT_EQ(capture.pixel(640, 400), kProbe);
+  EXPECT_TRUE(shown.Platform()->ProblemsTake().isEmpty());
+  EXPECT_TRUE(ynktest::WaitUntil([] { return ScreenPixelIs(640, 400, kInk); }));
+}
+
 // Alternate device columns: at the output's scale each stays one screen pixel wide; a buffer
 // shown at logical size would merge them.
 TEST(WaylandNative, ScaleTwoShowsDevicePixelsOneForOne) {

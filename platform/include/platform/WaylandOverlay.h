@@ -28,7 +28,8 @@
 //   size or the ratio; FrameSource then gives DeviceSize().
 // - When the output the surface is on goes away, the surface moves to the first remaining
 //   output with its input region and keyboard interactivity; OnConfigured follows.
-// - CaptureOutput copies an output through zwlr_screencopy_manager_v1 (CaptureOffered) with
+// - CaptureOutput copies an output through zwlr_screencopy_manager_v1 (CaptureOffered; not with
+//   YNK_WAYLAND_SCREENCOPY=0 in the environment, which leaves the capture to the portal) with
 //   the surface showing nothing for that frame, and calls back once with the output's device
 //   pixels, or a null image when the compositor failed or did not answer.
 #pragma once
