@@ -22,7 +22,8 @@ struct TDragInput::TImpl {
   QTimer Timer;
   int Period = 16;
   bool Drag = false;
-  int Device = 0;  // the master pointer of the drag
+  int Device = 0;           // the master pointer of the drag
+  bool Forwarding = false;  // the toolkit gets what comes of a press it was handed
   bool Reading = false;
 
   bool Open();
@@ -141,12 +142,14 @@ bool TDragInput::TImpl::Handle(const XIDeviceEvent& AEvent, int AType) {
     if (Drag) Hooks.Event(EventOf(AEvent, TKind::Release));
     Drag = false;
     Device = AEvent.deviceid;
-    const bool take = (AEvent.flags & XIPointerEmulated) == 0 &&
-                      YnkX11::PlainPointer(Dpy, AEvent.sourceid) && Hooks.Wants &&
-                      Hooks.Wants(EventOf(AEvent, TKind::Press));
+    const bool plain =
+        (AEvent.flags & XIPointerEmulated) == 0 && YnkX11::PlainPointer(Dpy, AEvent.sourceid);
+    const bool take = plain && Hooks.Wants && Hooks.Wants(EventOf(AEvent, TKind::Press));
     if (!take) {
-      // The toolkit gets the press, and what came with it; the rest comes to it from the server.
-      Forward(AEvent, AType);
+      // A mouse's press goes on to the toolkit, and what came with it; the rest comes to it from
+      // the server. A tablet's or a touch's reaches it through that device's own events.
+      Forwarding = plain;
+      if (plain) Forward(AEvent, AType);
       XIUngrabDevice(Dpy, Device, CurrentTime);
       XFlush(Dpy);
       return false;
@@ -158,8 +161,10 @@ bool TDragInput::TImpl::Handle(const XIDeviceEvent& AEvent, int AType) {
   if (AEvent.deviceid != Device) return false;
   if (!Drag) {
     // A press handed to the toolkit: its moves and release read before the ungrab follow it.
-    Forward(AEvent, AType);
-    XFlush(Dpy);
+    if (Forwarding) {
+      Forward(AEvent, AType);
+      XFlush(Dpy);
+    }
     return false;
   }
   if (AType == XI_Motion) {
