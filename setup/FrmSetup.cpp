@@ -237,7 +237,11 @@ void TFrmSetup::ScreenFit() {
   const QScreen* where = placed->screen();
   if (where == nullptr) return;
   const QRect free = where->availableGeometry();
-  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull())
+    frame = FFrameSeen;
+  else
+    FFrameSeen = frame;
   const QSize size = FContentSize.boundedTo(free.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
   if (size != this->size()) setFixedSize(size);
   const QRect outer = frameGeometry();

@@ -62,3 +62,22 @@ TEST_F(SetupTest, ShownItKeepsInsideTheScreenAndScrollsToEveryControl) {
   }
   dlg->hide();
 }
+
+// The dialog is made once and shown again at every Setup: a later showing, which the window
+// manager frames where the last one was, keeps inside the free area as well.
+TEST_F(SetupTest, ShownAgainItStillKeepsInsideTheScreen) {
+  auto dlg = NewDialog();
+  dlg->LoadControls(Values);
+  for (int showing = 1; showing <= 3; ++showing) {
+    SCOPED_TRACE(showing);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    const QRect free = dlg->screen()->availableGeometry();
+    EXPECT_TRUE(ynktest::WaitUntil([&] { return free.contains(dlg->frameGeometry()); }))
+        << "frame " << dlg->frameGeometry().width() << "x" << dlg->frameGeometry().height() << "+"
+        << dlg->frameGeometry().x() << "+" << dlg->frameGeometry().y() << " on a free area of "
+        << free.width() << "x" << free.height();
+    dlg->hide();
+    ASSERT_TRUE(ynktest::WaitUntil([&] { return !dlg->isVisible(); }));
+  }
+}

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -189,4 +190,7 @@ class TFrmSetup : public QDialog {
   QWidget* FBottomBar = nullptr;
   // The dialog was moved into its screen's free area since it was last shown.
   bool FPlacedThisShow = false;
+  // The window manager's frame as last seen: a later showing is sized for it before it is
+  // framed again, since it then often comes back where it was and gets no move.
+  QMargins FFrameSeen;
 };
