@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/Desktop.h"
@@ -257,20 +258,41 @@ const QImage& TNativeOverlay::Compose() {
   FFrame.setDevicePixelRatio(k);
   if (FPending.isEmpty()) return FFrame;
   const QRegion pending = std::exchange(FPending, QRegion());
+  // Where nothing but the view shows (a stroke's rows, most frames), its pixels are copied as
+  // its paint event would copy them, without a walk through every widget.
+  const QRegion rendered = pending & CoveredRegion();
+  const QImage& shown = FImage->DisplayedBitmap();
+  const bool viewWhole = FImage->mapTo(FWindow, QPoint(0, 0)) == QPoint(0, 0) &&
+                         FImage->size() == FWindow->size() &&
+                         qFuzzyCompare(static_cast<qreal>(FImage->PixelRatio()), k) &&
+                         shown.size() == device && shown.format() == FFrame.format();
+  if (viewWhole) {
+    for (const QRect& r : pending - rendered) {
+      const QRect d =
+          QRectF(QPointF(r.topLeft()) * k, QSizeF(r.size()) * k).toAlignedRect() & FFrame.rect();
+      const size_t bytes = static_cast<size_t>(d.width()) * 4;
+      for (int y = d.top(); y <= d.bottom(); ++y) {
+        std::memcpy(FFrame.scanLine(y) + static_cast<size_t>(d.left()) * 4,
+                    shown.constScanLine(y) + static_cast<size_t>(d.left()) * 4, bytes);
+      }
+    }
+  }
+  const QRegion painted = viewWhole ? rendered : pending;
+  if (painted.isEmpty()) return FFrame;
   FRendering = true;
   {
     QPainter p(&FFrame);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : pending) p.fillRect(r, Qt::transparent);
+    for (const QRect& r : painted) p.fillRect(r, Qt::transparent);
   }
   // The window as its widgets paint it (on X11 into its backing store)...
-  FWindow->render(&FFrame, pending.boundingRect().topLeft(), pending, QWidget::DrawChildren);
+  FWindow->render(&FFrame, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
   // ...and the windows above it, each blended over what lies beneath as the compositor would.
   for (const QPointer<QWidget>& hosted : FShown) {
     QWidget* w = hosted.data();
     if (w == nullptr || !w->isVisible()) continue;
     const QRect at = w->geometry().translated(-Origin());
-    const QRegion part = pending & at;
+    const QRegion part = painted & at;
     if (part.isEmpty()) continue;
     const QRect box = part.boundingRect();
     QImage layer(box.size() * k, QImage::Format_ARGB32_Premultiplied);
@@ -287,6 +309,29 @@ const QImage& TNativeOverlay::Compose() {
   }
   FRendering = false;
   return FFrame;
+}
+
+QRegion TNativeOverlay::CoveredRegion() const {
+  // Every widget shown over the view (the toolbar, the key sheet, the frames) and every hosted
+  // window; the children of those lie inside them.
+  QRegion out;
+  QWidget* layout = FImage->parentWidget();
+  for (const QWidget* parent :
+       {static_cast<const QWidget*>(FWindow), static_cast<const QWidget*>(layout),
+        static_cast<const QWidget*>(FImage)}) {
+    if (parent == nullptr) continue;
+    for (const QObject* o : parent->children()) {
+      const auto* c = qobject_cast<const QWidget*>(o);
+      if (c == nullptr || c->isWindow() || c == FImage || c == layout || !c->isVisibleTo(FWindow))
+        continue;
+      out += QRect(c->mapTo(FWindow, QPoint(0, 0)), c->size());
+    }
+  }
+  for (const QPointer<QWidget>& hosted : FShown) {
+    const QWidget* w = hosted.data();
+    if (w != nullptr && w->isVisible()) out += w->geometry().translated(-Origin());
+  }
+  return out;
 }
 
 void TNativeOverlay::CursorFollow() {

@@ -53,6 +53,8 @@ class TNativeOverlay : public QObject {
  private:
   void Damage(const QRegion& ALogical);
   const QImage& Compose();
+  // The surface pixels something other than the view paints: composed through render().
+  QRegion CoveredRegion() const;
   QPoint Origin() const;  // the surface's top left in the layout
   QWidget* WindowAt(const QPoint& AGlobal) const;
   QWidget* KeyWindow() const;
