@@ -367,7 +367,8 @@ void TYnkImage::leaveEvent(QEvent* event) {
 }
 
 bool TYnkImage::event(QEvent* AEvent) {
-  if (AEvent->type() == QEvent::Show) DragWatch();
+  // After the window is mapped: the grab's connection and round trips do not delay the overlay.
+  if (AEvent->type() == QEvent::Show) QTimer::singleShot(0, this, &TYnkImage::DragWatch);
   // The window went to a screen of another ratio (its capture monitor changed).
   if (AEvent->type() == QEvent::ScreenChangeInternal) PixelRatioUpdate();
   // Controls placed on the surface (the toolbar) would inherit the tool cursor: they show the
