@@ -142,12 +142,13 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   FHoldTimer = new QTimer(this);
   FHoldTimer->setInterval(500);
   connect(FHoldTimer, &QTimer::timeout, this, [this] {
-    if (FPointerHeld && QApplication::activePopupWidget() == nullptr && !YnkImage->IsMouseDown())
-      Desktop().PointerHold(winId(), true, YnkImage->cursor());
+    if (QApplication::activePopupWidget() == nullptr && (FHeldByPopup || !YnkImage->IsMouseDown()))
+      FPointerHeld = PointerHoldTake();
   });
   FCompositor = !Desktop().HasDesktop() || CompositorRunning();
   Desktop().CompositorWatch([this] {
     FCompositor = CompositorRunning();
+    Popup->SeeThroughSet(PopupSeeThroughWanted());
     InputShapeUpdate();
   });
 
@@ -162,6 +163,10 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   connect(Popup, &TMainPopup::StockChosen, this,
           [this](int AIndex) { ErrorGuard([&] { StockPenSelect(AIndex); }); });
   connect(Popup, &TMainPopup::MenuChosen, this, &TFrmMain::CommandExecute);
+  Popup->SeeThroughSet(PopupSeeThroughWanted());
+  // Cut to its panel, the popup holds the pointer while it is up: taken as PopupOpen shows
+  // it, handed back to this window as it goes (VisibleShapeUpdate).
+  Popup->installEventFilter(this);
 
   OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -724,6 +729,19 @@ void TFrmMain::InputShapeSchedule() {
   FShapeTimer->start();
 }
 
+bool TFrmMain::PopupSeeThroughWanted() const {
+  // Nothing can be translucent: a grey shadow would hide the whole monitor.
+  return !FCompositor && Desktop().HasDesktop() && Desktop().NativeOverlay() == nullptr;
+}
+
+bool TFrmMain::PointerHoldTake() {
+  // The popup takes every press while it is up, also those over the ink and the toolbar of
+  // the overlay showing beside its panel: with a compositor its shadow covers them.
+  if (FHeldByPopup)
+    return Desktop().PointerHold(Popup->winId(), TPointerHold::All, Popup->cursor());
+  return Desktop().PointerHold(winId(), TPointerHold::Beside, YnkImage->cursor());
+}
+
 bool TFrmMain::VisibleShapeWanted() const {
   // Whiteboard and picture are opaque anyway; a native overlay has no X window to shape.
   const TWindowMode mode = FModes.Mode();
@@ -769,16 +787,21 @@ void TFrmMain::VisibleShapeUpdate() {
   }
   // Presses over the desktop that shows through still belong to the pen, and to the shadow
   // that keeps the desktop from clicks while one of our dialogs is open.
+  // A popup cut to its panel takes the presses beside it, as its shadow would.
+  const bool byPopup = Popup->isVisible() && Popup->SeeThrough();
   const bool hold =
-      shaped && (FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading));
+      byPopup ||
+      (shaped && (FModes.Mode() != ModeCursor || (!RectModalShadow->isHidden() && !FShadowFading)));
   const bool menu = QApplication::activePopupWidget() != nullptr;
-  if (hold && !FPointerHeld && !menu) {
-    FPointerHeld = Desktop().PointerHold(w, true, YnkImage->cursor());
+  if (hold && (!FPointerHeld || FHeldByPopup != byPopup) && !menu) {
+    FHeldByPopup = byPopup;
+    FPointerHeld = PointerHoldTake();
   } else if (!hold && FPointerHeld) {
     // An open menu holds the pointer itself already.
-    if (!menu) Desktop().PointerHold(w, false, {});
+    if (!menu) Desktop().PointerHold(w, TPointerHold::Released, {});
     FPointerHeld = false;
   }
+  if (!hold) FHeldByPopup = false;
   if (hold) {
     FHoldTimer->start();
   } else {
@@ -885,10 +908,13 @@ bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
                                              t == QEvent::Show || t == QEvent::Hide))) {
     // The ink shown or the toolbar changed: the click-through region follows them.
     if (FModes.Mode() == ModeCursor || FShaped) InputShapeSchedule();
-  } else if (AWatched == YnkImage && t == QEvent::CursorChange && FPointerHeld &&
+  } else if (AWatched == YnkImage && t == QEvent::CursorChange && FPointerHeld && !FHeldByPopup &&
              QApplication::activePopupWidget() == nullptr) {
     // The held pointer shows the tool's cursor over the desktop too.
-    Desktop().PointerHold(winId(), true, YnkImage->cursor());
+    Desktop().PointerHold(winId(), TPointerHold::Beside, YnkImage->cursor());
+  } else if (AWatched == Popup && t == QEvent::Hide) {
+    // At once: the popup's hold ended as it went, and a press now must not reach the desktop.
+    InputShapeUpdate();
   }
   return QWidget::eventFilter(AWatched, AEvent);
 }

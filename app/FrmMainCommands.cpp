@@ -96,6 +96,8 @@ void TFrmMain::PopupOpen(const std::function<void(TMainPopup&, const TStockPen&)
   if (GridLayoutMenu->isVisible())
     toolbar = QRect(GridLayoutMenu->mapToGlobal(QPoint(0, 0)), GridLayoutMenu->size());
   Popup->PopupShow(MonitorRect(FSetup.CaptureMonitor), toolbar);
+  // Mapped now: cut to its panel, it holds the pointer before the next press comes.
+  InputShapeUpdate();
 }
 
 // ---- What the commands ask of the window ----

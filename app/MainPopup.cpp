@@ -3,12 +3,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 
 #include "app/KeyTable.h"
 #include "app/PenRules.h"
 #include "app/PopupPlace.h"
 #include "controls/FlatBtnBuilders.h"
+#include "platform/Desktop.h"
 #include "platform/Monitors.h"
 #include "platform/Overlay.h"
 
@@ -149,6 +152,29 @@ void TMainPopup::PanelPlace() {
   GridLayoutPopup->setGeometry(PopupPanelMargin, PopupPanelMargin,
                                std::max(0, s.width() - 2 * PopupPanelMargin),
                                std::max(0, s.height() - 2 * PopupPanelMargin));
+  if (isVisible()) ShapeApply();
+}
+
+void TMainPopup::SeeThroughSet(bool AOn) {
+  FSeeThrough = AOn;
+  if (isVisible()) ShapeApply();
+}
+
+void TMainPopup::ShapeApply() {
+  if (!FSeeThrough) {
+    if (FShaped) Desktop().WindowShapeReset(winId());
+    FShaped = false;
+    return;
+  }
+  // The panel's rounded outline, stroke included, in the window's device pixels.
+  const qreal dpr = devicePixelRatioF();
+  const QRectF panel = RectPopup->geometry();
+  const qreal radius = (PanelRadius + PanelStrokeWidth / 2) * dpr;
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(panel.topLeft() * dpr, panel.size() * dpr), radius, radius);
+  const QRegion region(outline.toFillPolygon().toPolygon());
+  Desktop().WindowShapeSet(winId(), TInputRects(region.begin(), region.end()));
+  FShaped = true;
 }
 
 void TMainPopup::GridArrange() {
@@ -274,6 +300,8 @@ void TMainPopup::PopupShow(const QRect& AMonitorRect, const QRect& AToolbar) {
   FToolbar = AToolbar;
   if (!AMonitorRect.isEmpty()) setGeometry(AMonitorRect);
   PanelPlace();
+  // Cut before it maps: an opaque shadow would flash over the monitor.
+  ShapeApply();
   show();
   // Override-redirect windows stack in map order; make sure it lies above the overlay.
   WindowRaise(winId());

@@ -100,7 +100,7 @@ void TDesktopPlatformOver::WindowShapeSet(WId AWindow, const TInputRects& ARects
 void TDesktopPlatformOver::WindowShapeReset(WId AWindow) {
   FInner->WindowShapeReset(AWindow);
 }
-bool TDesktopPlatformOver::PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) {
+bool TDesktopPlatformOver::PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) {
   return FInner->PointerHold(AWindow, AHold, ACursor);
 }
 bool TDesktopPlatformOver::WindowPointerEventsOnce(WId AWindow) {

@@ -54,7 +54,7 @@ void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
 void WindowInputShapeReset(WId AWindow);
 void WindowShapeSet(WId AWindow, const TInputRects& ARects);
 void WindowShapeReset(WId AWindow);
-bool PointerHold(WId AWindow, bool AHold, const QCursor& ACursor);
+bool PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor);
 bool WindowPointerEventsOnce(WId AWindow);
 void WindowRaise(WId AWindow);
 void WindowStackUnder(WId AWindow, WId ASibling);

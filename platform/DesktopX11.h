@@ -30,7 +30,7 @@ class TDesktopX11 : public TDesktopPlatform {
     YnkX11::WindowShapeSet(AWindow, ARects);
   }
   void WindowShapeReset(WId AWindow) override { YnkX11::WindowShapeReset(AWindow); }
-  bool PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) override {
+  bool PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) override {
     return YnkX11::PointerHold(AWindow, AHold, ACursor);
   }
   bool WindowPointerEventsOnce(WId AWindow) override {

@@ -289,26 +289,27 @@ Cursor CursorFor(Display* ADisplay, const QCursor& ACursor) {
 
 }  // namespace
 
-bool YnkX11::PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) {
+bool YnkX11::PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) {
   Display* d = YnkX11::QtDisplay();
   if (d == nullptr || AWindow == 0) return false;
   int device = 0;
   if (!XIGetClientPointer(d, None, &device)) return false;
-  if (!AHold) {
+  if (AHold == TPointerHold::Released) {
     XIUngrabDevice(d, device, CurrentTime);
     XFlush(d);
     return true;
   }
-  // Events over our own windows go to them as usual; the rest (the desktop showing through
-  // the shape) comes to AWindow.
+  // Beside: events over our own windows go to them as usual; the rest (the desktop showing
+  // through the shape) comes to AWindow.
   std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
   for (const int type : {XI_ButtonPress, XI_ButtonRelease, XI_Motion, XI_Enter, XI_Leave})
     XISetMask(bits.data(), type);
   XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
   // Without a cursor of its own the grab would show the one of the window beneath.
   const Cursor cursor = CursorFor(d, ACursor);
-  const int status = XIGrabDevice(d, device, static_cast<Window>(AWindow), CurrentTime, cursor,
-                                  XIGrabModeAsync, XIGrabModeAsync, True, &mask);
+  const int status =
+      XIGrabDevice(d, device, static_cast<Window>(AWindow), CurrentTime, cursor, XIGrabModeAsync,
+                   XIGrabModeAsync, AHold == TPointerHold::Beside ? True : False, &mask);
   return status == GrabSuccess;
 }
 

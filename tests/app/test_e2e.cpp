@@ -474,6 +474,22 @@ TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
   E.KeyTap("1");
   ASSERT_TRUE(E.SyncProgram());
 
+  // A popup shows its panel over the desktop and the ink, not an opaque shadow; a click beside
+  // it, over the other window, closes it as the shadow would: it neither draws nor gets there.
+  const QPoint colour = PopupCell(QSize(670, 110), 3, true);
+  const QPoint beside = At(250, 850);
+  E.Click(Item(0).x(), Item(0).y());
+  ASSERT_TRUE(WaitColor(colour, Green)) << "the colour popup did not open";
+  EXPECT_TRUE(WaitColor(At(960, 540), Root)) << "the popup hides the desktop";
+  EXPECT_TRUE(WaitColor(At(800, 500), Red)) << "the popup hides the ink";
+  E.Click(beside.x(), beside.y());
+  EXPECT_TRUE(WaitColor(colour, Root)) << "a click beside the popup did not close it";
+  Stroke(650);
+  ASSERT_TRUE(WaitColor(At(800, 650), Red));
+  EXPECT_TRUE(Near(E.Pixel(beside.x(), beside.y()), 0xFF336699, Tolerance))
+      << "the click that closed the popup drew";
+  EXPECT_EQ(E.Presses(other), presses) << "the click that closed the popup reached the window";
+
   // A compositor starts: the whole overlay shows, see-through; it stops: cut again.
   QProcess picom;
   picom.start(QStringLiteral("picom"), {"--backend", "xrender", "--config", "/dev/null"});
@@ -481,16 +497,33 @@ TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
   EXPECT_TRUE(WaitUntil([&] { return E.VisibleWhole(); }, 10000))
       << "the overlay stayed cut with a compositor";
   EXPECT_TRUE(WaitColor(At(800, 500), Red));
+  // With the popup up the shadow greys the desktop; once the compositor stops, it goes.
+  E.Click(Item(0).x(), Item(0).y());
+  ASSERT_TRUE(WaitColor(colour, Green)) << "the colour popup did not open";
+  EXPECT_TRUE(E.WaitPixel(At(960, 540).x(), At(960, 540).y(), [](QRgb p) {
+    return !Near(p, Root, Tolerance);
+  })) << "no shadow with a compositor";
   picom.terminate();
   ASSERT_TRUE(picom.waitForFinished(10000));
   EXPECT_TRUE(WaitUntil([&] { return !E.VisibleWhole(); }, 10000))
       << "the overlay stayed whole after the compositor stopped";
-  EXPECT_TRUE(WaitColor(At(960, 540), Root));
+  EXPECT_TRUE(WaitColor(At(960, 540), Root)) << "the popup's shadow stayed opaque";
+  EXPECT_TRUE(WaitColor(colour, Green));
+  E.KeyTap("Escape");
+  EXPECT_TRUE(WaitColor(colour, Root)) << "Escape did not close the popup";
   EXPECT_TRUE(WaitColor(At(800, 500), Red));
   ModeKey();
   WaitMode(false);
   EXPECT_TRUE(WaitColor(At(960, 540), Root));
   EXPECT_TRUE(WaitColor(At(800, 500), Red));
+  // In cursor mode too a click beside the popup is the popup's, not the other window's.
+  E.Click(Item(0).x(), Item(0).y());
+  ASSERT_TRUE(WaitColor(colour, Green)) << "the colour popup did not open";
+  EXPECT_TRUE(WaitColor(At(960, 540), Root)) << "the popup hides the desktop";
+  E.Click(beside.x(), beside.y());
+  EXPECT_TRUE(WaitColor(colour, Root)) << "a click beside the popup did not close it";
+  ASSERT_TRUE(E.SyncProgram());
+  EXPECT_EQ(E.Presses(other), presses) << "the click that closed the popup reached the window";
 }
 
 class E2ECornerTest : public E2ETest, public ::testing::WithParamInterface<int> {};

@@ -220,6 +220,10 @@ class TFrmMain : public QWidget, private TCommandHost {
   void KeyboardRegain();
   void VisibleShapeUpdate();
   bool VisibleShapeWanted() const;
+  // Without a compositor the popup is cut to its panel.
+  bool PopupSeeThroughWanted() const;
+  // Holds the pointer for this window or, while it is cut to its panel, for the popup.
+  bool PointerHoldTake();
 
  Q_SIGNALS:
   // After a mode change has completed (also after a fall-back to the whiteboard).
@@ -322,6 +326,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool FShaped = false;
   std::vector<QRect> FShapeRects;
   bool FPointerHeld = false;
+  // The popup holds it, not this window.
+  bool FHeldByPopup = false;
   QTimer* FHoldTimer = nullptr;
   bool FInputWhole = true;
   int FModeSetting = 0;

@@ -72,6 +72,11 @@ class TMainPopup : public QWidget {
   void PopupShow(const QRect& AMonitorRect, const QRect& AToolbar = QRect());
   // Closes the popup (no signal).
   void PopupClose();
+  // Where nothing can be translucent (no compositor) the window is cut to the panel, so the
+  // desktop shows around it instead of an opaque shadow; a window that holds the pointer
+  // for it still makes a click beside the panel cancel. Takes effect at once.
+  void SeeThroughSet(bool AOn);
+  bool SeeThrough() const { return FSeeThrough; }
 
   TPopupFilling Filling() const { return FFilling; }
   // The panel's geometry, in popup coordinates.
@@ -99,6 +104,8 @@ class TMainPopup : public QWidget {
   void PanelPlace();
   void GridArrange();
   void RectShadowClick();
+  // Gives the window the shape SeeThrough asks for.
+  void ShapeApply();
 
   void ColorChosenClick(TFlatBtn* ASender);
   void WidthChosenClick(TFlatBtn* ASender);
@@ -119,4 +126,6 @@ class TMainPopup : public QWidget {
   int FFilled = 0;
   QSize FPanelSize{670, 180};
   QRect FToolbar;  // global; empty: the panel is centred
+  bool FSeeThrough = false;
+  bool FShaped = false;
 };

@@ -70,10 +70,10 @@ class TDesktopPlatform {
   // all of it. Input is limited to it as well.
   virtual void WindowShapeSet(WId /*AWindow*/, const TInputRects& /*ARects*/) {}
   virtual void WindowShapeReset(WId /*AWindow*/) {}
-  // While held, pointer events outside AWindow's visible region come to AWindow; those over
-  // the program's other windows still go to them, and ACursor shows wherever the pointer is
-  // outside them (holding again while held changes it). False when it cannot be held now.
-  virtual bool PointerHold(WId /*AWindow*/, bool /*AHold*/, const QCursor& /*ACursor*/) {
+  // While held, pointer events outside AWindow's visible region come to AWindow (those over
+  // the program's other windows too with TPointerHold::All), and ACursor shows wherever they
+  // come to it (holding again while held changes it). False when it cannot be held now.
+  virtual bool PointerHold(WId /*AWindow*/, TPointerHold /*AHold*/, const QCursor& /*ACursor*/) {
     return false;
   }
   virtual bool WindowPointerEventsOnce(WId AWindow) = 0;
@@ -166,7 +166,7 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   void WindowInputShapeReset(WId AWindow) override;
   void WindowShapeSet(WId AWindow, const TInputRects& ARects) override;
   void WindowShapeReset(WId AWindow) override;
-  bool PointerHold(WId AWindow, bool AHold, const QCursor& ACursor) override;
+  bool PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) override;
   bool WindowPointerEventsOnce(WId AWindow) override;
   void WindowRaise(WId AWindow) override;
   void WindowStackUnder(WId AWindow, WId ASibling) override;

@@ -18,6 +18,10 @@
 // Rectangles of an input shape, window coordinates; they may overlap.
 using TInputRects = std::vector<QRect>;
 
+// How a window holds the pointer: not at all; every event outside the program's own windows
+// (they keep theirs); or every event, also those over the program's other windows.
+enum class TPointerHold { Released, Beside, All };
+
 // The pixels of AImage whose alpha is at least AMinAlpha (1: any ink), as rectangles: one per run
 // of such pixels in a row, consecutive rows with the same runs merged into taller rectangles; then
 // AExtra (e.g. the toolbar) appended as they are. An image without an alpha channel is one
