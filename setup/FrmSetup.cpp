@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -214,13 +215,26 @@ void TFrmSetup::setVisible(bool AVisible) {
   if (AVisible && !isVisible()) {
     FPlacedThisShow = false;
     ScreenFit();
+    // Each opening starts at the top of the column and the page.
+    ScrollPages->horizontalScrollBar()->setValue(ScrollPages->horizontalScrollBar()->minimum());
+    ScrollPages->verticalScrollBar()->setValue(ScrollPages->verticalScrollBar()->minimum());
   }
   QDialog::setVisible(AVisible);
 }
 
 void TFrmSetup::showEvent(QShowEvent* AEvent) {
   QDialog::showEvent(AEvent);
+  // The frame is known once the window is exposed, and the window manager may put it where
+  // it was before, so that no move follows.
+  if (windowHandle() != nullptr) windowHandle()->installEventFilter(this);
   ScreenFit();
+}
+
+bool TFrmSetup::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == windowHandle() && AEvent->type() == QEvent::Expose && isVisible() &&
+      windowHandle()->isExposed())
+    ScreenFit();
+  return QDialog::eventFilter(AWatched, AEvent);
 }
 
 void TFrmSetup::moveEvent(QMoveEvent* AEvent) {
@@ -237,14 +251,16 @@ void TFrmSetup::ScreenFit() {
   const QScreen* where = placed->screen();
   if (where == nullptr) return;
   const QRect free = where->availableGeometry();
-  QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-  if (frame.isNull())
-    frame = FFrameSeen;
-  else
+  const QWindow* handle = windowHandle();
+  QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+  if (handle != nullptr && handle->isExposed())
     FFrameSeen = frame;
+  else if (frame.isNull())
+    frame = FFrameSeen;
   const QSize size = FContentSize.boundedTo(free.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
   if (size != this->size()) setFixedSize(size);
-  const QRect outer = frameGeometry();
+  // The widget's own frame strut is brought up to date only by moves and resizes.
+  const QRect outer = geometry().marginsAdded(frame);
   if (!isVisible() || FPlacedThisShow || free.contains(outer)) return;
   // Once a showing, so that a window manager that places it otherwise is not argued with: the
   // frame inside the free area, its top left first (where the title bar is).

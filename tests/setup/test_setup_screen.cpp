@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include "SetupTestUtil.h"
 #include "support/Wait.h"
@@ -64,20 +65,34 @@ TEST_F(SetupTest, ShownItKeepsInsideTheScreenAndScrollsToEveryControl) {
 }
 
 // The dialog is made once and shown again at every Setup: a later showing, which the window
-// manager frames where the last one was, keeps inside the free area as well.
-TEST_F(SetupTest, ShownAgainItStillKeepsInsideTheScreen) {
+// manager frames only after it maps and where the last one was (so no move follows), keeps
+// inside the free area as well, and starts at the top wherever the last one was left.
+TEST_F(SetupTest, ShownAgainItStillKeepsInsideTheScreenFromTheTop) {
   auto dlg = NewDialog();
   dlg->LoadControls(Values);
+  QScrollArea* scroll = dlg->ScrollPages;
+  QMargins firstFrame;
   for (int showing = 1; showing <= 3; ++showing) {
     SCOPED_TRACE(showing);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    QWindow* window = dlg->windowHandle();
+    // Judged once framed as the first showing was: unframed, the whole free area fits.
+    if (!firstFrame.isNull()) {
+      EXPECT_TRUE(ynktest::WaitUntil([&] { return window->frameMargins() == firstFrame; }));
+    }
     const QRect free = dlg->screen()->availableGeometry();
-    EXPECT_TRUE(ynktest::WaitUntil([&] { return free.contains(dlg->frameGeometry()); }))
-        << "frame " << dlg->frameGeometry().width() << "x" << dlg->frameGeometry().height() << "+"
-        << dlg->frameGeometry().x() << "+" << dlg->frameGeometry().y() << " on a free area of "
-        << free.width() << "x" << free.height();
+    // The window's own frame: the widget's is brought up to date only by moves and resizes.
+    EXPECT_TRUE(ynktest::WaitUntil([&] { return free.contains(window->frameGeometry()); }))
+        << "frame " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+        << "+" << window->frameGeometry().x() << "+" << window->frameGeometry().y()
+        << " on a free area of " << free.width() << "x" << free.height();
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), scroll->horizontalScrollBar()->minimum());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->minimum());
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    if (showing == 1) firstFrame = window->frameMargins();
     dlg->hide();
-    ASSERT_TRUE(ynktest::WaitUntil([&] { return !dlg->isVisible(); }));
+    ASSERT_TRUE(ynktest::WaitUntil([&] { return !window->isExposed(); }));
   }
 }

@@ -132,6 +132,8 @@ class TFrmSetup : public QDialog {
   void changeEvent(QEvent* AEvent) override;
   void showEvent(QShowEvent* AEvent) override;
   void moveEvent(QMoveEvent* AEvent) override;
+  // The window's exposure: the window manager has framed it by then.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
   // Building the form.
@@ -190,7 +192,7 @@ class TFrmSetup : public QDialog {
   QWidget* FBottomBar = nullptr;
   // The dialog was moved into its screen's free area since it was last shown.
   bool FPlacedThisShow = false;
-  // The window manager's frame as last seen: a later showing is sized for it before it is
-  // framed again, since it then often comes back where it was and gets no move.
+  // The window manager's frame as last seen on a framed showing; a window shown again is
+  // framed only after it maps, and until then has no frame.
   QMargins FFrameSeen;
 };
