@@ -1,9 +1,15 @@
 // The desktop under XWayland: X11 for the program's own windows, the desktop portal for what
 // the X server of a Wayland session cannot see (the screen beneath, keys pressed in native
 // programs), and the compositor's own rules for input and focus.
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -16,9 +22,99 @@ namespace {
 // After the overlay stepped out, the compositor shows the desktop from its next frame on.
 constexpr int kCompositorFrameMs = 50;
 
+// XWayland keeps the step of a motion that took the pointer onto another of its surfaces and
+// adds it once more at the next button (seen with wlroots, which sends no motion where the
+// pointer entered): the press lands that step away from where the pointer is, and the pointer
+// stays there until it moves. A press or release comes where the last motion or enter put the
+// pointer; it is put back there before Qt sees it.
+class TButtonPlaceFilter final : public QAbstractNativeEventFilter {
+ public:
+  explicit TButtonPlaceFilter(int AOpcode) : FOpcode(AOpcode) {}
+
+  bool nativeEventFilter(const QByteArray& AType, void* AMessage, qintptr*) override {
+    if (AType != "xcb_generic_event_t" || AMessage == nullptr) return false;
+    auto* bytes = static_cast<unsigned char*>(AMessage);
+    switch (static_cast<const xcb_generic_event_t*>(AMessage)->response_type & 0x7f) {
+      case XCB_MOTION_NOTIFY:
+      case XCB_ENTER_NOTIFY: {
+        const auto* m = static_cast<const xcb_motion_notify_event_t*>(AMessage);
+        FLast = {true, m->root_x * kOne, m->root_y * kOne};
+        break;
+      }
+      case XCB_BUTTON_PRESS:
+      case XCB_BUTTON_RELEASE: {
+        auto* b = static_cast<xcb_button_press_event_t*>(AMessage);
+        const int x = FLast.X / kOne;
+        const int y = FLast.Y / kOne;
+        if (FLast.Known && (b->root_x != x || b->root_y != y)) {
+          b->event_x = static_cast<int16_t>(b->event_x + x - b->root_x);
+          b->event_y = static_cast<int16_t>(b->event_y + y - b->root_y);
+          b->root_x = static_cast<int16_t>(x);
+          b->root_y = static_cast<int16_t>(y);
+        }
+        break;
+      }
+      case XCB_GE_GENERIC:
+        if (bytes[1] == FOpcode) DeviceEvent(bytes);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Root positions in 16.16 fixed point, as XI2 has them.
+  struct TPlace {
+    bool Known = false;
+    int32_t X = 0;
+    int32_t Y = 0;
+  };
+  static constexpr int32_t kOne = 1 << 16;
+
+  // An XI2 device or crossing event as xcb hands it over: the wire event with the full sequence
+  // number put in after its first 32 bytes.
+  static constexpr size_t kEvType = 8;
+  static constexpr size_t kRootX = 36;
+  static constexpr size_t kEventX = 44;
+  static constexpr uint16_t kXIButtonPress = 4;
+  static constexpr uint16_t kXIButtonRelease = 5;
+  static constexpr uint16_t kXIMotion = 6;
+  static constexpr uint16_t kXIEnter = 7;
+
+  template <typename T>
+  static T Read(const unsigned char* AAt) {
+    T v;
+    std::memcpy(&v, AAt, sizeof v);
+    return v;
+  }
+  template <typename T>
+  static void Write(unsigned char* AAt, T AValue) {
+    std::memcpy(AAt, &AValue, sizeof AValue);
+  }
+
+  void DeviceEvent(unsigned char* AEvent) {
+    const auto type = Read<uint16_t>(AEvent + kEvType);
+    const TPlace root{true, Read<int32_t>(AEvent + kRootX), Read<int32_t>(AEvent + kRootX + 4)};
+    if (type == kXIMotion || type == kXIEnter) {
+      FLast = root;
+    } else if ((type == kXIButtonPress || type == kXIButtonRelease) && FLast.Known &&
+               (root.X / kOne != FLast.X / kOne || root.Y / kOne != FLast.Y / kOne)) {
+      Write(AEvent + kRootX, FLast.X);
+      Write(AEvent + kRootX + 4, FLast.Y);
+      Write(AEvent + kEventX, Read<int32_t>(AEvent + kEventX) + FLast.X - root.X);
+      Write(AEvent + kEventX + 4, Read<int32_t>(AEvent + kEventX + 4) + FLast.Y - root.Y);
+    }
+  }
+
+  int FOpcode;
+  TPlace FLast;
+};
+
 class TDesktopXWayland final : public TDesktopX11 {
  public:
   TDesktopXWayland() {
+    ButtonPlaceInstall();
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper().split(QLatin1Char(':'));
     // Mutter and KWin are the X window managers of their XWayland and apply the X input
@@ -79,10 +175,11 @@ class TDesktopXWayland final : public TDesktopX11 {
             out.reset();
             if (AShot.Outcome != TPortalOutcome::Done) {
               if (AShot.Outcome == TPortalOutcome::Refused) FRefused = true;
-              Problem(
-                  QStringLiteral("The desktop could not be captured (%1), so zoom and saves over "
-                                 "the desktop show black beneath the drawing.")
-                      .arg(AShot.Problem));
+              // Without a portal the session's notice says so already, with what to install.
+              if (AShot.Outcome == TPortalOutcome::Refused || PortalScreenshotOffered())
+                Problem(QStringLiteral("The desktop could not be captured: %1. Zoom and saves "
+                                       "over the desktop show black beneath the drawing.")
+                            .arg(AShot.Problem));
               done(black());
               return;
             }
@@ -125,6 +222,22 @@ class TDesktopXWayland final : public TDesktopX11 {
   }
 
  private:
+  void ButtonPlaceInstall() {
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 =
+        app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    if (c == nullptr) return;
+    static constexpr char kName[] = "XInputExtension";
+    xcb_query_extension_reply_t* reply =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kName - 1, kName), nullptr);
+    if (reply != nullptr && reply->present != 0) {
+      FButtonPlace = std::make_unique<TButtonPlaceFilter>(reply->major_opcode);
+      QCoreApplication::instance()->installNativeEventFilter(FButtonPlace.get());
+    }
+    free(reply);  // NOLINT(cppcoreguidelines-no-malloc): xcb's reply
+  }
+
   // The monitor's part of a picture of the whole desktop, at the monitor's size (the portal's
   // picture may be of a larger scale, the outputs' highest).
   static QImage Cut(const QImage& AShot, const QRect& ADevice, const QRect& AAll) {
@@ -146,6 +259,7 @@ class TDesktopXWayland final : public TDesktopX11 {
     FProblems << AText;
   }
 
+  std::unique_ptr<TButtonPlaceFilter> FButtonPlace;
   bool FClickThrough = false;
   bool FRefused = false;
   bool FPortalAsked = false;

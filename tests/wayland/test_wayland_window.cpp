@@ -17,6 +17,7 @@
 #include "WaylandSession.h"
 #include "app/ErrorBox.h"
 #include "app/FrmMain.h"
+#include "app/MainPopup.h"
 #include "platform/Desktop.h"
 #include "platform/Focus.h"
 #include "platform/Monitors.h"
@@ -220,6 +221,26 @@ TEST_F(WaylandWindow, DialogsAboveTheOverlayTakeTheKeys) {
   EXPECT_TRUE(typed) << "the error box never held the keyboard";
   EXPECT_TRUE(seen) << "the error box is not on the screen";
   EXPECT_TRUE(ZoomsByKeypad());
+}
+
+// The pointer jumps from the overlay onto a popup's cell and clicks at once (as a tablet pen
+// or a remote desktop does): the cell is chosen, not the shadow around the panel.
+TEST_F(WaylandWindow, PopupCellTakesAClickThatJumpedOntoIt) {
+  Drawing();
+  ASSERT_EQ(Input({QStringLiteral("move"), QStringLiteral("40"), QStringLiteral("600")}), 0);
+  TMainPopup& popup = Main->PopupGet();
+  Main->CommandExecute(fcKind);
+  ASSERT_TRUE(ynktest::WaitUntil([&] { return OnScreen(&popup); }));
+  const TYnkType before = Main->Surface().YnkType();
+  const auto* stamp = std::get_if<TStampKind>(&popup.Cell(4)->Stamp());
+  ASSERT_NE(stamp, nullptr);
+  ASSERT_NE(stamp->Kind, before);
+  const QPoint cell = popup.Cell(4)->mapToGlobal(popup.Cell(4)->rect().center());
+  ASSERT_EQ(Input({QStringLiteral("click"), QString::number(cell.x()), QString::number(cell.y())}),
+            0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return Main->Surface().YnkType() == stamp->Kind; }))
+      << "kind " << static_cast<int>(Main->Surface().YnkType());
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return !popup.isVisible(); }));
 }
 
 }  // namespace
