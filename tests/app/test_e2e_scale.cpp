@@ -70,9 +70,11 @@ class E2EScale : public ::testing::Test {
   // The toolbar as the overlay's input shape has it in cursor mode.
   QRect Toolbar() {
     std::vector<QRect> bar;
+    // One reading of the shape: a second one could see the program's first shape while the
+    // first still had the whole window the overlay takes input over before it sets one.
     EXPECT_TRUE(WaitUntil([&] {
       bar = E.InputRects();
-      return !bar.empty() && !E.InputWhole();
+      return !bar.empty() && !(bar.size() == 1 && bar[0] == E.OverlayRect());
     })) << "no click-through input shape";
     QRect toolbar;
     for (const QRect& r : bar) toolbar |= r;
