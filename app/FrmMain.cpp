@@ -262,6 +262,12 @@ void TFrmMain::FormCreate() {
   }
 #endif
   GridLayoutMenu->installEventFilter(this);
+  // Without a compositor the shape follows the ink by the parts that were repainted.
+  connect(YnkImage, &TYnkImage::Repainted, this, [this](const QRect& ADeviceRect) {
+    if (!FShaped) return;
+    FShapeDirty += ADeviceRect;
+    if (FShapeDirty.rectCount() > 64) FShapeDirty = FShapeDirty.boundingRect();
+  });
   connect(YnkImage, &TYnkImage::Pressed, this, &TFrmMain::SurfacePressed);
   connect(GridLayoutMenu, &TMainToolbar::ModeClicked, this,
           [this] { ErrorGuard([this] { ModeToggle(); }); });
@@ -759,30 +765,69 @@ void TFrmMain::VisibleShapeUpdate() {
       const QRect r(AWidget->mapTo(this, QPoint(0, 0)), AWidget->size());
       return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
     };
-    // Without blending a pixel shows whole or not at all: ink at half its alpha or more.
-    const QPoint at = (QPointF(YnkImage->mapTo(this, QPoint(0, 0))) * dpr).toPoint();
-    TInputRects rects = InputRectsFromImage(YnkImage->DisplayedBitmap(), {}, ShapeMinAlpha);
-    for (QRect& r : rects) r.translate(at);
-    if (GridLayoutMenu->isVisible()) rects.push_back(device(GridLayoutMenu));
-    if (KeySheet->isVisible()) rects.push_back(device(KeySheet));
+    // The parts that show whole besides the ink.
+    TInputRects extras;
+    if (GridLayoutMenu->isVisible()) extras.push_back(device(GridLayoutMenu));
+    if (KeySheet->isVisible()) extras.push_back(device(KeySheet));
     if (RecRectFrame->isVisible()) {
       const QRect f = device(RecRectFrame);
       const int e = static_cast<int>(std::ceil(RecRectWidth * dpr));
-      rects.insert(rects.end(), {QRect(f.left(), f.top(), f.width(), e),
-                                 QRect(f.left(), f.bottom() - e + 1, f.width(), e),
-                                 QRect(f.left(), f.top(), e, f.height()),
-                                 QRect(f.right() - e + 1, f.top(), e, f.height())});
+      extras.insert(extras.end(), {QRect(f.left(), f.top(), f.width(), e),
+                                   QRect(f.left(), f.bottom() - e + 1, f.width(), e),
+                                   QRect(f.left(), f.top(), e, f.height()),
+                                   QRect(f.right() - e + 1, f.top(), e, f.height())});
     }
-    // An empty list would show the whole window: one pixel outside it stands for nothing.
-    if (rects.empty()) rects.emplace_back(-1, -1, 1, 1);
-    if (!FShaped || rects != FShapeRects) Desktop().WindowShapeSet(w, rects);
-    FShapeRects = std::move(rects);
+    // An empty region would show the whole window: one pixel outside it stands for nothing.
+    extras.emplace_back(-1, -1, 1, 1);
+    // Without blending a pixel shows whole or not at all: ink at ShapeMinAlpha or more.
+    const QPoint at = (QPointF(YnkImage->mapTo(this, QPoint(0, 0))) * dpr).toPoint();
+    const QImage& shown = YnkImage->DisplayedBitmap();
+    const QRect bitmap = shown.rect();
+    // A new bitmap (its serial, the upper half of the key) was not reported piece by piece.
+    const qint64 serial = shown.cacheKey() >> 32;
+    const TWindowMode mode = FModes.Mode();
+    const QRegion dirty = FShapeDirty & bitmap;
+    const bool whole = !FShaped || mode != FShapeMode || at != FShapeAt ||
+                       bitmap.size() != FShapeSize || serial != FShapeSerial ||
+                       extras != FShapeExtras || dirty.boundingRect() == bitmap;
+    if (whole) {
+      TInputRects rects = InputRectsFromImage(shown, {}, ShapeMinAlpha);
+      for (QRect& r : rects) r.translate(at);
+      rects.insert(rects.end(), extras.begin(), extras.end());
+      Desktop().WindowShapeSet(w, rects);
+    } else if (!dirty.isEmpty()) {
+      // Only the rows that changed: each part loses what it showed and gains what it shows
+      // now, the ink's spans there and the parts beside the ink that reach into it.
+      TInputRects cut;
+      TInputRects add;
+      const QRegion parts = dirty.rectCount() > 32 ? QRegion(dirty.boundingRect()) : dirty;
+      for (const QRect& r : parts) {
+        const QImage piece =
+            shown.depth() == 32
+                ? QImage(shown.constScanLine(r.top()) + static_cast<qsizetype>(r.left()) * 4,
+                         r.width(), r.height(), shown.bytesPerLine(), shown.format())
+                : shown.copy(r);
+        const QRect placed = r.translated(at);
+        cut.push_back(placed);
+        for (QRect& span : InputRectsFromImage(piece, {}, ShapeMinAlpha))
+          add.push_back(span.translated(placed.topLeft()));
+        for (const QRect& e : extras)
+          if (e.intersects(placed)) add.push_back(e & placed);
+      }
+      Desktop().WindowShapeCombine(w, cut, add);
+    }
+    FShapeDirty = QRegion();
+    FShapeMode = mode;
+    FShapeAt = at;
+    FShapeSize = bitmap.size();
+    FShapeSerial = serial;
+    FShapeExtras = std::move(extras);
     FShaped = true;
     YnkImage->OpaqueTintSet(true);
   } else if (FShaped) {
     YnkImage->OpaqueTintSet(false);
     Desktop().WindowShapeReset(w);
-    FShapeRects.clear();
+    FShapeExtras.clear();
     FShaped = false;
   }
   // Presses over the desktop that shows through still belong to the pen, and to the shadow

@@ -100,6 +100,10 @@ void TDesktopPlatformOver::WindowShapeSet(WId AWindow, const TInputRects& ARects
 void TDesktopPlatformOver::WindowShapeReset(WId AWindow) {
   FInner->WindowShapeReset(AWindow);
 }
+void TDesktopPlatformOver::WindowShapeCombine(WId AWindow, const TInputRects& ACut,
+                                              const TInputRects& AAdd) {
+  FInner->WindowShapeCombine(AWindow, ACut, AAdd);
+}
 bool TDesktopPlatformOver::PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) {
   return FInner->PointerHold(AWindow, AHold, ACursor);
 }

@@ -54,6 +54,7 @@ void WindowInputShapeSet(WId AWindow, const QRegion& ARegion);
 void WindowInputShapeReset(WId AWindow);
 void WindowShapeSet(WId AWindow, const TInputRects& ARects);
 void WindowShapeReset(WId AWindow);
+void WindowShapeCombine(WId AWindow, const TInputRects& ACut, const TInputRects& AAdd);
 bool PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor);
 bool WindowPointerEventsOnce(WId AWindow);
 void WindowRaise(WId AWindow);

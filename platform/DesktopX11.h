@@ -30,6 +30,9 @@ class TDesktopX11 : public TDesktopPlatform {
     YnkX11::WindowShapeSet(AWindow, ARects);
   }
   void WindowShapeReset(WId AWindow) override { YnkX11::WindowShapeReset(AWindow); }
+  void WindowShapeCombine(WId AWindow, const TInputRects& ACut, const TInputRects& AAdd) override {
+    YnkX11::WindowShapeCombine(AWindow, ACut, AAdd);
+  }
   bool PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) override {
     return YnkX11::PointerHold(AWindow, AHold, ACursor);
   }

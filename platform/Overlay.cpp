@@ -199,6 +199,34 @@ void YnkX11::WindowShapeSet(WId AWindow, const TInputRects& ARects) {
   ShapeApply(AWindow, ARects, ShapeBounding);
 }
 
+void YnkX11::WindowShapeCombine(WId AWindow, const TInputRects& ACut, const TInputRects& AAdd) {
+  Display* d = YnkX11::QtDisplay();
+  if (d == nullptr || AWindow == 0) return;
+  const Window win = static_cast<Window>(AWindow);
+  // Sent in parts well below the request limit (see ShapeApply); a union or a cut taken in
+  // parts is the same.
+  long maxWords = XExtendedMaxRequestSize(d);
+  if (maxWords == 0) maxWords = XMaxRequestSize(d);
+  const size_t chunk = static_cast<size_t>(std::clamp<long>((maxWords - 8) / 2, 1, 16384));
+  const auto send = [&](const TInputRects& ARects, int AOp) {
+    std::vector<XRectangle> rects;
+    rects.reserve(std::min(ARects.size(), chunk));
+    for (size_t i = 0; i < ARects.size(); ++i) {
+      const QRect& r = ARects[i];
+      if (!r.isEmpty())
+        rects.push_back({Coord(r.x()), Coord(r.y()), Extent(r.width()), Extent(r.height())});
+      if (rects.size() == chunk || (i + 1 == ARects.size() && !rects.empty())) {
+        XShapeCombineRectangles(d, win, ShapeBounding, 0, 0, rects.data(),
+                                static_cast<int>(rects.size()), AOp, Unsorted);
+        rects.clear();
+      }
+    }
+  };
+  send(ACut, ShapeSubtract);
+  send(AAdd, ShapeUnion);
+  XFlush(d);
+}
+
 void YnkX11::WindowShapeReset(WId AWindow) {
   Display* d = YnkX11::QtDisplay();
   if (d == nullptr || AWindow == 0 || !YnkX11::XFixesReady(d)) return;

@@ -526,6 +526,66 @@ TEST_F(E2ETest, NoCompositorShowsTheDesktopBesideTheInkAndSwitchesLive) {
   EXPECT_EQ(E.Presses(other), presses) << "the click that closed the popup reached the window";
 }
 
+// Without a compositor the shape follows the ink by the parts that changed: after strokes, an
+// erase and undos it is the shape made whole from the ink shown (a mode switch makes it whole).
+TEST_F(E2ETest, NoCompositorShapeFollowsStrokesEraseAndUndo) {
+  if (qEnvironmentVariableIsEmpty("YNK_TEST_NO_COMPOSITOR")) GTEST_SKIP() << "a compositor runs";
+  constexpr QRgb Root = 0xFF3060A0;
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", "#3060a0"}), 0);
+  Launch();
+  const unsigned long notice = E.WaitProgramWindow(QStringLiteral("Ynkora Desktop"), 5000);
+  ASSERT_NE(notice, 0u) << "no notice without a compositor";
+  E.FocusSet(notice);
+  E.KeyTap("Return");
+  ASSERT_TRUE(WaitUntil([&] { return !E.WindowViewable(notice); }));
+  Expand();
+  ModeKey();
+  WaitMode(true);
+  Stroke(300);
+  Stroke(400, 300, 900);
+  E.Drag({At(500, 200), At(700, 500), At(900, 800)});
+  ASSERT_TRUE(WaitColor(At(800, 300), Red));
+  ASSERT_TRUE(WaitColor(At(600, 400), Red));
+  ASSERT_TRUE(WaitColor(At(700, 500), Red));
+  // The eraser across the second stroke, then undo that and the diagonal.
+  E.KeyDown("q");
+  E.Drag({At(600, 370), At(600, 400), At(600, 430)});
+  E.KeyUp("q");
+  ASSERT_TRUE(E.SyncProgram());
+  EXPECT_TRUE(WaitColor(At(600, 400), Root)) << "the erased ink still shows";
+  E.Click(Item(8).x(), Item(8).y());
+  ASSERT_TRUE(WaitColor(At(600, 400), Red)) << "the undone erase does not show its ink again";
+  E.Click(Item(8).x(), Item(8).y());
+  ASSERT_TRUE(WaitColor(At(700, 500), Root)) << "the undone stroke still shows";
+
+  // The ink's part of the shape, once no reshape is due any more.
+  const QRect ink(At(300, 150), QSize(1000, 750));
+  const auto inkShape = [&] {
+    QRegion r;
+    for (const QRect& q : E.VisibleRects()) r += q & ink;
+    return r;
+  };
+  QRegion kept;
+  ASSERT_TRUE(WaitUntil([&] {
+    const QRegion before = inkShape();
+    if (!E.SyncProgram()) return false;
+    QThread::msleep(100);
+    kept = inkShape();
+    return kept == before;
+  }));
+  EXPECT_FALSE((kept & QRect(At(790, 290), QSize(20, 20))).isEmpty());
+  EXPECT_TRUE((kept & QRect(At(690, 490), QSize(20, 20))).isEmpty());
+  ModeKey();
+  WaitMode(false);
+  ModeKey();
+  WaitMode(true);
+  QRegion whole;
+  EXPECT_TRUE(WaitUntil([&] { return (whole = inkShape()) == kept; }))
+      << "the shape kept by parts differs from the whole one in "
+      << (whole ^ kept).boundingRect().x() << "," << (whole ^ kept).boundingRect().y() << " "
+      << (whole ^ kept).boundingRect().width() << "x" << (whole ^ kept).boundingRect().height();
+}
+
 class E2ECornerTest : public E2ETest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(E2ECornerTest, ToolbarSitsInItsCorner) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/MainCommands.h"
 #include "app/MainPopup.h"
@@ -206,8 +208,6 @@ class TFrmMain : public QWidget, private TCommandHost {
   // whole window takes input).
   const std::vector<QRect>& InputRects() const { return FInputRects; }
   bool InputWholeWindow() const { return FInputWhole; }
-  // Without a compositor: the region the overlay shows (empty when it shows whole).
-  const std::vector<QRect>& VisibleRects() const { return FShapeRects; }
   bool PointerHeld() const { return FPointerHeld; }
   // Recomputes the input region now (it is otherwise recomputed after each repaint).
   void InputShapeUpdate();
@@ -324,7 +324,14 @@ class TFrmMain : public QWidget, private TCommandHost {
   // Without a compositor in the desktop modes the window is shaped to what it shows.
   bool FCompositor = true;
   bool FShaped = false;
-  std::vector<QRect> FShapeRects;
+  // What the shape was last made from: a change of any of these reshapes it whole, else only
+  // the view's pixels repainted since (device pixels of the view) are looked at again.
+  std::vector<QRect> FShapeExtras;
+  QRegion FShapeDirty;
+  TWindowMode FShapeMode = ModeCursor;
+  QPoint FShapeAt;
+  QSize FShapeSize;
+  qint64 FShapeSerial = 0;
   bool FPointerHeld = false;
   // The popup holds it, not this window.
   bool FHeldByPopup = false;

@@ -70,6 +70,10 @@ class TDesktopPlatform {
   // all of it. Input is limited to it as well.
   virtual void WindowShapeSet(WId /*AWindow*/, const TInputRects& /*ARects*/) {}
   virtual void WindowShapeReset(WId /*AWindow*/) {}
+  // Changes the visible region set before only inside ACut: it loses ACut, then gains AAdd
+  // (which should lie inside ACut).
+  virtual void WindowShapeCombine(WId /*AWindow*/, const TInputRects& /*ACut*/,
+                                  const TInputRects& /*AAdd*/) {}
   // While held, pointer events outside AWindow's visible region come to AWindow (those over
   // the program's other windows too with TPointerHold::All), and ACursor shows wherever they
   // come to it (holding again while held changes it). False when it cannot be held now.
@@ -166,6 +170,7 @@ class TDesktopPlatformOver : public TDesktopPlatform {
   void WindowInputShapeReset(WId AWindow) override;
   void WindowShapeSet(WId AWindow, const TInputRects& ARects) override;
   void WindowShapeReset(WId AWindow) override;
+  void WindowShapeCombine(WId AWindow, const TInputRects& ACut, const TInputRects& AAdd) override;
   bool PointerHold(WId AWindow, TPointerHold AHold, const QCursor& ACursor) override;
   bool WindowPointerEventsOnce(WId AWindow) override;
   void WindowRaise(WId AWindow) override;
