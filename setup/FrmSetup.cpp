@@ -253,9 +253,11 @@ void TFrmSetup::ScreenFit() {
   const QRect free = where->availableGeometry();
   const QWindow* handle = windowHandle();
   QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
-  if (handle != nullptr && handle->isExposed())
+  // The window manager's frame extents may come after the window is exposed: until they do,
+  // the frame last seen stands for them.
+  if (!frame.isNull())
     FFrameSeen = frame;
-  else if (frame.isNull())
+  else
     frame = FFrameSeen;
   const QSize size = FContentSize.boundedTo(free.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
   if (size != this->size()) setFixedSize(size);
@@ -268,7 +270,8 @@ void TFrmSetup::ScreenFit() {
   QPoint to = outer.topLeft();
   to.setX(std::max(free.left(), std::min(to.x(), free.right() + 1 - outer.width())));
   to.setY(std::max(free.top(), std::min(to.y(), free.bottom() + 1 - outer.height())));
-  move(to);
+  // Placed by its client area: a move() places the frame only where Qt already knows it.
+  setGeometry(QRect(to + QPoint(frame.left(), frame.top()), size));
   // The next showing is placed by the dialog again (centred on its parent).
   setAttribute(Qt::WA_Moved, false);
 }
