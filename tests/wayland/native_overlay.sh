@@ -40,17 +40,22 @@ fail() {
   [[ -f "$work/shot.ppm" ]] && cp "$work/shot.ppm" "${YNK_TEST_OUTPUT_DIR:-/tmp}/native_overlay_fail.ppm" 2>/dev/null
   exit 1
 }
-# The colour at X Y of a fresh screenshot, as "R G B".
-pixel() {
+# The colours at X on rows Y to Y+N-1 (N: 1 if not given) of a fresh screenshot, one "R G B" a line.
+pixels() {
   grim -t ppm "$work/shot.ppm"
-  python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
+  python3 - "$work/shot.ppm" "$1" "$2" "${3:-1}" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()
 parts = data.split(maxsplit=4)
 w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
-px = parts[4][(y * w + x) * 3:(y * w + x) * 3 + 3]
-print(px[0], px[1], px[2])
+for yy in range(y, y + int(sys.argv[4])):
+    px = parts[4][(yy * w + x) * 3:(yy * w + x) * 3 + 3]
+    print(px[0], px[1], px[2])
 PY
+}
+# The colour at X Y of a fresh screenshot, as "R G B".
+pixel() {
+  pixels "$1" "$2"
 }
 # Waits up to 10 s for the pixel at X Y to be dark (ink), of any ink (ink_or_colour), the
 # background ("bg"), the probe's colour ("probe"), a tooltip's ("tip") or anything else ("drawn").
@@ -75,18 +80,11 @@ wait_pixel() {
 # A thin line may fall on the rows beside the one the pointer moved along: any of five counts.
 # Exits 0 when X on rows Y-2..Y+2 shows neither the probe's colour nor the background.
 inked_near() {
-  grim -t ppm "$work/shot.ppm"
-  python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-parts = data.split(maxsplit=4)
-w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
-for yy in range(y - 2, y + 3):
-    px = tuple(parts[4][(yy * w + x) * 3:(yy * w + x) * 3 + 3])
-    if px not in ((51, 102, 204), (32, 48, 64)):
-        sys.exit(0)
-sys.exit(1)
-PY
+  local px
+  while read -r px; do
+    [[ "$px" != "51 102 204" && "$px" != "32 48 64" ]] && return 0
+  done < <(pixels "$1" $(($2 - 2)) 5)
+  return 1
 }
 wait_log() {
   for _ in $(seq 100); do
