@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "QtPointerEvents.h"
 #include "XClient.h"
 #include "platform/DragInput.h"
 #include "support/Wait.h"
@@ -42,44 +43,6 @@ class DragWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* AEvent) override {
     if (AEvent->buttons() != Qt::NoButton) ++moves;
   }
-};
-
-// Counts the XInput2 pointer events Qt reads for one window.
-class TQtPointerEvents : public QAbstractNativeEventFilter {
- public:
-  explicit TQtPointerEvents(WId AWindow) : FWindow(static_cast<uint32_t>(AWindow)) {
-    int event = 0;
-    int error = 0;
-    Display* dpy = qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    XQueryExtension(dpy, "XInputExtension", &FOpcode, &event, &error);
-    int count = 0;
-    XIDeviceInfo* masters = XIQueryDevice(dpy, XIAllMasterDevices, &count);
-    for (int i = 0; i < count; ++i) FMasters.push_back(masters[i].deviceid);
-    if (masters != nullptr) XIFreeDeviceInfo(masters);
-    qApp->installNativeEventFilter(this);
-  }
-  ~TQtPointerEvents() override { qApp->removeNativeEventFilter(this); }
-  TQtPointerEvents(const TQtPointerEvents&) = delete;
-  TQtPointerEvents& operator=(const TQtPointerEvents&) = delete;
-
-  bool nativeEventFilter(const QByteArray&, void* AMessage, qintptr*) override {
-    // Fields in the first 32 bytes only: xcb moves the rest of a long event.
-    const auto* e = static_cast<const xXIDeviceEvent*>(AMessage);
-    if ((e->type & 0x7f) != GenericEvent || e->extension != FOpcode || e->event != FWindow)
-      return false;
-    // The master pointer's events only: Qt drops those of the devices beneath it.
-    if (std::find(FMasters.begin(), FMasters.end(), e->deviceid) == FMasters.end()) return false;
-    if (e->evtype == XI_Motion) ++Moves;
-    if (e->evtype == XI_ButtonPress || e->evtype == XI_ButtonRelease) ++Buttons;
-    return false;
-  }
-  int Moves = 0;
-  int Buttons = 0;
-
- private:
-  uint32_t FWindow;
-  int FOpcode = 0;
-  std::vector<int> FMasters;
 };
 
 class DragInputX11 : public ::testing::Test {
@@ -138,14 +101,14 @@ TEST_F(DragInputX11, ATakenDragComesWholeAndInOrderAndNotOnQtsConnection) {
   }
   EXPECT_EQ(FEvents.back().Kind, TKind::Release);
   EXPECT_GE(FFrames, 1);
-  EXPECT_EQ(qt.Moves, 0);
-  EXPECT_EQ(qt.Buttons, 0);
+  EXPECT_EQ(qt.MasterMoves, 0);
+  EXPECT_EQ(qt.MasterButtons, 0);
   EXPECT_EQ(FWindow.presses, 0);
   EXPECT_FALSE(FDrag.Dragging());
 
   // Afterwards the pointer is Qt's again.
   FClient.PointerMove(FArea.x() + 300, FArea.y() + 300);
-  EXPECT_TRUE(WaitUntil([&] { return qt.Moves > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return qt.MasterMoves > 0; }));
 }
 
 // Strokes sent faster than the program reads them: each press is decided before the moves

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "QtPointerEvents.h"
 #include "XClient.h"
 #include "platform/Overlay.h"
 #include "platform/Services.h"
@@ -185,52 +186,11 @@ TEST_F(OverlayX11, StackingWatchReportsNewWindows) {
   StackingWatchSet({});
 }
 
-// Counts the XInput2 motion events Qt reads for one window, by the device they came from.
-class TMotionCount : public QAbstractNativeEventFilter {
- public:
-  explicit TMotionCount(WId AWindow) : FWindow(static_cast<uint32_t>(AWindow)) {
-    int event = 0;
-    int error = 0;
-    XQueryExtension(QtDisplay(), "XInputExtension", &FOpcode, &event, &error);
-    int count = 0;
-    XIDeviceInfo* masters = XIQueryDevice(QtDisplay(), XIAllMasterDevices, &count);
-    for (int i = 0; i < count; ++i) FMasters.push_back(masters[i].deviceid);
-    if (masters != nullptr) XIFreeDeviceInfo(masters);
-    qApp->installNativeEventFilter(this);
-  }
-  ~TMotionCount() override { qApp->removeNativeEventFilter(this); }
-  TMotionCount(const TMotionCount&) = delete;
-  TMotionCount& operator=(const TMotionCount&) = delete;
-
-  bool nativeEventFilter(const QByteArray&, void* AMessage, qintptr*) override {
-    // Fields in the first 32 bytes only: xcb moves the rest of a long event.
-    const auto* e = static_cast<const xXIDeviceEvent*>(AMessage);
-    if ((e->type & 0x7f) == GenericEvent && e->extension == FOpcode && e->evtype == XI_Motion &&
-        e->event == FWindow) {
-      const bool master =
-          std::find(FMasters.begin(), FMasters.end(), e->deviceid) != FMasters.end();
-      ++(master ? Master : Slave);
-    }
-    return false;
-  }
-  static Display* QtDisplay() {
-    return qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-  }
-
-  int Master = 0;
-  int Slave = 0;
-
- private:
-  uint32_t FWindow;
-  int FOpcode = 0;
-  std::vector<int> FMasters;
-};
-
 // The event mask AWindow holds for ADevice on Qt's connection (empty when none).
 std::vector<unsigned char> SelectedMask(WId AWindow, int ADevice) {
   int count = 0;
   XIEventMask* masks =
-      XIGetSelectedEvents(TMotionCount::QtDisplay(), static_cast<Window>(AWindow), &count);
+      XIGetSelectedEvents(TQtPointerEvents::QtDisplay(), static_cast<Window>(AWindow), &count);
   std::vector<unsigned char> out;
   for (int i = 0; i < count; ++i)
     if (masks[i].deviceid == ADevice) out.assign(masks[i].mask, masks[i].mask + masks[i].mask_len);
@@ -258,15 +218,15 @@ TEST_F(OverlayX11, PointerEventsComeOnceFromTheMasterPointer) {
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   const auto restore = qScopeGuard(
       [compress] { QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, compress); });
-  TMotionCount count(id);
+  TQtPointerEvents count(id);
   constexpr int Moves = 20;
   const auto stroke = [&](int AY) {
     for (int i = 0; i < Moves; ++i) FClient.PointerMove(area.x() + 20 + 10 * i, area.y() + AY);
   };
   stroke(50);
-  ASSERT_TRUE(WaitUntil([&] { return count.Master >= Moves; }));
+  ASSERT_TRUE(WaitUntil([&] { return count.MasterMoves >= Moves; }));
   // (The very first motion may reach the device's events elsewhere.)
-  EXPECT_GE(count.Slave, Moves - 1) << "Qt's selection no longer doubles motions";
+  EXPECT_GE(count.SlaveMoves, Moves - 1) << "Qt's selection no longer doubles motions";
 
   ASSERT_TRUE(WindowPointerEventsOnce(id));
   EXPECT_TRUE(SelectedMask(id, XIAllDevices).empty());
@@ -277,12 +237,12 @@ TEST_F(OverlayX11, PointerEventsComeOnceFromTheMasterPointer) {
   EXPECT_TRUE(WindowPointerEventsOnce(id));
   EXPECT_EQ(SelectedMask(id, XIAllMasterDevices), master);
 
-  count.Master = count.Slave = 0;
+  count.MasterMoves = count.SlaveMoves = 0;
   stroke(150);
   // A slave's motion comes before its master's: all are in once the master's are.
-  ASSERT_TRUE(WaitUntil([&] { return count.Master >= Moves; }));
-  EXPECT_EQ(count.Master, Moves);
-  EXPECT_EQ(count.Slave, 0);
+  ASSERT_TRUE(WaitUntil([&] { return count.MasterMoves >= Moves; }));
+  EXPECT_EQ(count.MasterMoves, Moves);
+  EXPECT_EQ(count.SlaveMoves, 0);
 
   const int before = overlay.presses;
   FClient.Click(area.x() + 100, area.y() + 100);
