@@ -6,6 +6,9 @@
 
 void FuzzQtInit() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's own event dispatcher: with glib's, each pool thread that composes a large picture
+  // holds a main context that the leak check, run after an input, counts as lost.
+  qputenv("QT_NO_GLIB", "1");
   // Qt's warnings about broken pictures would drown libFuzzer's output.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   // Qt keeps argc and argv for the application's life and takes its own options out of
