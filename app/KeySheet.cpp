@@ -16,6 +16,8 @@ constexpr QRgb TextColor = 0xFFF0F0F0;
 constexpr int Margin = 28;
 constexpr int ColumnGap = 40;
 constexpr int KeyGap = 16;
+// The least room kept around the panel on every side.
+constexpr int FitMargin = 12;
 
 // A section laid out: its height, and the width of its keys and actions.
 struct TBlock {
@@ -114,7 +116,12 @@ void TKeySheet::paintEvent(QPaintEvent*) {
   panelH += 2 * Margin + fh.height() + 14 + fm.height();
   panelW = std::max(panelW, fh.horizontalAdvance(title) + fm.horizontalAdvance(hint) + 3 * Margin);
 
-  const QRect panel(rect().center() - QPoint(panelW / 2, panelH / 2), QSize(panelW, panelH));
+  // On a small output the whole panel is scaled down to fit, so no key is cut off.
+  const double fit = std::min({1.0, static_cast<double>(width() - 2 * FitMargin) / panelW,
+                               static_cast<double>(height() - 2 * FitMargin) / panelH});
+  p.translate(QRectF(rect()).center());
+  if (fit > 0 && fit < 1) p.scale(fit, fit);
+  const QRect panel(-panelW / 2, -panelH / 2, panelW, panelH);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor::fromRgba(PanelFill));
   p.drawRoundedRect(panel, 12, 12);

@@ -916,6 +916,33 @@ TEST_F(FrmMainTest, QuestionMarkShowsTheKeySheetAndAnyKeyOrClickClosesIt) {
   EXPECT_FALSE(sheet->isVisible());
 }
 
+// On an output too small for it the panel is scaled down whole: none of it reaches the edges.
+TEST(KeySheetTest, PanelFitsASmallOutput) {
+  for (const QSize size : {QSize(1280, 720), QSize(800, 480), QSize(1920, 1080)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    QWidget parent;
+    parent.resize(size);
+    TKeySheet sheet(&parent);
+    sheet.SheetShow(TSetup{});
+    const QImage shot = sheet.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The panel's own fill (blended a little with the dim behind it), wherever no text lies.
+    const auto panelFill = [](QRgb AC) {
+      return std::abs(qRed(AC) - 0x26) <= 8 && std::abs(qGreen(AC) - 0x2A) <= 8 &&
+             std::abs(qBlue(AC) - 0x30) <= 8;
+    };
+    QRect panel;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (panelFill(shot.pixel(x, y))) panel |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(panel.isEmpty());
+    EXPECT_GT(panel.left(), 4);
+    EXPECT_GT(panel.top(), 4);
+    EXPECT_LT(panel.right(), size.width() - 5);
+    EXPECT_LT(panel.bottom(), size.height() - 5);
+    EXPECT_GT(panel.width(), size.width() / 2) << "scaled down more than needed";
+  }
+}
+
 // The sheet, the README and the key table say the same.
 TEST(KeySheetTest, SheetAndReadmeListEveryKey) {
   TSetup setup;
