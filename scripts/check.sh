@@ -44,7 +44,7 @@ status=0
 
 if ((run_format)); then
   echo "== clang-format"
-  if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+  if git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror; then
     echo "formatted as .clang-format says"
   else
     echo "check.sh: run clang-format -i on the files above" >&2
@@ -54,7 +54,7 @@ fi
 
 if ((run_shell)); then
   echo "== shellcheck"
-  mapfile -t scripts < <(git ls-files 'scripts/*.sh' '.ci/run' 'tests/*.sh')
+  mapfile -t scripts < <(git ls-files 'scripts/*.sh' '.ci/run' 'tests/*.sh' 'bench/*.sh')
   if shellcheck "${scripts[@]}"; then
     echo "${#scripts[@]} scripts clean"
   else

@@ -353,8 +353,7 @@ static int mode_press(void) {
   }
   ++st.mode_lost;
   say("mode key press %ld did not toggle (after %s; %.0f ms since the last picture opened)",
-      st.mode_presses, last_action,
-      last_picture_ms < 0 ? -1.0 : start - last_picture_ms);
+      st.mode_presses, last_action, last_picture_ms < 0 ? -1.0 : start - last_picture_ms);
   return 0;
 }
 
