@@ -951,6 +951,9 @@ bool TFrmMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
   } else if ((AWatched == YnkImage && t == QEvent::Paint) ||
              (AWatched == GridLayoutMenu && (t == QEvent::Move || t == QEvent::Resize ||
                                              t == QEvent::Show || t == QEvent::Hide))) {
+    // New ink is let into the shape before this paint reaches the screen: cut to the old
+    // shape it would show only after the next reshape and the exposure that follows it.
+    if (FShaped && t == QEvent::Paint && !FShapeDirty.isEmpty()) VisibleShapeUpdate();
     // The ink shown or the toolbar changed: the click-through region follows them.
     if (FModes.Mode() == ModeCursor || FShaped) InputShapeSchedule();
   } else if (AWatched == YnkImage && t == QEvent::CursorChange && FPointerHeld && !FHeldByPopup &&
