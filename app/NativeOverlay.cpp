@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QStyle>
+#include <QTabletEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -48,6 +50,22 @@ Qt::MouseButtons QtButtons(uint32_t AHeld) {
   if (AHeld & 2U) out |= Qt::RightButton;
   if (AHeld & 4U) out |= Qt::MiddleButton;
   return out;
+}
+
+TWlPointerSample::TKind PointerKind(TWlTabletSample::TKind AKind) {
+  switch (AKind) {
+    case TWlTabletSample::TKind::Enter:
+      return TWlPointerSample::TKind::Enter;
+    case TWlTabletSample::TKind::Leave:
+      return TWlPointerSample::TKind::Leave;
+    case TWlTabletSample::TKind::Press:
+      return TWlPointerSample::TKind::Press;
+    case TWlTabletSample::TKind::Release:
+      return TWlPointerSample::TKind::Release;
+    case TWlTabletSample::TKind::Motion:
+      break;
+  }
+  return TWlPointerSample::TKind::Motion;
 }
 
 // Qt's key for what xkbcommon made of the key: the keys the program binds by name, else the
@@ -110,66 +128,16 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
     Damage(QRect(QPoint(0, 0), FOverlay.Size()));
   };
   FOverlay.OnPointer = [this](const TWlPointerSample& ASample) {
-    // A modal window of ours has every input (the surface is lowered by then, and takes none).
-    if (QApplication::activeModalWidget() != nullptr) return;
-    const QPointF global = QPointF(Origin()) + ASample.Pos;
-    QWidget* window = WindowAt(global.toPoint());
-    const QPoint inWindow = window->mapFromGlobal(global.toPoint());
-    QWidget* under = window->childAt(inWindow);
-    if (under == nullptr) under = window;
-    QWidget* target = FGrab ? FGrab.data() : under;
-    if (FHover && FHover != under && !FGrab) {
-      QEvent leave(QEvent::Leave);
-      QCoreApplication::sendEvent(FHover, &leave);
-    }
-    FHover = under;
-    const QPointF local =
-        QPointF(target->mapFromGlobal(global.toPoint())) + (global - QPointF(global.toPoint()));
-    const Qt::MouseButtons held = QtButtons(FOverlay.ButtonsHeld());
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
-    switch (ASample.Kind) {
-      case TWlPointerSample::TKind::Enter:
-        break;
-      case TWlPointerSample::TKind::Leave: {
-        FTipTimer->stop();
-        if (FHover) {
-          QEvent leave(QEvent::Leave);
-          QCoreApplication::sendEvent(FHover, &leave);
-        }
-        FHover = nullptr;
-        break;
-      }
-      case TWlPointerSample::TKind::Motion: {
-        QMouseEvent e(QEvent::MouseMove, local, local, global, Qt::NoButton, held, mods);
-        e.setTimestamp(ASample.Time);
-        QCoreApplication::sendEvent(target, &e);
-        if (held == Qt::NoButton) TipRest(under, global.toPoint());
-        break;
-      }
-      case TWlPointerSample::TKind::Press:
-      case TWlPointerSample::TKind::Release: {
-        const bool press = ASample.Kind == TWlPointerSample::TKind::Press;
-        FTipTimer->stop();
-        if (press && !FGrab) {
-          FGrab = target;
-          // A click chooses which window has the keys, as the focus follows it on X11.
-          FKeys = window == FWindow ? nullptr : window;
-        }
-        QMouseEvent e(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, local,
-                      global, QtButton(ASample.Button), held, mods);
-        e.setTimestamp(ASample.Time);
-        QCoreApplication::sendEvent(target, &e);
-        if (!press && held == Qt::NoButton) FGrab = nullptr;
-        break;
-      }
-      case TWlPointerSample::TKind::Wheel: {
-        QWheelEvent e(local, global, QPoint(), QPoint(0, -120 * ASample.WheelSteps), held, mods,
-                      Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(target, &e);
-        break;
-      }
-    }
-    CursorFollow();
+    Deliver(ASample, QtButtons(FOverlay.ButtonsHeld()), nullptr, 0);
+  };
+  FOverlay.OnTablet = [this](const TWlTabletSample& ATablet) {
+    TWlPointerSample sample;
+    sample.Kind = PointerKind(ATablet.Kind);
+    sample.Pos = ATablet.Pos;
+    sample.Button = ATablet.Button;
+    sample.Time = ATablet.Time;
+    Deliver(sample, QtButtons(ATablet.Buttons),
+            TabletDevice(ATablet.Tool, ATablet.Pressure.has_value()), ATablet.Pressure.value_or(0));
   };
   FOverlay.OnKey = [this](const TWlKeySample& AKey) {
     if (QApplication::activeModalWidget() != nullptr) return;
@@ -181,6 +149,105 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
     QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
     QCoreApplication::sendEvent(target, &e);
   };
+}
+
+void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons AHeld,
+                             const QPointingDevice* ADevice, qreal APressure) {
+  // A modal window of ours has every input (the surface is lowered by then, and takes none).
+  if (QApplication::activeModalWidget() != nullptr) return;
+  const QPointF global = QPointF(Origin()) + ASample.Pos;
+  QWidget* window = WindowAt(global.toPoint());
+  const QPoint inWindow = window->mapFromGlobal(global.toPoint());
+  QWidget* under = window->childAt(inWindow);
+  if (under == nullptr) under = window;
+  QWidget* target = FGrab ? FGrab.data() : under;
+  if (FHover && FHover != under && !FGrab) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(FHover, &leave);
+  }
+  FHover = under;
+  const QPointF local =
+      QPointF(target->mapFromGlobal(global.toPoint())) + (global - QPointF(global.toPoint()));
+  const Qt::MouseButtons held = AHeld;
+  const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+  const auto send = [&](QEvent::Type AType, Qt::MouseButton AButton) {
+    if (ADevice != nullptr) {
+      // As Qt has a tablet's events on X11: the tablet event first, and unless a widget takes
+      // it, a mouse event of the tool's device, whose point then holds the pressure.
+      const QEvent::Type tablet = AType == QEvent::MouseMove          ? QEvent::TabletMove
+                                  : AType == QEvent::MouseButtonPress ? QEvent::TabletPress
+                                                                      : QEvent::TabletRelease;
+      QTabletEvent t(tablet, ADevice, local, global, APressure, 0, 0, 0, 0, 0, mods, AButton, held);
+      t.setTimestamp(ASample.Time);
+      t.setAccepted(false);
+      QCoreApplication::sendEvent(target, &t);
+      if (t.isAccepted()) return;
+    }
+    QMouseEvent e(AType, local, local, global, AButton, held, mods,
+                  ADevice != nullptr ? ADevice : QPointingDevice::primaryPointingDevice());
+    e.setTimestamp(ASample.Time);
+    QCoreApplication::sendEvent(target, &e);
+  };
+  switch (ASample.Kind) {
+    case TWlPointerSample::TKind::Enter:
+      break;
+    case TWlPointerSample::TKind::Leave: {
+      FTipTimer->stop();
+      if (FHover) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(FHover, &leave);
+      }
+      FHover = nullptr;
+      break;
+    }
+    case TWlPointerSample::TKind::Motion: {
+      send(QEvent::MouseMove, Qt::NoButton);
+      if (held == Qt::NoButton) TipRest(under, global.toPoint());
+      break;
+    }
+    case TWlPointerSample::TKind::Press:
+    case TWlPointerSample::TKind::Release: {
+      const bool press = ASample.Kind == TWlPointerSample::TKind::Press;
+      FTipTimer->stop();
+      if (press && !FGrab) {
+        FGrab = target;
+        // A click chooses which window has the keys, as the focus follows it on X11.
+        FKeys = window == FWindow ? nullptr : window;
+      }
+      send(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QtButton(ASample.Button));
+      if (!press && held == Qt::NoButton) FGrab = nullptr;
+      break;
+    }
+    case TWlPointerSample::TKind::Wheel: {
+      QWheelEvent e(local, global, QPoint(), QPoint(0, -120 * ASample.WheelSteps), held, mods,
+                    Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(target, &e);
+      break;
+    }
+  }
+  CursorFollow();
+}
+
+const QPointingDevice* TNativeOverlay::TabletDevice(TWlTabletTool ATool, bool APressure) {
+  // A tablet's mouse moves as the mouse does.
+  if (ATool == TWlTabletTool::Mouse) return nullptr;
+  QPointingDevice*& device =
+      FTabletDevices.at(static_cast<size_t>(ATool) * 2 + (APressure ? 1 : 0));
+  if (device == nullptr) {
+    const bool touch = ATool == TWlTabletTool::Touch;
+    const QPointingDevice::PointerType pointer = ATool == TWlTabletTool::Eraser
+                                                     ? QPointingDevice::PointerType::Eraser
+                                                 : touch ? QPointingDevice::PointerType::Finger
+                                                         : QPointingDevice::PointerType::Pen;
+    QInputDevice::Capabilities caps = QInputDevice::Capability::Position;
+    if (APressure) caps |= QInputDevice::Capability::Pressure;
+    device = new QPointingDevice(
+        QStringLiteral("tablet"),
+        0x7961'6b00 + static_cast<qint64>(&device - FTabletDevices.data()),
+        touch ? QInputDevice::DeviceType::TouchScreen : QInputDevice::DeviceType::Stylus, pointer,
+        caps, 1, 3, QString(), QPointingDeviceUniqueId(), this);
+  }
+  return device;
 }
 
 bool TNativeOverlay::HostedShown(const QWidget* AWindow) const {

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "fractional-scale-client.h"
+#include "tablet-client.h"
 #include "viewporter-client.h"
 #include "wlr-layer-shell-client.h"
 #include "wlr-screencopy-client.h"
@@ -98,6 +99,8 @@ struct TWaylandOverlay::TState {
   wl_seat* Seat = nullptr;
   wl_pointer* Pointer = nullptr;
   wl_keyboard* Keyboard = nullptr;
+  zwp_tablet_manager_v2* TabletManager = nullptr;  // until the tablet takes it
+  std::unique_ptr<TWaylandTablet> Tablet;
   std::vector<std::unique_ptr<TOutputEntry>> Outputs;
 
   wl_surface* Surface = nullptr;
@@ -222,6 +225,9 @@ struct TWaylandOverlayCallbacks {
       s.XdgOutputs =
           static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 3));
       for (const auto& entry : s.Outputs) XdgFor(o, *entry);
+    } else if (is(zwp_tablet_manager_v2_interface) && !s.TabletManager) {
+      s.TabletManager =
+          static_cast<zwp_tablet_manager_v2*>(bind(zwp_tablet_manager_v2_interface, 1));
     } else if (is(wl_seat_interface) && !s.Seat && AVersion >= 5) {
       s.Seat = static_cast<wl_seat*>(bind(wl_seat_interface, 7));
       static const wl_seat_listener seat{&SeatCapabilities, &SeatName};
@@ -598,6 +604,7 @@ std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
   if (!s.LayerShell) return fail("the compositor offers no zwlr_layer_shell_v1");
   if (!s.Xkb) return fail("xkbcommon has no context");
   TWaylandOverlayCallbacks::OutputsRead(o.get());
+  o->TabletMake();
   s.Ready = true;
   o->FNotifier = new QSocketNotifier(wl_display_get_fd(s.Display), QSocketNotifier::Read, o.get());
   connect(o->FNotifier, &QSocketNotifier::activated, o.get(), [p = o.get()] { p->Dispatch(); });
@@ -612,6 +619,8 @@ TWaylandOverlay::~TWaylandOverlay() {
     c->Buffer.Destroy();
   }
   s.Captures.clear();
+  s.Tablet.reset();
+  if (s.TabletManager) zwp_tablet_manager_v2_destroy(s.TabletManager);
   if (s.Screencopy) zwlr_screencopy_manager_v1_destroy(s.Screencopy);
   if (s.Viewporter) wp_viewporter_destroy(s.Viewporter);
   if (s.Fractional) wp_fractional_scale_manager_v1_destroy(s.Fractional);
@@ -634,6 +643,22 @@ TWaylandOverlay::~TWaylandOverlay() {
   if (s.Keymap) xkb_keymap_unref(s.Keymap);
   if (s.Xkb) xkb_context_unref(s.Xkb);
   if (s.Display) wl_display_disconnect(s.Display);
+}
+
+// The seat's pen tablets: their samples go out as they come, and a tool coming into
+// proximity gets the cursor of the moment.
+void TWaylandOverlay::TabletMake() {
+  TState& s = *S;
+  s.Tablet = std::make_unique<TWaylandTablet>(std::exchange(s.TabletManager, nullptr), s.Seat,
+                                              s.Compositor);
+  s.Tablet->SurfaceIsOurs = [this](wl_surface* ASurface) { return ASurface == S->Surface; };
+  s.Tablet->OnSample = [this](const TWlTabletSample& ASample) {
+    if (OnTablet) OnTablet(ASample);
+  };
+  s.Tablet->OnProximity = [this] {
+    S->CursorDirty = true;
+    CursorApply();
+  };
 }
 
 void TWaylandOverlay::Dispatch() {
@@ -980,10 +1005,13 @@ void TWaylandOverlay::CursorSet(const QCursor& ACursor) {
 
 void TWaylandOverlay::CursorApply() {
   TState& s = *S;
-  if (!s.Pointer || !s.PointerIn || !s.CursorDirty) return;
+  const bool pointerIn = s.Pointer && s.PointerIn;
+  const bool tablet = s.Tablet && s.Tablet->InProximity();
+  if (!(pointerIn || tablet) || !s.CursorDirty) return;
   s.CursorDirty = false;
   if (s.CursorShape == Qt::BlankCursor) {
-    wl_pointer_set_cursor(s.Pointer, s.EnterSerial, nullptr, 0, 0);
+    if (pointerIn) wl_pointer_set_cursor(s.Pointer, s.EnterSerial, nullptr, 0, 0);
+    if (tablet) s.Tablet->CursorShow(nullptr, 1, QPoint(), QSize());
     Flush();
     return;
   }
@@ -1038,7 +1066,8 @@ void TWaylandOverlay::CursorApply() {
   wl_surface_attach(s.CursorSurface, buffer, 0, 0);
   wl_surface_damage_buffer(s.CursorSurface, 0, 0, size.width(), size.height());
   wl_surface_commit(s.CursorSurface);
-  wl_pointer_set_cursor(s.Pointer, s.EnterSerial, s.CursorSurface, hot.x(), hot.y());
+  if (pointerIn) wl_pointer_set_cursor(s.Pointer, s.EnterSerial, s.CursorSurface, hot.x(), hot.y());
+  if (tablet) s.Tablet->CursorShow(buffer, scale, hot, size);
   // Picture buffers no longer shown go now if the compositor gave them back, else at the release.
   auto& list = s.CursorBuffers;
   const wl_buffer* shown = buffer;

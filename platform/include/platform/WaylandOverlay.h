@@ -18,7 +18,9 @@
 //   empty region passes every click to what lies beneath.
 // - Pointer input arrives as samples, one per wl_pointer event (every motion is kept), with
 //   OnPointerFrame after each wl_pointer.frame; keys through wl_keyboard and xkbcommon.
-// - The pointer's cursor over the surface is the one CursorSet gave last (the arrow before).
+// - Pen tablets' tools arrive through OnTablet, as TWaylandTablet gives them.
+// - The pointer's cursor over the surface is the one CursorSet gave last (the arrow before), and
+//   so is the cursor of a tablet's tool in proximity.
 // - Lowered puts the surface on the bottom layer with no input region and no keyboard, beneath
 //   every window (for a dialog of the program); the input region and keyboard interactivity
 //   asked for meanwhile take effect once it is raised again.
@@ -48,6 +50,8 @@
 #include <list>
 #include <memory>
 #include <vector>
+
+#include "platform/WaylandTablet.h"
 
 class QSocketNotifier;
 struct wl_display;
@@ -125,6 +129,7 @@ class TWaylandOverlay : public QObject {
 
   std::function<void(const TWlPointerSample&)> OnPointer;
   std::function<void()> OnPointerFrame;
+  std::function<void(const TWlTabletSample&)> OnTablet;
   std::function<void(const TWlKeySample&)> OnKey;
   std::function<void()> OnConfigured;
   std::function<void()> OnOutputsChanged;
@@ -157,6 +162,7 @@ class TWaylandOverlay : public QObject {
   void KeyboardInteractivityApply();
   void InputRegionApply();
   void CursorApply();
+  void TabletMake();
   void SurfaceMake(int AOutput);
   void SurfaceDestroy();
   void ScaleApply();
