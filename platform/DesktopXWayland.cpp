@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "ButtonPlace.h"
 #include "DesktopX11.h"
 #include "platform/Focus.h"
 #include "platform/Portal.h"
@@ -22,11 +23,8 @@ namespace {
 // After the overlay stepped out, the compositor shows the desktop from its next frame on.
 constexpr int kCompositorFrameMs = 50;
 
-// XWayland keeps the step of a motion that took the pointer onto another of its surfaces and
-// adds it once more at the next button (seen with wlroots, which sends no motion where the
-// pointer entered): the press lands that step away from where the pointer is, and the pointer
-// stays there until it moves. A press or release comes where the last motion or enter put the
-// pointer; it is put back there before Qt sees it.
+// A button on Qt's connection is put back where the last motion or enter put the pointer
+// (TButtonPlace) before Qt sees it.
 class TButtonPlaceFilter final : public QAbstractNativeEventFilter {
  public:
   explicit TButtonPlaceFilter(int AOpcode) : FOpcode(AOpcode) {}
@@ -38,15 +36,17 @@ class TButtonPlaceFilter final : public QAbstractNativeEventFilter {
       case XCB_MOTION_NOTIFY:
       case XCB_ENTER_NOTIFY: {
         const auto* m = static_cast<const xcb_motion_notify_event_t*>(AMessage);
-        FLast = {true, m->root_x * kOne, m->root_y * kOne};
+        FPlace.Seen(m->root_x * kOne, m->root_y * kOne);
         break;
       }
       case XCB_BUTTON_PRESS:
       case XCB_BUTTON_RELEASE: {
         auto* b = static_cast<xcb_button_press_event_t*>(AMessage);
-        const int x = FLast.X / kOne;
-        const int y = FLast.Y / kOne;
-        if (FLast.Known && (b->root_x != x || b->root_y != y)) {
+        int32_t toX = 0;
+        int32_t toY = 0;
+        if (FPlace.Elsewhere(b->root_x * kOne, b->root_y * kOne, toX, toY)) {
+          const int x = toX / kOne;
+          const int y = toY / kOne;
           b->event_x = static_cast<int16_t>(b->event_x + x - b->root_x);
           b->event_y = static_cast<int16_t>(b->event_y + y - b->root_y);
           b->root_x = static_cast<int16_t>(x);
@@ -64,13 +64,7 @@ class TButtonPlaceFilter final : public QAbstractNativeEventFilter {
   }
 
  private:
-  // Root positions in 16.16 fixed point, as XI2 has them.
-  struct TPlace {
-    bool Known = false;
-    int32_t X = 0;
-    int32_t Y = 0;
-  };
-  static constexpr int32_t kOne = 1 << 16;
+  static constexpr int32_t kOne = TButtonPlace::kOne;
 
   // An XI2 device or crossing event as xcb hands it over: the wire event with the full sequence
   // number put in after its first 32 bytes.
@@ -95,20 +89,23 @@ class TButtonPlaceFilter final : public QAbstractNativeEventFilter {
 
   void DeviceEvent(unsigned char* AEvent) {
     const auto type = Read<uint16_t>(AEvent + kEvType);
-    const TPlace root{true, Read<int32_t>(AEvent + kRootX), Read<int32_t>(AEvent + kRootX + 4)};
+    const int32_t x = Read<int32_t>(AEvent + kRootX);
+    const int32_t y = Read<int32_t>(AEvent + kRootX + 4);
+    int32_t toX = 0;
+    int32_t toY = 0;
     if (type == kXIMotion || type == kXIEnter) {
-      FLast = root;
-    } else if ((type == kXIButtonPress || type == kXIButtonRelease) && FLast.Known &&
-               (root.X / kOne != FLast.X / kOne || root.Y / kOne != FLast.Y / kOne)) {
-      Write(AEvent + kRootX, FLast.X);
-      Write(AEvent + kRootX + 4, FLast.Y);
-      Write(AEvent + kEventX, Read<int32_t>(AEvent + kEventX) + FLast.X - root.X);
-      Write(AEvent + kEventX + 4, Read<int32_t>(AEvent + kEventX + 4) + FLast.Y - root.Y);
+      FPlace.Seen(x, y);
+    } else if ((type == kXIButtonPress || type == kXIButtonRelease) &&
+               FPlace.Elsewhere(x, y, toX, toY)) {
+      Write(AEvent + kRootX, toX);
+      Write(AEvent + kRootX + 4, toY);
+      Write(AEvent + kEventX, Read<int32_t>(AEvent + kEventX) + toX - x);
+      Write(AEvent + kEventX + 4, Read<int32_t>(AEvent + kEventX + 4) + toY - y);
     }
   }
 
   int FOpcode;
-  TPlace FLast;
+  TButtonPlace FPlace;
 };
 
 class TDesktopXWayland final : public TDesktopX11 {

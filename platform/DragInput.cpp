@@ -5,7 +5,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "ButtonPlace.h"
+#include "DesktopParts.h"
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
@@ -22,15 +25,22 @@ struct TDragInput::TImpl {
   QTimer Timer;
   int Period = 16;
   bool Drag = false;
-  int Device = 0;           // the master pointer of the drag
-  bool Forwarding = false;  // the toolkit gets what comes of a press it was handed
+  int Device = 0;  // the master pointer of the drag
+  // The toolkit gets what comes of a press it was handed, up to the ungrab's request.
+  bool Forwarding = false;
+  unsigned long ForwardEnd = 0;
   bool Reading = false;
+  // XWayland: where the pointer was last seen, to put its buttons back there (TButtonPlace).
+  bool Placing = false;
+  TButtonPlace Place;
 
   bool Open();
   void Close();
   void Grab(bool AOn);
   void Read();
   void Forward(const XIDeviceEvent& AEvent, int AType);
+  // Returns whether the event is one for Handle.
+  bool Placed(XGenericEventCookie& ACookie);
   // Returns whether the event belonged to a taken drag.
   bool Handle(const XIDeviceEvent& AEvent, int AType);
 };
@@ -66,6 +76,7 @@ bool TDragInput::TImpl::Open() {
   }
   Notifier = new QSocketNotifier(ConnectionNumber(Dpy), QSocketNotifier::Read);
   QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [this] { Read(); });
+  Placing = YnkX11::WaylandSession();
   Timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&Timer, &QTimer::timeout, &Timer, [this] { Read(); });
   return true;
@@ -89,6 +100,14 @@ void TDragInput::TImpl::Grab(bool AOn) {
   XIGrabModifiers mods{static_cast<int>(XIAnyModifier), 0};
   // The window may be gone already.
   YnkX11::TErrorTrap trap(Dpy);
+  // The moves over the window outside a drag tell where its next press belongs.
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> seen{};
+  XIEventMask seenMask{XIAllMasterDevices, 0, seen.data()};
+  if (Placing && AOn) {
+    for (const int type : {XI_Motion, XI_Enter}) XISetMask(seen.data(), type);
+    seenMask.mask_len = static_cast<int>(seen.size());
+  }
+  if (Placing) XISelectEvents(Dpy, Win, &seenMask, 1);
   if (AOn) {
     // Not synchronous: the server merges the moves of a frozen pointer. A press that is not
     // wanted is handed to the toolkit instead (Forward).
@@ -150,6 +169,8 @@ bool TDragInput::TImpl::Handle(const XIDeviceEvent& AEvent, int AType) {
       // the server. A tablet's or a touch's reaches it through that device's own events.
       Forwarding = plain;
       if (plain) Forward(AEvent, AType);
+      // Events made after the ungrab are the toolkit's own (or selected here only to place).
+      ForwardEnd = NextRequest(Dpy);
       XIUngrabDevice(Dpy, Device, CurrentTime);
       XFlush(Dpy);
       return false;
@@ -161,6 +182,7 @@ bool TDragInput::TImpl::Handle(const XIDeviceEvent& AEvent, int AType) {
   if (AEvent.deviceid != Device) return false;
   if (!Drag) {
     // A press handed to the toolkit: its moves and release read before the ungrab follow it.
+    if (Forwarding && AEvent.serial >= ForwardEnd) Forwarding = false;
     if (Forwarding) {
       Forward(AEvent, AType);
       XFlush(Dpy);
@@ -188,6 +210,31 @@ bool TDragInput::TImpl::Handle(const XIDeviceEvent& AEvent, int AType) {
   return true;
 }
 
+bool TDragInput::TImpl::Placed(XGenericEventCookie& ACookie) {
+  if (!Placing) return ACookie.evtype != XI_Enter;
+  constexpr double one = TButtonPlace::kOne;
+  const auto fixed = [](double AValue) { return static_cast<int32_t>(std::lround(AValue * one)); };
+  if (ACookie.evtype == XI_Enter) {
+    const auto* e = static_cast<const XIEnterEvent*>(ACookie.data);
+    Place.Seen(fixed(e->root_x), fixed(e->root_y));
+    return false;
+  }
+  auto* e = static_cast<XIDeviceEvent*>(ACookie.data);
+  const int32_t x = fixed(e->root_x);
+  const int32_t y = fixed(e->root_y);
+  int32_t toX = 0;
+  int32_t toY = 0;
+  if (ACookie.evtype == XI_Motion) {
+    Place.Seen(x, y);
+  } else if (Place.Elsewhere(x, y, toX, toY)) {
+    e->root_x = toX / one;
+    e->root_y = toY / one;
+    e->event_x += (toX - x) / one;
+    e->event_y += (toY - y) / one;
+  }
+  return true;
+}
+
 void TDragInput::TImpl::Read() {
   if (Dpy == nullptr || Reading) return;
   Reading = true;
@@ -199,7 +246,8 @@ void TDragInput::TImpl::Read() {
     if (cookie->type != GenericEvent || cookie->extension != Opcode || !XGetEventData(Dpy, cookie))
       continue;
     const bool drag = Drag;
-    handed = Handle(*static_cast<const XIDeviceEvent*>(cookie->data), cookie->evtype) || handed;
+    if (Placed(*cookie))
+      handed = Handle(*static_cast<const XIDeviceEvent*>(cookie->data), cookie->evtype) || handed;
     XFreeEventData(Dpy, cookie);
     // The frame ends with the release: what comes later (nothing, or a next press) waits.
     if (drag && !Drag) break;

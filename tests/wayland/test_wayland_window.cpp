@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "app/ErrorBox.h"
 #include "app/FrmMain.h"
 #include "app/MainPopup.h"
+#include "model/History.h"
 #include "platform/Desktop.h"
 #include "platform/Focus.h"
 #include "platform/Monitors.h"
@@ -241,6 +243,36 @@ TEST_F(WaylandWindow, PopupCellTakesAClickThatJumpedOntoIt) {
   EXPECT_TRUE(ynktest::WaitUntil([&] { return Main->Surface().YnkType() == stamp->Kind; }))
       << "kind " << static_cast<int>(Main->Surface().YnkType());
   EXPECT_TRUE(ynktest::WaitUntil([&] { return !popup.isVisible(); }));
+
+  // The next drawing (of the kind chosen) starts where its press was, not where the jump would
+  // have put it again, and spans the drag from there to its release, nothing beyond.
+  TYnkManager* history = Main->Surface().YnkManager();
+  ASSERT_NE(history, nullptr);
+  const size_t strokes = history->UndoList().size();
+  const QPoint from(800, 400);
+  const QPoint to(1100, 500);
+  ASSERT_EQ(Input({QStringLiteral("drag"), QString::number(from.x()), QString::number(from.y()),
+                   QString::number(to.x()), QString::number(to.y())}),
+            0);
+  ASSERT_TRUE(ynktest::WaitUntil([&] { return history->UndoList().size() > strokes; }))
+      << "strokes " << strokes << " down " << Main->Surface().IsMouseDown();
+  const TPolygon& points = history->UndoList().back()->YnkPoints;
+  ASSERT_FALSE(points.empty());
+  const auto global = [this](TPointF AImage) {
+    const TPointF at = Main->Surface().ImageToScreen(AImage);
+    return Main->Surface().mapToGlobal(QPointF(at.X, at.Y) / Main->devicePixelRatioF());
+  };
+  const QPointF first = global(points.front());
+  EXPECT_LE((first - from).manhattanLength(), 4) << first.x() << "," << first.y();
+  QPointF low = first;
+  QPointF high = first;
+  for (const TPointF& p : points) {
+    const QPointF g = global(p);
+    low = {std::min(low.x(), g.x()), std::min(low.y(), g.y())};
+    high = {std::max(high.x(), g.x()), std::max(high.y(), g.y())};
+  }
+  EXPECT_LE((low - from).manhattanLength(), 4) << low.x() << "," << low.y();
+  EXPECT_LE((high - to).manhattanLength(), 4) << high.x() << "," << high.y();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // read. When it does not take it (a control under the pointer, a popup, a tablet or a touch),
 // the press goes on to the toolkit as if there were no grab, and so does the drag.
 //
-// Nothing is merged or dropped: the events come in the server's order, one per motion. Without
+// Nothing is merged or dropped: the events come in the server's order, one per motion. Under
+// XWayland the moves over the window are read here outside drags too, so that a press comes
+// where the last of them put the pointer (ButtonPlace.h). Without
 // X11 or XInput2 Watch returns false and the toolkit delivers everything as before. GUI thread
 // only.
 #pragma once
