@@ -17,6 +17,13 @@ TDialogStepOut::TDialogStepOut(QWidget* AOverlay, std::function<bool(const QWidg
   qApp->installEventFilter(this);
 }
 
+bool TDialogStepOut::AnyShown() const {
+  return std::any_of(FShown.begin(), FShown.end(), [](const QPointer<QWidget>& AWindow) {
+    const QWidget* w = AWindow.data();
+    return w != nullptr && w->isVisible();
+  });
+}
+
 bool TDialogStepOut::eventFilter(QObject* AWatched, QEvent* AEvent) {
   const QEvent::Type type = AEvent->type();
   if (type != QEvent::Show && type != QEvent::Hide) return false;

@@ -278,14 +278,12 @@ void TFrmMain::FormCreate() {
   // The overlay and its toolbar are never in a capture of the desktop.
   CaptureExcludeAdd(this);
   if (Desktop().HasDesktop() && !Desktop().ClickThrough())
-    new TDialogStepOut(
-        this,
-        // Modal windows only: a notice may stay open while one draws (beneath the drawing
-        // on such a compositor, and in sight again in cursor mode).
-        [this](const QWidget* AWindow) { return NotDialog(AWindow); },
+    FStepOut = new TDialogStepOut(
+        this, [this](const QWidget* AWindow) { return NotDialog(AWindow); },
         [this] {
           // A compositor that keeps XWayland's override-redirect windows above every managed
-          // one would show the dialog beneath the overlay: the overlay steps off the screen.
+          // one would show the dialog or notice beneath the overlay, where it would not get
+          // the keys: the overlay steps off the screen until the last one has gone.
           if (!isVisible()) return;
           FAwayForDialog = true;
           QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -338,10 +336,9 @@ bool TFrmMain::OverOverlay(const QWidget* AWindow) const {
 }
 
 bool TFrmMain::NotDialog(const QWidget* AWindow) const {
-  // Modal windows only: a notice may stay open while one draws (beneath the drawing on a
-  // compositor that keeps the overlay above it, and in sight again in cursor mode).
+  // Dialogs and notices (non-modal dialogs), which take the keyboard while they show.
   return OverOverlay(AWindow) || AWindow->windowType() == Qt::SplashScreen ||
-         AWindow->windowModality() == Qt::NonModal;
+         (AWindow->windowModality() == Qt::NonModal && AWindow->windowType() != Qt::Dialog);
 }
 
 bool TFrmMain::WatchRunning() const {
@@ -453,7 +450,19 @@ void TFrmMain::CursorModePresenceApply() {
     hide();
   } else if (FModes.Mode() != ModeCursor && FAwayForCursor) {
     FAwayForCursor = false;
-    OverlayMap();
+    if (FStepOut == nullptr || !FStepOut->AnyShown()) {
+      OverlayMap();
+      return;
+    }
+    // A notice left open in cursor mode would lie beneath the drawing: the drawing maps once
+    // it has gone. Mapped anew, the notice gets the compositor's keyboard (Return closes it).
+    FAwayForDialog = true;
+    if (QWidget* notice = FNotice.data(); notice != nullptr && notice->isVisible()) {
+      const QPoint at = notice->pos();
+      notice->hide();
+      notice->show();
+      notice->move(at);
+    }
   }
 }
 

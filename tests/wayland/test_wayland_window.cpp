@@ -100,14 +100,20 @@ class WaylandWindow : public ::testing::Test {
     Main->show();
     // Cursor mode at start: off the screen here.
     ASSERT_TRUE(ynktest::WaitUntil([this] { return !Main->ModeSetting() && !Main->isVisible(); }));
-    CloseNotices();
+    if (!FNoticeKept) CloseNotices();
   }
   void TearDown() override {
     Main.reset();
     FProbe.reset();
   }
 
-  // The notice at start is not what these tests look at.
+  static QWidget* Notice() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("DesktopNotice") && w->isVisible()) return w;
+    return nullptr;
+  }
+
+  // The notice at start is not what these tests look at, unless they keep it.
   static void CloseNotices() {
     ynktest::WaitUntil(
         [] {
@@ -142,6 +148,7 @@ class WaylandWindow : public ::testing::Test {
     return false;
   }
 
+  bool FNoticeKept = false;
   QTemporaryDir FDir;
   std::unique_ptr<ynkwl::TProbe> FProbe;
   std::unique_ptr<TFrmMain> Main;
@@ -273,6 +280,45 @@ TEST_F(WaylandWindow, PopupCellTakesAClickThatJumpedOntoIt) {
   }
   EXPECT_LE((low - from).manhattanLength(), 4) << low.x() << "," << low.y();
   EXPECT_LE((high - to).manhattanLength(), 4) << high.x() << "," << high.y();
+}
+
+// The notice at start stays open.
+class WaylandNotice : public WaylandWindow {
+ protected:
+  WaylandNotice() { FNoticeKept = true; }
+};
+
+// The notice at start, left open in cursor mode, is not covered by the drawing when a drawing
+// mode starts: it comes in front with the keyboard, Return closes it, and then the drawing is
+// there with the keys, also where the notice was.
+TEST_F(WaylandNotice, NoticeLeftOpenComesInFrontOfTheDrawingAndReturnClosesIt) {
+  QPointer<QWidget> notice;
+  ASSERT_TRUE(ynktest::WaitUntil([&] {
+    notice = Notice();
+    return OnScreen(notice);
+  }));
+  const QRect place = notice.data() != nullptr ? notice.data()->frameGeometry() : QRect();
+  const WId box = notice.data() != nullptr ? notice.data()->winId() : 0;
+  Main->ModeSet(ModeDesktopPen);
+  ASSERT_TRUE(ynktest::WaitUntil([&] {
+    return !Main->ModeSetting() && OnScreen(notice) && KeyboardFocusGet() == box;
+  })) << "focus "
+      << KeyboardFocusGet();
+  EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
+  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] {
+    const QWidget* w = notice.data();
+    return w == nullptr || !w->isVisible();
+  }));
+  EXPECT_TRUE(ZoomsByKeypad());
+  TYnkManager* history = Main->Surface().YnkManager();
+  ASSERT_NE(history, nullptr);
+  const size_t strokes = history->UndoList().size();
+  const QPoint c = place.center();
+  ASSERT_EQ(Input({QStringLiteral("drag"), QString::number(c.x() - 50), QString::number(c.y()),
+                   QString::number(c.x() + 50), QString::number(c.y())}),
+            0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return history->UndoList().size() > strokes; }));
 }
 
 }  // namespace

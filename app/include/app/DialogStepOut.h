@@ -1,7 +1,7 @@
 // Where the compositor keeps XWayland's override-redirect windows above every managed window
-// (sway), a dialog of the program would show beneath the overlay. This watches the program's
-// top-level windows: AOnFirstShown runs when the first of them shows (the overlay steps off
-// the screen), AOnLastGone when the last one has gone (it comes back). The keyboard itself
+// (sway), a dialog or a notice of the program would show beneath the overlay. This watches the
+// program's top-level windows: AOnFirstShown runs when the first of them shows (the overlay steps
+// off the screen), AOnLastGone when the last one has gone (it comes back). The keyboard itself
 // follows the windows through TKeyboardFollow.
 #pragma once
 
@@ -16,6 +16,9 @@ class TDialogStepOut : public QObject {
   // AOverlay and the windows AIgnore accepts (popups over the overlay) are left alone.
   TDialogStepOut(QWidget* AOverlay, std::function<bool(const QWidget*)> AIgnore,
                  std::function<void()> AOnFirstShown, std::function<void()> AOnLastGone);
+
+  // One of the windows watched is shown now.
+  bool AnyShown() const;
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -50,6 +50,7 @@ class QFileDialog;
 class QMessageBox;
 class QTimer;
 class QVariantAnimation;
+class TDialogStepOut;
 class TDrawingJournal;
 class TFrmSetup;
 class TFrmAbout;
@@ -348,7 +349,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   bool FRegainWanted = false;
   // Off the screen while a dialog of ours shows (see TDialogStepOut), to be mapped again.
   bool FAwayForDialog = false;
-  TNativeOverlay* FNative = nullptr;  // the native overlay's, when it draws the window
+  TDialogStepOut* FStepOut = nullptr;  // XWayland without click-through
+  TNativeOverlay* FNative = nullptr;   // the native overlay's, when it draws the window
   bool FRemapWanted = false;
   QPointer<QMessageBox> FNotice;
   // What the settings load has to tell the user, shown once at the first show.
