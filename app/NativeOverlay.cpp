@@ -8,10 +8,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointingDevice>
 #include <QScreen>
 #include <QStyle>
-#include <QTabletEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -20,6 +18,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/TabletInput.h"
 #include "platform/Desktop.h"
 #include "platform/Monitors.h"
 #include "platform/WaylandOverlay.h"
@@ -102,7 +101,8 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
       FWindow(AWindow),
       FImage(AImage),
       FOverlay(AOverlay),
-      FHosted(std::move(AHosted)) {
+      FHosted(std::move(AHosted)),
+      FTabletDevices(this) {
   FWindow->setAttribute(Qt::WA_DontShowOnScreen);
   FTipTimer = new QTimer(this);
   FTipTimer->setSingleShot(true);
@@ -137,7 +137,8 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
     sample.Button = ATablet.Button;
     sample.Time = ATablet.Time;
     Deliver(sample, QtButtons(ATablet.Buttons),
-            TabletDevice(ATablet.Tool, ATablet.Pressure.has_value()), ATablet.Pressure.value_or(0));
+            FTabletDevices.For(ATablet.Tool, ATablet.Pressure.has_value()),
+            ATablet.Pressure.value_or(0));
   };
   FOverlay.OnKey = [this](const TWlKeySample& AKey) {
     if (QApplication::activeModalWidget() != nullptr) return;
@@ -171,22 +172,7 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
   const Qt::MouseButtons held = AHeld;
   const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const auto send = [&](QEvent::Type AType, Qt::MouseButton AButton) {
-    if (ADevice != nullptr) {
-      // As Qt has a tablet's events on X11: the tablet event first, and unless a widget takes
-      // it, a mouse event of the tool's device, whose point then holds the pressure.
-      const QEvent::Type tablet = AType == QEvent::MouseMove          ? QEvent::TabletMove
-                                  : AType == QEvent::MouseButtonPress ? QEvent::TabletPress
-                                                                      : QEvent::TabletRelease;
-      QTabletEvent t(tablet, ADevice, local, global, APressure, 0, 0, 0, 0, 0, mods, AButton, held);
-      t.setTimestamp(ASample.Time);
-      t.setAccepted(false);
-      QCoreApplication::sendEvent(target, &t);
-      if (t.isAccepted()) return;
-    }
-    QMouseEvent e(AType, local, local, global, AButton, held, mods,
-                  ADevice != nullptr ? ADevice : QPointingDevice::primaryPointingDevice());
-    e.setTimestamp(ASample.Time);
-    QCoreApplication::sendEvent(target, &e);
+    TabletSend(target, AType, local, global, AButton, held, mods, ADevice, APressure, ASample.Time);
   };
   switch (ASample.Kind) {
     case TWlPointerSample::TKind::Enter:
@@ -226,28 +212,6 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
     }
   }
   CursorFollow();
-}
-
-const QPointingDevice* TNativeOverlay::TabletDevice(TWlTabletTool ATool, bool APressure) {
-  // A tablet's mouse moves as the mouse does.
-  if (ATool == TWlTabletTool::Mouse) return nullptr;
-  QPointingDevice*& device =
-      FTabletDevices.at(static_cast<size_t>(ATool) * 2 + (APressure ? 1 : 0));
-  if (device == nullptr) {
-    const bool touch = ATool == TWlTabletTool::Touch;
-    const QPointingDevice::PointerType pointer = ATool == TWlTabletTool::Eraser
-                                                     ? QPointingDevice::PointerType::Eraser
-                                                 : touch ? QPointingDevice::PointerType::Finger
-                                                         : QPointingDevice::PointerType::Pen;
-    QInputDevice::Capabilities caps = QInputDevice::Capability::Position;
-    if (APressure) caps |= QInputDevice::Capability::Pressure;
-    device = new QPointingDevice(
-        QStringLiteral("tablet"),
-        0x7961'6b00 + static_cast<qint64>(&device - FTabletDevices.data()),
-        touch ? QInputDevice::DeviceType::TouchScreen : QInputDevice::DeviceType::Stylus, pointer,
-        caps, 1, 3, QString(), QPointingDeviceUniqueId(), this);
-  }
-  return device;
 }
 
 bool TNativeOverlay::HostedShown(const QWidget* AWindow) const {

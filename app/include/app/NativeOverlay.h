@@ -19,26 +19,23 @@
 //   Keys go to the focus widget of the hosted window shown or clicked last while it is shown,
 //   else of AWindow, with the X keycode and keysym, as Qt's xcb platform gives them. While a
 //   modal window of ours is open nothing is forwarded.
-// - A tablet's tool moves, presses and releases as the pointer does, each as a tablet event
-//   and, unless a widget takes that, as a mouse event of a stylus (pen or eraser) or touch
-//   device with the tool's pressure, as Qt gives a tablet's events on X11; a tablet's mouse
-//   is the mouse.
+// - A tablet's tool moves, presses and releases as the pointer does, through TabletSend with
+//   the tool's device and pressure; a tablet's mouse is the mouse.
 #pragma once
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QPointingDevice>
 #include <QRegion>
-#include <array>
 #include <functional>
 #include <vector>
 
-#include "platform/WaylandTablet.h"
+#include "app/TabletInput.h"
 
 class QTimer;
 class QWidget;
 class TWaylandOverlay;
+class QPointingDevice;
 class TYnkImage;
 struct TWlPointerSample;
 
@@ -73,7 +70,6 @@ class TNativeOverlay : public QObject {
   // the mouse).
   void Deliver(const TWlPointerSample& ASample, Qt::MouseButtons AHeld,
                const QPointingDevice* ADevice, qreal APressure);
-  const QPointingDevice* TabletDevice(TWlTabletTool ATool, bool APressure);
   bool HostedShown(const QWidget* AWindow) const;
 
   QWidget* FWindow;
@@ -94,5 +90,5 @@ class TNativeOverlay : public QObject {
   QTimer* FTipTimer = nullptr;
   QPointer<QWidget> FTipWidget;
   QPoint FTipGlobal;
-  std::array<QPointingDevice*, 8> FTabletDevices{};  // by tool, without and with pressure
+  TTabletDevices FTabletDevices;
 };
