@@ -77,7 +77,10 @@ class TDesktopWayland final : public TDesktopPlatformOver {
     return !IsOverlay(AWindow) && Inner().OtherWindowAbove(AWindow);
   }
 
-  uint32_t MouseButtons() override { return FOverlay->ButtonsHeld() | Inner().MouseButtons(); }
+  // A tablet's tip and buttons count as on X11, where they press the same pointer's buttons.
+  uint32_t MouseButtons() override {
+    return FOverlay->ButtonsHeld() | FOverlay->TabletButtonsHeld() | Inner().MouseButtons();
+  }
 
   // Keys typed on the layer surface never reach XWayland: what the surface holds counts too.
   bool KeyPressed(uint16_t AKey) override { return Inner().KeyPressed(AKey) || SurfaceHeld(AKey); }
@@ -98,7 +101,9 @@ class TDesktopWayland final : public TDesktopPlatformOver {
     }
     return WithSurface(AKey, inner);
   }
-  uint32_t KeyEventButtons(const QKeyEvent&) override { return FOverlay->ButtonsHeld(); }
+  uint32_t KeyEventButtons(const QKeyEvent&) override {
+    return FOverlay->ButtonsHeld() | FOverlay->TabletButtonsHeld();
+  }
 
   // The layer surface gets the keys when clicked in a drawing mode (its keyboard interactivity
   // follows the mode); no request of ours moves them there sooner.

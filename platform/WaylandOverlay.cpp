@@ -661,6 +661,10 @@ void TWaylandOverlay::TabletMake() {
   };
 }
 
+uint32_t TWaylandOverlay::TabletButtonsHeld() const {
+  return S->Tablet ? S->Tablet->ButtonsHeld() : 0;
+}
+
 void TWaylandOverlay::Dispatch() {
   TState& s = *S;
   if (wl_display_prepare_read(s.Display) == 0) {

@@ -175,6 +175,12 @@ bool TWaylandTablet::InProximity() const {
   return std::any_of(FTools.begin(), FTools.end(), [](const auto& ATool) { return ATool->In; });
 }
 
+uint32_t TWaylandTablet::ButtonsHeld() const {
+  uint32_t bits = 0;
+  for (const auto& tool : FTools) bits |= tool->HeldBits();
+  return bits;
+}
+
 TWaylandTablet::TTool* TWaylandTablet::ToolAdded(zwp_tablet_tool_v2* AProxy) {
   auto tool = std::make_unique<TTool>();
   tool->Owner = this;

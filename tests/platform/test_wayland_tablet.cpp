@@ -216,8 +216,9 @@ TEST(WaylandTablet, ProtocolEventsBecomeOneSampleSetPerFrame) {
   }
 }
 
-// A tool that comes into proximity asks for the cursor; one that stays there does not again.
-TEST(WaylandTablet, ProximityAsksForTheCursorOncePerEntry) {
+// A tool that comes into proximity asks for the cursor, one that stays there not again; what it
+// holds counts until it is removed.
+TEST(WaylandTablet, ProximityAsksForTheCursorOncePerEntryAndButtonsCountUntilRemoved) {
   TWaylandTablet tablet(nullptr, nullptr, nullptr);
   int asked = 0;
   tablet.OnProximity = [&] { ++asked; };
@@ -236,8 +237,14 @@ TEST(WaylandTablet, ProximityAsksForTheCursorOncePerEntry) {
   tablet.ProximityIn(*pen, 2, nullptr);
   tablet.Frame(*pen, 4);
   EXPECT_EQ(asked, 2);
+  tablet.Down(*pen);
+  tablet.Button(*pen, BTN_STYLUS2, true);
+  EXPECT_EQ(tablet.ButtonsHeld(), 0U) << "until the frame";
+  tablet.Frame(*pen, 5);
+  EXPECT_EQ(tablet.ButtonsHeld(), 3U);
   tablet.ToolRemoved(*pen);
   EXPECT_FALSE(tablet.InProximity());
+  EXPECT_EQ(tablet.ButtonsHeld(), 0U);
 }
 
 }  // namespace

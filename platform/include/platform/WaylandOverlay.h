@@ -146,6 +146,8 @@ class TWaylandOverlay : public QObject {
     return AEvdev < FKeyReleases.size() ? FKeyReleases[AEvdev] : 0;
   }
   uint32_t ButtonsHeld() const { return FButtons; }  // bit 0 left, 1 right, 2 middle
+  // The tablets' tools' buttons, the tip as the left one, in the same bits.
+  uint32_t TabletButtonsHeld() const;
   // The last pointer position in the layout, logical pixels.
   QPoint PointerPos() const;
   // Buffers committed so far (for tests and benchmarks).

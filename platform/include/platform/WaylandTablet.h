@@ -79,6 +79,8 @@ class TWaylandTablet {
   std::function<void()> OnProximity;
 
   bool InProximity() const;
+  // What the tools hold as of their last frames, as Buttons.
+  uint32_t ButtonsHeld() const;
   // ABuffer null: no cursor. AHot in surface pixels, ASize the buffer's.
   void CursorShow(wl_buffer* ABuffer, int AScale, QPoint AHot, QSize ASize);
 
