@@ -19,6 +19,7 @@
 #include "app/ErrorBox.h"
 #include "app/FrmMain.h"
 #include "app/MainPopup.h"
+#include "journal/DrawingJournal.h"
 #include "model/History.h"
 #include "platform/Desktop.h"
 #include "platform/Focus.h"
@@ -95,7 +96,9 @@ class WaylandWindow : public ::testing::Test {
     ASSERT_TRUE(ynktest::WaitUntil([this] { return FProbe->Log().contains("keyboard enter"); }));
     MonitorsEnum();
     ErrorBoxHandlerSet({});
-    Main = std::make_unique<TFrmMain>();
+    if (FNoticeKept)
+      FJournal = std::make_unique<TDrawingJournal>(FDir.filePath(QStringLiteral("journal")));
+    Main = std::make_unique<TFrmMain>(nullptr, FJournal.get());
     Main->SetupDialogSet(new TFrmSetup(Main.get()));
     Main->show();
     // Cursor mode at start: off the screen here.
@@ -151,6 +154,7 @@ class WaylandWindow : public ::testing::Test {
   bool FNoticeKept = false;
   QTemporaryDir FDir;
   std::unique_ptr<ynkwl::TProbe> FProbe;
+  std::unique_ptr<TDrawingJournal> FJournal;
   std::unique_ptr<TFrmMain> Main;
 };
 
@@ -282,7 +286,7 @@ TEST_F(WaylandWindow, PopupCellTakesAClickThatJumpedOntoIt) {
   EXPECT_LE((high - to).manhattanLength(), 4) << high.x() << "," << high.y();
 }
 
-// The notice at start stays open.
+// The notice at start stays open; the window records into a journal.
 class WaylandNotice : public WaylandWindow {
  protected:
   WaylandNotice() { FNoticeKept = true; }
@@ -319,6 +323,28 @@ TEST_F(WaylandNotice, NoticeLeftOpenComesInFrontOfTheDrawingAndReturnClosesIt) {
                    QString::number(c.x() + 50), QString::number(c.y())}),
             0);
   EXPECT_TRUE(ynktest::WaitUntil([&] { return history->UndoList().size() > strokes; }));
+}
+
+// A notice that comes while one draws (a failed write of the journal) is not covered either:
+// the drawing steps off the screen while it shows, and Return gives the keys back to the
+// drawing.
+TEST_F(WaylandNotice, NoticeWhileDrawingComesInFrontAndReturnGivesTheKeysBack) {
+  CloseNotices();
+  Drawing();
+  Q_EMIT FJournal->Failed(QStringLiteral("The disk is full."));
+  QPointer<QWidget> notice;
+  ASSERT_TRUE(ynktest::WaitUntil([&] {
+    notice = Notice();
+    return OnScreen(notice) && KeyboardFocusGet() == notice.data()->winId();
+  })) << "focus "
+      << KeyboardFocusGet();
+  EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
+  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
+  EXPECT_TRUE(ynktest::WaitUntil([&] {
+    const QWidget* w = notice.data();
+    return w == nullptr || !w->isVisible();
+  }));
+  EXPECT_TRUE(ZoomsByKeypad());
 }
 
 }  // namespace
