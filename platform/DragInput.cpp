@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "ButtonPlace.h"
 #include "DesktopParts.h"
@@ -33,6 +34,9 @@ struct TDragInput::TImpl {
   // XWayland: where the pointer was last seen, to put its buttons back there (TButtonPlace).
   bool Placing = false;
   TButtonPlace Place;
+  // Which devices' presses the toolkit takes as a mouse's, asked once per device until the
+  // devices change.
+  std::map<int, bool> Plain;
 
   bool Open();
   void Close();
@@ -74,6 +78,12 @@ bool TDragInput::TImpl::Open() {
     Close();
     return false;
   }
+  // Devices plugged, unplugged or changed make the known kinds stale.
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+  XISetMask(bits.data(), XI_HierarchyChanged);
+  XISetMask(bits.data(), XI_DeviceChanged);
+  XIEventMask mask{XIAllDevices, static_cast<int>(bits.size()), bits.data()};
+  XISelectEvents(Dpy, DefaultRootWindow(Dpy), &mask, 1);
   Notifier = new QSocketNotifier(ConnectionNumber(Dpy), QSocketNotifier::Read);
   QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [this] { Read(); });
   Placing = YnkX11::WaylandSession();
@@ -91,6 +101,7 @@ void TDragInput::TImpl::Close() {
   Dpy = nullptr;
   Win = 0;
   Drag = false;
+  Plain.clear();
 }
 
 void TDragInput::TImpl::Grab(bool AOn) {
@@ -161,8 +172,14 @@ bool TDragInput::TImpl::Handle(const XIDeviceEvent& AEvent, int AType) {
     if (Drag) Hooks.Event(EventOf(AEvent, TKind::Release));
     Drag = false;
     Device = AEvent.deviceid;
-    const bool plain =
-        (AEvent.flags & XIPointerEmulated) == 0 && YnkX11::PlainPointer(Dpy, AEvent.sourceid);
+    bool plain = (AEvent.flags & XIPointerEmulated) == 0;
+    if (plain) {
+      const auto known = Plain.find(AEvent.sourceid);
+      plain = known != Plain.end()
+                  ? known->second
+                  : Plain.emplace(AEvent.sourceid, YnkX11::PlainPointer(Dpy, AEvent.sourceid))
+                        .first->second;
+    }
     const bool take = plain && Hooks.Wants && Hooks.Wants(EventOf(AEvent, TKind::Press));
     if (!take) {
       // A mouse's press goes on to the toolkit, and what came with it; the rest comes to it from
@@ -245,6 +262,14 @@ void TDragInput::TImpl::Read() {
     XGenericEventCookie* cookie = &ev.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != Opcode || !XGetEventData(Dpy, cookie))
       continue;
+    if (cookie->evtype == XI_HierarchyChanged || cookie->evtype == XI_DeviceChanged) {
+      // A master's switch to another of its devices changes no device.
+      if (cookie->evtype == XI_HierarchyChanged ||
+          static_cast<const XIDeviceChangedEvent*>(cookie->data)->reason != XISlaveSwitch)
+        Plain.clear();
+      XFreeEventData(Dpy, cookie);
+      continue;
+    }
     const bool drag = Drag;
     if (Placed(*cookie))
       handed = Handle(*static_cast<const XIDeviceEvent*>(cookie->data), cookie->evtype) || handed;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "X11Connection.h"
 
 // X11 last: its macros (None, Bool, Status) break Qt headers.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -131,11 +134,68 @@ struct TStackWatch {
   int Handler = 0;
   bool Pending = false;
   QElapsedTimer Last;
+  // Answers of the stacking queries, good until the root's children change: the watch timer
+  // asks them five times a second and each costs several round trips.
+  uint64_t Generation = 1;
+  std::map<std::pair<WId, WId>, std::pair<uint64_t, bool>> Answers;  // (window, other)
 };
 
 TStackWatch& Watch() {
   static TStackWatch w;
   return w;
+}
+
+void StackingChanged();
+
+// Selects the root's child changes on the private connection, once; false without it.
+bool StackingEventsOn(Display* ADisplay) {
+  TStackWatch& w = Watch();
+  if (w.Handler != 0) return true;
+  if (ADisplay == nullptr) return false;
+  // Synchronously: windows mapped after this call are reported.
+  XSelectInput(ADisplay, DefaultRootWindow(ADisplay), SubstructureNotifyMask);
+  XSync(ADisplay, False);
+  w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
+    if (AEvent.xany.window != DefaultRootWindow(AEvent.xany.display)) return;
+    switch (AEvent.type) {
+      case MapNotify:
+      case ConfigureNotify:
+      case CirculateNotify:
+      case ReparentNotify:
+        ++Watch().Generation;
+        StackingChanged();
+        break;
+      case UnmapNotify:
+      case DestroyNotify:
+      case GravityNotify:
+        ++Watch().Generation;
+        break;
+      default:
+        break;
+    }
+  });
+  YnkX11::CloseHandlerAdd([] {
+    Watch().Handler = 0;
+    Watch().Answers.clear();
+  });
+  return true;
+}
+
+// A stacking answer kept from before, when nothing changed since; reads the events the server
+// has sent first, without a round trip.
+std::optional<bool> StackingAnswer(Display* ADisplay, WId AWindow, WId AOther) {
+  if (!StackingEventsOn(ADisplay)) return std::nullopt;
+  YnkX11::DispatchPending();
+  TStackWatch& w = Watch();
+  auto it = w.Answers.find({AWindow, AOther});
+  if (it == w.Answers.end() || it->second.first != w.Generation) return std::nullopt;
+  return it->second.second;
+}
+
+bool StackingAnswerKeep(WId AWindow, WId AOther, bool AAnswer) {
+  TStackWatch& w = Watch();
+  if (w.Handler != 0) w.Answers[{AWindow, AOther}] = {w.Generation, AAnswer};
+  return AAnswer;
 }
 
 void StackingChanged() {
@@ -149,6 +209,80 @@ void StackingChanged() {
     ww.Last.restart();
     if (ww.OnChange) ww.OnChange();
   });
+}
+
+bool WindowIsAboveNow(Display* d, WId AUpper, WId ALower) {
+  YnkX11::TErrorTrap trap(d);
+  const Window upper = TopLevelOf(d, static_cast<Window>(AUpper));
+  const Window lower = TopLevelOf(d, static_cast<Window>(ALower));
+  if (upper == 0 || lower == 0) return false;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  // Children come bottom first.
+  int iu = -1;
+  int il = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == upper) iu = static_cast<int>(i);
+    if (children[i] == lower) il = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return iu >= 0 && il >= 0 && iu > il;
+}
+
+bool OtherWindowAboveNow(Display* d, WId AWindow) {
+  YnkX11::TErrorTrap trap(d);
+  const Window target = TopLevelOf(d, static_cast<Window>(AWindow));
+  if (target == 0) return false;
+  XWindowAttributes targetAttr;
+  if (!XGetWindowAttributes(d, target, &targetAttr)) return false;
+  const QRect targetRect(targetAttr.x, targetAttr.y, targetAttr.width + 2 * targetAttr.border_width,
+                         targetAttr.height + 2 * targetAttr.border_width);
+  std::set<Window> ours;
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->handle() != nullptr && w->isVisible())
+      ours.insert(TopLevelOf(d, static_cast<Window>(w->winId())));
+
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  bool above = false;
+  bool passed = false;  // children come bottom first
+  for (unsigned int i = 0; i < count && !above; ++i) {
+    const Window c = children[i];
+    if (c == target) {
+      passed = true;
+      continue;
+    }
+    if (!passed || ours.count(c) != 0) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, c, &a)) continue;  // gone meanwhile
+    if (a.map_state != IsViewable || a.c_class != InputOutput) continue;
+    above = targetRect.intersects(
+        QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width));
+  }
+  if (children != nullptr) XFree(children);
+  return above;
+}
+
+// Qt takes the buttons from XInput's press and release, and asks XKB for every change of the
+// keyboard's state, which holds the buttons too: each press and release came a second time.
+// Those state events go; the keyboard's own changes stay. Once per connection.
+void ButtonStateEventsOff(Display* ADisplay) {
+  static Display* done = nullptr;
+  if (done == ADisplay) return;
+  done = ADisplay;
+  // Asked with versions: Xlib would not use the extension otherwise on a display whose key
+  // table it loaded.
+  int major = XkbMajorVersion;
+  int minor = XkbMinorVersion;
+  if (!XkbLibraryVersion(&major, &minor)) return;
+  if (!XkbUseExtension(ADisplay, &major, &minor)) return;
+  XkbSelectEventDetails(ADisplay, XkbUseCoreKbd, XkbStateNotify, XkbPointerButtonMask, 0);
 }
 
 }  // namespace
@@ -372,6 +506,7 @@ bool YnkX11::WindowPointerEventsOnce(WId AWindow) {
   if (d == nullptr || AWindow == 0 ||
       !XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
     return false;
+  ButtonStateEventsOff(d);
   const Window win = static_cast<Window>(AWindow);
   YnkX11::TErrorTrap trap(d);
   // Qt's selection, whatever it holds (touch and gestures too), as it asked for it.
@@ -424,24 +559,8 @@ void YnkX11::WindowStackUnder(WId AWindow, WId ASibling) {
 bool YnkX11::WindowIsAbove(WId AUpper, WId ALower) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AUpper == 0 || ALower == 0) return false;
-  YnkX11::TErrorTrap trap(d);
-  const Window upper = TopLevelOf(d, static_cast<Window>(AUpper));
-  const Window lower = TopLevelOf(d, static_cast<Window>(ALower));
-  if (upper == 0 || lower == 0) return false;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
-  // Children come bottom first.
-  int iu = -1;
-  int il = -1;
-  for (unsigned int i = 0; i < count; ++i) {
-    if (children[i] == upper) iu = static_cast<int>(i);
-    if (children[i] == lower) il = static_cast<int>(i);
-  }
-  if (children != nullptr) XFree(children);
-  return iu >= 0 && il >= 0 && iu > il;
+  if (const std::optional<bool> known = StackingAnswer(d, AUpper, ALower)) return *known;
+  return StackingAnswerKeep(AUpper, ALower, WindowIsAboveNow(d, AUpper, ALower));
 }
 
 QRect YnkX11::WindowFrameRect(WId AWindow) {
@@ -457,67 +576,12 @@ QRect YnkX11::WindowFrameRect(WId AWindow) {
 bool YnkX11::OtherWindowAbove(WId AWindow) {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr || AWindow == 0) return false;
-  YnkX11::TErrorTrap trap(d);
-  const Window target = TopLevelOf(d, static_cast<Window>(AWindow));
-  if (target == 0) return false;
-  XWindowAttributes targetAttr;
-  if (!XGetWindowAttributes(d, target, &targetAttr)) return false;
-  const QRect targetRect(targetAttr.x, targetAttr.y, targetAttr.width + 2 * targetAttr.border_width,
-                         targetAttr.height + 2 * targetAttr.border_width);
-  std::set<Window> ours;
-  for (QWindow* w : QGuiApplication::topLevelWindows())
-    if (w->handle() != nullptr && w->isVisible())
-      ours.insert(TopLevelOf(d, static_cast<Window>(w->winId())));
-
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
-  bool above = false;
-  bool passed = false;  // children come bottom first
-  for (unsigned int i = 0; i < count && !above; ++i) {
-    const Window c = children[i];
-    if (c == target) {
-      passed = true;
-      continue;
-    }
-    if (!passed || ours.count(c) != 0) continue;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, c, &a)) continue;  // gone meanwhile
-    if (a.map_state != IsViewable || a.c_class != InputOutput) continue;
-    above = targetRect.intersects(
-        QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width));
-  }
-  if (children != nullptr) XFree(children);
-  return above;
+  if (const std::optional<bool> known = StackingAnswer(d, AWindow, 0)) return *known;
+  return StackingAnswerKeep(AWindow, 0, OtherWindowAboveNow(d, AWindow));
 }
 
 void YnkX11::StackingWatchSet(std::function<void()> AOnChange) {
-  TStackWatch& w = Watch();
-  w.OnChange = std::move(AOnChange);
-  Display* d = YnkX11::OwnDisplay();
-  if (d == nullptr) return;
-  if (w.OnChange && w.Handler == 0) {
-    // Synchronously: windows mapped after this call are reported.
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
-    w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
-      switch (AEvent.type) {
-        case MapNotify:
-        case ConfigureNotify:
-        case CirculateNotify:
-        case ReparentNotify:
-          StackingChanged();
-          break;
-        default:
-          break;
-      }
-    });
-  } else if (!w.OnChange && w.Handler != 0) {
-    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
-    XFlush(d);
-    YnkX11::EventHandlerRemove(w.Handler);
-    w.Handler = 0;
-  }
+  Watch().OnChange = std::move(AOnChange);
+  // The root's events stay selected without a watcher: the kept answers follow them.
+  if (Watch().OnChange) StackingEventsOn(YnkX11::OwnDisplay());
 }

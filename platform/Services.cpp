@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 #include "DesktopParts.h"
 #include "X11Connection.h"
@@ -70,49 +72,84 @@ QString VersionText() {
   return QStringLiteral(YNK_VERSION_TEXT);
 }
 
-bool YnkX11::CompositorRunning() {
-  Display* d = YnkX11::OwnDisplay();
-  if (d == nullptr) return false;
-  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
-  const Atom selection = XInternAtom(d, name.constData(), False);
-  return XGetSelectionOwner(d, selection) != 0;
+namespace {
+
+// The compositing manager's selection, followed by XFixes: the watch timer asks for it five
+// times a second, and the answer changes only when a manager starts or stops.
+struct TCompositorWatch {
+  std::function<void()> Changed;
+  int Handler = 0;
+  int EventBase = 0;
+  bool Pending = false;
+  std::optional<bool> Running;  // known while the selection is followed
+};
+
+TCompositorWatch& CompositorState() {
+  static TCompositorWatch w;
+  return w;
 }
 
-void YnkX11::CompositorWatch(std::function<void()> AChanged) {
-  struct TWatch {
-    std::function<void()> Changed;
-    int Handler = 0;
-    int EventBase = 0;
-    bool Pending = false;
-  };
-  static TWatch w;
-  w.Changed = std::move(AChanged);
-  Display* d = YnkX11::OwnDisplay();
-  if (d == nullptr || w.Handler != 0 || !w.Changed || !YnkX11::XFixesReady(d)) return;
+Atom CompositorSelection(Display* ADisplay) {
+  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(ADisplay));
+  return XInternAtom(ADisplay, name.constData(), False);
+}
+
+// Follows the selection on the private connection, once; false without XFixes.
+bool CompositorFollow(Display* ADisplay) {
+  TCompositorWatch& w = CompositorState();
+  if (w.Handler != 0) return true;
   int errorBase = 0;
-  if (!XFixesQueryExtension(d, &w.EventBase, &errorBase)) return;
-  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
-  const Atom selection = XInternAtom(d, name.constData(), False);
+  if (!YnkX11::XFixesReady(ADisplay) || !XFixesQueryExtension(ADisplay, &w.EventBase, &errorBase))
+    return false;
   // A manager that starts takes the selection; one that stops or dies gives it up.
-  XFixesSelectSelectionInput(d, DefaultRootWindow(d), selection,
+  XFixesSelectSelectionInput(ADisplay, DefaultRootWindow(ADisplay), CompositorSelection(ADisplay),
                              XFixesSetSelectionOwnerNotifyMask |
                                  XFixesSelectionWindowDestroyNotifyMask |
                                  XFixesSelectionClientCloseNotifyMask);
-  XFlush(d);
   w.Handler = YnkX11::EventHandlerAdd([](XEvent& AEvent) {
-    if (AEvent.type != w.EventBase + XFixesSelectionNotify || w.Pending) return;
-    w.Pending = true;
+    TCompositorWatch& ww = CompositorState();
+    if (AEvent.type != ww.EventBase + XFixesSelectionNotify) return;
+    ww.Running.reset();
+    if (ww.Pending || !ww.Changed) return;
+    ww.Pending = true;
     QTimer::singleShot(0, qApp, [] {
-      w.Pending = false;
-      if (w.Changed) w.Changed();
+      TCompositorWatch& w2 = CompositorState();
+      w2.Pending = false;
+      if (w2.Changed) w2.Changed();
     });
   });
+  YnkX11::CloseHandlerAdd([] {
+    CompositorState().Handler = 0;
+    CompositorState().Running.reset();
+  });
+  return true;
 }
 
-bool YnkX11::WaylandSession() {
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+}  // namespace
+
+bool YnkX11::CompositorRunning() {
   Display* d = YnkX11::OwnDisplay();
   if (d == nullptr) return false;
+  const bool followed = CompositorFollow(d);
+  TCompositorWatch& w = CompositorState();
+  // The news the server sent so far, read without a round trip.
+  if (followed) YnkX11::DispatchPending();
+  if (followed && w.Running.has_value()) return *w.Running;
+  // Asked after the selection is followed: a change from now on is reported.
+  const bool running = XGetSelectionOwner(d, CompositorSelection(d)) != 0;
+  if (followed) w.Running = running;
+  return running;
+}
+
+void YnkX11::CompositorWatch(std::function<void()> AChanged) {
+  CompositorState().Changed = std::move(AChanged);
+  Display* d = YnkX11::OwnDisplay();
+  if (d != nullptr && CompositorState().Changed) CompositorFollow(d);
+}
+
+namespace {
+
+bool WaylandServer(Display* d) {
   int opcode = 0;
   int eventBase = 0;
   int errorBase = 0;
@@ -129,4 +166,19 @@ bool YnkX11::WaylandSession() {
     XRRFreeScreenResources(res);
   }
   return named;
+}
+
+}  // namespace
+
+bool YnkX11::WaylandSession() {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  Display* d = YnkX11::OwnDisplay();
+  if (d == nullptr) return false;
+  // What the server is does not change while the program talks to it.
+  static std::optional<bool> known;
+  if (!known.has_value()) {
+    known = WaylandServer(d);
+    YnkX11::CloseHandlerAdd([] { known.reset(); });
+  }
+  return *known;
 }

@@ -1,5 +1,6 @@
 // Counts the XInput2 pointer events Qt reads for one window, by whether a master pointer or a
-// device beneath one sent them. X11 tests only.
+// device beneath one sent them, and the keyboard state events Qt reads, by what changed. X11
+// tests only.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -7,9 +8,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XI2proto.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XKBproto.h>
+
+static_assert(sizeof(xkbStateNotify) == sz_xkbStateNotify);
 
 class TQtPointerEvents final : public QAbstractNativeEventFilter {
  public:
@@ -21,6 +26,9 @@ class TQtPointerEvents final : public QAbstractNativeEventFilter {
     XIDeviceInfo* masters = XIQueryDevice(QtDisplay(), XIAllMasterDevices, &count);
     for (int i = 0; i < count; ++i) FMasters.push_back(masters[i].deviceid);
     if (masters != nullptr) XIFreeDeviceInfo(masters);
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(QtDisplay(), &event, &FXkbEvent, &error, &major, &minor)) FXkbEvent = -1;
     qApp->installNativeEventFilter(this);
   }
   ~TQtPointerEvents() override { qApp->removeNativeEventFilter(this); }
@@ -30,6 +38,12 @@ class TQtPointerEvents final : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray&, void* AMessage, qintptr*) override {
     // Fields in the first 32 bytes only: xcb moves the rest of a long event.
     const auto* e = static_cast<const xXIDeviceEvent*>(AMessage);
+    const auto* state = static_cast<const xkbStateNotify*>(AMessage);
+    if ((state->type & 0x7f) == FXkbEvent && state->xkbType == XkbStateNotify) {
+      if ((state->changed & XkbPointerButtonMask) != 0) ++ButtonStates;
+      if ((state->changed & XkbModifierStateMask) != 0) ++ModifierStates;
+      return false;
+    }
     if ((e->type & 0x7f) != GenericEvent || e->extension != FOpcode || e->event != FWindow)
       return false;
     const bool master = std::find(FMasters.begin(), FMasters.end(), e->deviceid) != FMasters.end();
@@ -44,9 +58,12 @@ class TQtPointerEvents final : public QAbstractNativeEventFilter {
   int MasterMoves = 0;
   int SlaveMoves = 0;
   int MasterButtons = 0;
+  int ButtonStates = 0;    // keyboard state events for a change of the pointer's buttons
+  int ModifierStates = 0;  // ... and for a change of the modifiers
 
  private:
   uint32_t FWindow;
   int FOpcode = 0;
+  int FXkbEvent = -1;
   std::vector<int> FMasters;
 };

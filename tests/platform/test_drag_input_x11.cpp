@@ -19,7 +19,9 @@
 // X11 last: its macros break Qt headers.
 #include <X11/Xlib.h>
 #include <X11/extensions/XI2proto.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -178,6 +180,70 @@ TEST_F(DragInputX11, WhatIsNotTakenIsQtsAsBefore) {
   FClient.Click(FArea.x() + 300, FArea.y() + 200);
   EXPECT_TRUE(WaitUntil([&] { return FWindow.presses == presses + 1; })) << "still grabbed";
   EXPECT_TRUE(FEvents.empty());
+}
+
+// A pointer plugged in while the program runs is asked what it is, also when it gets the id of
+// one unplugged before: a stylus's press is not taken as a mouse's.
+TEST_F(DragInputX11, APointerPluggedLaterIsAskedWhatItIs) {
+  Display* d = FClient.Display();
+  std::vector<int> masters;
+  const auto unplug = [&](int AMaster) {
+    XIRemoveMasterInfo remove{XIRemoveMaster, AMaster, XIFloating, 0, 0};
+    XIChangeHierarchy(d, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+    XSync(d, False);
+    masters.erase(std::remove(masters.begin(), masters.end(), AMaster), masters.end());
+  };
+  const auto cleanup = qScopeGuard([&] {
+    while (!masters.empty()) unplug(masters.back());
+  });
+  // A master pointer of its own, with the device XTest drives beneath it; returns that device.
+  const auto plug = [&](const char* AName) {
+    XIAddMasterInfo add{XIAddMaster, const_cast<char*>(AName), True, True};
+    XIChangeHierarchy(d, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
+    XSync(d, False);
+    const QByteArray master = QByteArray(AName) + " pointer";
+    const QByteArray slave = QByteArray(AName) + " XTEST pointer";
+    int count = 0;
+    int device = 0;
+    XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+      if (master == devices[i].name) masters.push_back(devices[i].deviceid);
+      if (slave == devices[i].name) device = devices[i].deviceid;
+    }
+    XIFreeDeviceInfo(devices);
+    return device;
+  };
+  const auto click = [&](int ADevice, QPoint AAt) {
+    XDevice* dev = XOpenDevice(d, static_cast<XID>(ADevice));
+    ASSERT_NE(dev, nullptr);
+    int axes[2] = {AAt.x(), AAt.y()};
+    XTestFakeDeviceMotionEvent(d, dev, False, 0, axes, 2, CurrentTime);
+    XTestFakeDeviceButtonEvent(d, dev, 1, True, axes, 2, CurrentTime);
+    XTestFakeDeviceButtonEvent(d, dev, 1, False, axes, 2, CurrentTime);
+    XCloseDevice(d, dev);
+    XFlush(d);
+  };
+  const QPoint at = FArea.topLeft() + QPoint(300, 200);
+
+  const int mouse = plug("ynktest mouse");
+  ASSERT_NE(mouse, 0);
+  click(mouse, at);
+  ASSERT_TRUE(WaitUntil([&] { return Count(TKind::Release) == 1; }));
+  EXPECT_EQ(Count(TKind::Press), 1);
+
+  unplug(masters.back());
+  const int stylus = plug("ynktest stylus");
+  ASSERT_NE(stylus, 0);
+  click(stylus, at + QPoint(20, 0));
+  // A stroke of the first pointer after it: the stylus's press was decided by then.
+  Stroke({at + QPoint(0, 40), at + QPoint(10, 50)});
+  const QPointF end(at + QPoint(10, 50) - FArea.topLeft());
+  ASSERT_TRUE(WaitUntil([&] {
+    return !FEvents.empty() && FEvents.back().Kind == TKind::Release &&
+           QPointF(FEvents.back().X, FEvents.back().Y) == end;
+  }));
+  EXPECT_EQ(Count(TKind::Press), 2) << "the stylus's press was taken as a mouse's";
+  EXPECT_FALSE(FDrag.Dragging());
 }
 
 }  // namespace

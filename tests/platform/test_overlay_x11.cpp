@@ -14,6 +14,7 @@
 
 #include "QtPointerEvents.h"
 #include "XClient.h"
+#include "platform/Desktop.h"
 #include "platform/Overlay.h"
 #include "platform/Services.h"
 #include "support/Wait.h"
@@ -154,6 +155,15 @@ TEST_F(OverlayX11, OtherWindowAboveAndRaise) {
   const unsigned long over = FClient.WindowCreate(QRect(150, 650, 50, 50), Qt::green, true);
   ASSERT_TRUE(FClient.WindowWaitMapped(over));
   EXPECT_TRUE(OtherWindowAbove(id));
+  // The answer is kept between changes; it follows the window moved away and back.
+  const auto moveOver = [&](int AX) {
+    XMoveWindow(FClient.Display(), over, AX, 650);
+    XFlush(FClient.Display());
+  };
+  moveOver(1200);
+  EXPECT_TRUE(WaitUntil([&] { return !OtherWindowAbove(id); }));
+  moveOver(150);
+  EXPECT_TRUE(WaitUntil([&] { return OtherWindowAbove(id); }));
   WindowRaise(id);
   EXPECT_TRUE(WaitUntil([&] { return !OtherWindowAbove(id); }));
 
@@ -237,7 +247,7 @@ TEST_F(OverlayX11, PointerEventsComeOnceFromTheMasterPointer) {
   EXPECT_TRUE(WindowPointerEventsOnce(id));
   EXPECT_EQ(SelectedMask(id, XIAllMasterDevices), master);
 
-  count.MasterMoves = count.SlaveMoves = 0;
+  count.MasterMoves = count.SlaveMoves = count.ButtonStates = count.ModifierStates = 0;
   stroke(150);
   // A slave's motion comes before its master's: all are in once the master's are.
   ASSERT_TRUE(WaitUntil([&] { return count.MasterMoves >= Moves; }));
@@ -247,6 +257,12 @@ TEST_F(OverlayX11, PointerEventsComeOnceFromTheMasterPointer) {
   const int before = overlay.presses;
   FClient.Click(area.x() + 100, area.y() + 100);
   EXPECT_TRUE(WaitUntil([&] { return overlay.presses == before + 1; }));
+  // The buttons do not come a second time in the keyboard's state; its own changes still do
+  // (and come after what the click sent).
+  FClient.KeyDown("Shift_L");
+  FClient.KeyUp("Shift_L");
+  EXPECT_TRUE(WaitUntil([&] { return count.ModifierStates >= 2; }));
+  EXPECT_EQ(count.ButtonStates, 0);
   EXPECT_TRUE(WaitUntil([&] { return overlay.underMouse(); }));
   FClient.PointerMove(area.x() + area.width() + 50, area.y() + 100);
   EXPECT_TRUE(WaitUntil([&] { return !overlay.underMouse(); })) << "no leave";
@@ -258,6 +274,29 @@ TEST_F(OverlayX11, DisplayServices) {
   // The test X server runs picom (unless told otherwise) and is not XWayland.
   EXPECT_EQ(CompositorRunning(), !qEnvironmentVariableIsSet("YNK_TEST_NO_COMPOSITOR"));
   EXPECT_FALSE(WaylandSession());
+}
+
+// A compositing manager that starts or stops later is seen, and the watcher is told.
+TEST_F(OverlayX11, CompositorRunningFollowsTheManagersSelection) {
+  if (!qEnvironmentVariableIsSet("YNK_TEST_NO_COMPOSITOR"))
+    GTEST_SKIP() << "picom holds the selection";
+  int changes = 0;
+  Desktop().CompositorWatch([&] { ++changes; });
+  const auto unwatch = qScopeGuard([] { Desktop().CompositorWatch({}); });
+  EXPECT_FALSE(CompositorRunning());
+  Display* d = FClient.Display();
+  const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
+  const Window manager = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, selection, manager, CurrentTime);
+  XFlush(d);
+  EXPECT_TRUE(WaitUntil([&] { return CompositorRunning(); }));
+  EXPECT_TRUE(WaitUntil([&] { return changes >= 1; }));
+  const int seen = changes;
+  // A manager that dies leaves the selection with its window.
+  XDestroyWindow(d, manager);
+  XFlush(d);
+  EXPECT_TRUE(WaitUntil([&] { return !CompositorRunning(); }));
+  EXPECT_TRUE(WaitUntil([&] { return changes > seen; }));
 }
 
 }  // namespace
