@@ -241,6 +241,7 @@ void TFrmMain::FormCreate() {
     FNative = new TNativeOverlay(this, YnkImage, *native,
                                  [this](const QWidget* AWindow) { return OverOverlay(AWindow); });
     connect(FNative, &TNativeOverlay::HostedChanged, this, &TFrmMain::InputShapeSchedule);
+    FKeyboard->HostedHoldsSet([this] { return FNative->HostedHasKeys(); });
     // A dialog of ours shows beneath the overlay layer and never gets the keys there: the
     // surface goes to the bottom layer without input until the last one has gone.
     new TDialogStepOut(
@@ -256,9 +257,9 @@ void TFrmMain::FormCreate() {
     });
     // The drawing modes take the keys (digits, tool keys) once the overlay is clicked; cursor
     // mode leaves them to the program beneath.
-    native->KeyboardInteractivitySet(FModes.Mode() != ModeCursor);
+    FNative->DrawingKeysSet(FModes.Mode() != ModeCursor);
     connect(this, &TFrmMain::ModeChanged, this,
-            [native](TWindowMode AMode) { native->KeyboardInteractivitySet(AMode != ModeCursor); });
+            [this](TWindowMode AMode) { FNative->DrawingKeysSet(AMode != ModeCursor); });
   }
 #endif
   GridLayoutMenu->installEventFilter(this);

@@ -98,6 +98,7 @@ bool TKeyboardFollow::AnyOpen() const {
 bool TKeyboardFollow::OwnWindowHolds() const {
   if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
     return true;
+  if (FHostedHolds && FHostedHolds()) return true;
   for (const QPointer<QWidget>& p : FPanels)
     if (Shown(p) != nullptr) return true;
   bool managed = false;

@@ -93,6 +93,42 @@ int QtKey(uint32_t AKeysym, const QString& AText) {
   return Qt::Key_unknown;
 }
 
+// The title bar a window manager gives a window on X11, for a window drawn into the surface:
+// it shows the title, and the window is moved by it (it takes no click itself).
+class TCaption final : public QWidget {
+ public:
+  explicit TCaption(QWidget* AWindow) : QWidget(AWindow) {
+    setObjectName(QStringLiteral("HostedCaption"));
+    const int h = fontMetrics().height() + 8;
+    const QMargins m = AWindow->contentsMargins();
+    AWindow->setContentsMargins(m.left(), m.top() + h, m.right(), m.bottom());
+    // At once, not with the next layout pass: the caller places the window by its size.
+    AWindow->resize(AWindow->width(), AWindow->height() + h);
+    setGeometry(0, 0, AWindow->width(), h);
+    AWindow->installEventFilter(this);
+    show();
+  }
+
+ protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+    if (AWatched == parent() && AEvent->type() == QEvent::Resize)
+      resize(static_cast<QResizeEvent*>(AEvent)->size().width(), height());
+    else if (AWatched == parent() && AEvent->type() == QEvent::WindowTitleChange)
+      update();
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Highlight));
+    p.setPen(palette().color(QPalette::HighlightedText));
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               parentWidget()->windowTitle());
+  }
+};
+
 }  // namespace
 
 TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOverlay& AOverlay,
@@ -140,6 +176,7 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
             FTabletDevices.For(ATablet.Tool, ATablet.Pressure.has_value()),
             ATablet.Pressure.value_or(0));
   };
+  FOverlay.OnKeyboardChanged = [this] { KeysApply(); };
   FOverlay.OnKey = [this](const TWlKeySample& AKey) {
     if (QApplication::activeModalWidget() != nullptr) return;
     // X keycodes are evdev codes plus 8; the program reads keys as Qt's xcb platform gives them.
@@ -162,6 +199,12 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
   QWidget* under = window->childAt(inWindow);
   if (under == nullptr) under = window;
   QWidget* target = FGrab ? FGrab.data() : under;
+  // A hosted window the pointer is over may take the keys by a click, in cursor mode too.
+  const bool overHosted = ASample.Kind != TWlPointerSample::TKind::Leave && window != FWindow;
+  if (overHosted != FOverHosted) {
+    FOverHosted = overHosted;
+    KeysApply();
+  }
   if (FHover && FHover != under && !FGrab) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(FHover, &leave);
@@ -172,7 +215,8 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
   const Qt::MouseButtons held = AHeld;
   const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const auto send = [&](QEvent::Type AType, Qt::MouseButton AButton) {
-    TabletSend(target, AType, local, global, AButton, held, mods, ADevice, APressure, ASample.Time);
+    return TabletSend(target, AType, local, global, AButton, held, mods, ADevice, APressure,
+                      ASample.Time);
   };
   switch (ASample.Kind) {
     case TWlPointerSample::TKind::Enter:
@@ -187,6 +231,16 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
       break;
     }
     case TWlPointerSample::TKind::Motion: {
+      if (QWidget* moving = FMoving.data(); moving != nullptr) {
+        // Kept whole on the output, whose surface is all that shows it and takes its clicks.
+        const QRect out = FOverlay.OutputRect();
+        const QSize size = moving->size();
+        const QPoint to = global.toPoint() - FMoveGrip;
+        moving->move(
+            std::clamp(to.x(), out.left(), std::max(out.left(), out.right() + 1 - size.width())),
+            std::clamp(to.y(), out.top(), std::max(out.top(), out.bottom() + 1 - size.height())));
+        break;
+      }
       send(QEvent::MouseMove, Qt::NoButton);
       if (held == Qt::NoButton) TipRest(under, global.toPoint());
       break;
@@ -200,8 +254,18 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
         // A click chooses which window has the keys, as the focus follows it on X11.
         FKeys = window == FWindow ? nullptr : window;
       }
-      send(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QtButton(ASample.Button));
-      if (!press && held == Qt::NoButton) FGrab = nullptr;
+      const bool taken = send(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                              QtButton(ASample.Button));
+      // A press that no widget of a notice took (its title bar, its text, its margins) moves
+      // it, as a user moves a window by its frame.
+      if (press && !taken && ASample.Button == BTN_LEFT && window != FWindow && Movable(window)) {
+        FMoving = window;
+        FMoveGrip = global.toPoint() - window->pos();
+      }
+      if (!press && held == Qt::NoButton) {
+        FGrab = nullptr;
+        FMoving = nullptr;
+      }
       break;
     }
     case TWlPointerSample::TKind::Wheel: {
@@ -212,6 +276,29 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
     }
   }
   CursorFollow();
+}
+
+void TNativeOverlay::DrawingKeysSet(bool AOn) {
+  FDrawingKeys = AOn;
+  KeysApply();
+}
+
+bool TNativeOverlay::HostedHasKeys() const {
+  return FOverlay.HasKeyboard() && KeyWindow() != FWindow;
+}
+
+void TNativeOverlay::KeysApply() {
+  // A hosted window that has the keys keeps them until the user clicks elsewhere, as a window
+  // keeps the focus on X11.
+  const bool on = FDrawingKeys || FOverHosted || HostedHasKeys();
+  if (FKeysOn.has_value() && *FKeysOn == on) return;
+  FKeysOn = on;
+  FOverlay.KeyboardInteractivitySet(on);
+}
+
+bool TNativeOverlay::Movable(const QWidget* AWindow) {
+  const Qt::WindowType type = AWindow->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip;
 }
 
 bool TNativeOverlay::HostedShown(const QWidget* AWindow) const {
@@ -415,11 +502,16 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (host) {
       FShown.erase(std::remove(FShown.begin(), FShown.end(), nullptr), FShown.end());
       if (!HostedShown(widget)) FShown.emplace_back(widget);
+      if (widget->windowType() == Qt::Dialog &&
+          widget->findChild<QWidget*>(QStringLiteral("HostedCaption"),
+                                      Qt::FindDirectChildrenOnly) == nullptr)
+        new TCaption(widget);
       // A window shown over the overlay takes the keys, as Qt activates it on X11.
       if (widget->windowType() != Qt::ToolTip &&
           !widget->testAttribute(Qt::WA_TransparentForMouseEvents))
         FKeys = widget;
       Damage(QRegion(widget->geometry().translated(-Origin())));
+      KeysApply();
       Q_EMIT HostedChanged();
     }
     return false;
@@ -441,6 +533,8 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
         FShown.erase(std::remove(FShown.begin(), FShown.end(), widget), FShown.end());
         FShown.erase(std::remove(FShown.begin(), FShown.end(), nullptr), FShown.end());
         Damage(QRegion(window->geometry().translated(-Origin())));
+        if (window == FMoving) FMoving = nullptr;
+        KeysApply();
         Q_EMIT HostedChanged();
         break;
       }
@@ -459,6 +553,8 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
         } else {
           Damage(QRegion(QRect(offset, static_cast<QResizeEvent*>(AEvent)->oldSize())));
         }
+        // The input region follows a window the user moved.
+        Q_EMIT HostedChanged();
       }
       break;
     case QEvent::CursorChange:

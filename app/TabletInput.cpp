@@ -26,7 +26,7 @@ const QPointingDevice* TTabletDevices::For(TWlTabletTool ATool, bool APressure) 
   return device;
 }
 
-void TabletSend(QWidget* ATarget, QEvent::Type AMouseType, const QPointF& ALocal,
+bool TabletSend(QWidget* ATarget, QEvent::Type AMouseType, const QPointF& ALocal,
                 const QPointF& AGlobal, Qt::MouseButton AButton, Qt::MouseButtons AHeld,
                 Qt::KeyboardModifiers AModifiers, const QPointingDevice* ADevice, qreal APressure,
                 uint32_t ATime) {
@@ -41,10 +41,11 @@ void TabletSend(QWidget* ATarget, QEvent::Type AMouseType, const QPointF& ALocal
     t.setTimestamp(ATime);
     t.setAccepted(false);
     QCoreApplication::sendEvent(ATarget, &t);
-    if (t.isAccepted()) return;
+    if (t.isAccepted()) return true;
   }
   QMouseEvent e(AMouseType, ALocal, ALocal, AGlobal, AButton, AHeld, AModifiers,
                 ADevice != nullptr ? ADevice : QPointingDevice::primaryPointingDevice());
   e.setTimestamp(ATime);
   QCoreApplication::sendEvent(ATarget, &e);
+  return e.isAccepted();
 }

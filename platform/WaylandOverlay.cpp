@@ -394,10 +394,12 @@ struct TWaylandOverlayCallbacks {
     for (size_t i = 0; i < AKeys->size / sizeof(uint32_t); ++i) {
       if (keys[i] < o->FKeysHeld.size()) o->FKeysHeld.set(keys[i]);
     }
+    if (o->OnKeyboardChanged) o->OnKeyboardChanged();
   }
   static void KLeave(void* AData, wl_keyboard*, uint32_t, wl_surface*) {
     O(AData)->FKeyboardIn = false;
     O(AData)->FKeysHeld.reset();
+    if (O(AData)->OnKeyboardChanged) O(AData)->OnKeyboardChanged();
   }
   static void KKey(void* AData, wl_keyboard*, uint32_t, uint32_t ATime, uint32_t AKey,
                    uint32_t AState) {

@@ -124,6 +124,48 @@ done
 wait_pixel 300 100 ink
 echo "ok: the stroke shows on the layer surface"
 
+# The notice about the session lies in the surface, with a title bar of its own: dragged by it
+# the notice moves, as a window does.
+notice_top() {  # the first row at column X that the probe does not show, or nothing
+  local y=0 px
+  while read -r px; do
+    [[ "$px" != "51 102 204" ]] && { echo "$y"; return 0; }
+    y=$((y + 1))
+  done < <(pixels "$1" 0 720 2>/dev/null)
+  return 1
+}
+top=
+for _ in $(seq 100); do
+  top=$(notice_top 640) && break
+  sleep 0.1
+done
+[[ -n $top ]] || fail "no notice is drawn over the middle of the output"
+caption=$(pixel 640 $((top + 5)))
+input drag 640 $((top + 5)) 340 $((top + 105)) 20 5
+input move 5 700
+moved=0
+for _ in $(seq 100); do
+  [[ "$(pixel 640 $((top + 2)))" == "51 102 204" && "$(pixel 340 $((top + 107)))" == "$caption" ]] &&
+    moved=1 && break
+  sleep 0.1
+done
+[[ $moved == 1 ]] || fail "the notice did not move with a drag of its title bar"
+echo "ok: a notice in the surface moves by its title bar"
+# Clicked, the notice has the keys: Escape closes it and does not switch the mode.
+input click 340 $((top + 107))
+input key esc
+input move 5 700
+wait_pixel 340 $((top + 107)) probe
+inked=0
+for _ in $(seq 50); do
+  input drag 100 250 500 250 20 5
+  input move 5 700
+  inked_near 300 250 && inked=1 && break
+  sleep 0.2
+done
+[[ $inked == 1 ]] || fail "Escape typed into the notice switched the mode (a stroke no longer inks)"
+echo "ok: Escape closes the notice that has the keys and leaves the mode alone"
+
 # --save holds the ink over the desktop as the compositor copied it: the native window's colour,
 # not black and not the overlay's own pixels.
 "$program" --save "$work/saved.bmp" >>"$work/prog.log" 2>&1 || fail "--save failed"

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -61,6 +62,9 @@ class TKeyboardFollow : public QObject {
 
   // APanel, a child of the overlay, holds the keyboard while it is shown.
   void PanelAdd(QWidget* APanel);
+  // Windows drawn into the overlay's own surface hold its keys without a focus of their own:
+  // AHolds says when one does.
+  void HostedHoldsSet(std::function<bool()> AHolds) { FHostedHolds = std::move(AHolds); }
   // The program's exclusive shortcut (a Qt key combination, 0 none) and what its press does;
   // used while a Qt popup of the program grabs the keyboard. The popups close first.
   void ShortcutSet(int ACombined, std::function<void()> AOnPress);
@@ -101,4 +105,5 @@ class TKeyboardFollow : public QObject {
   int FTakeBacks = 0;
   int FShortcut = 0;
   std::function<void()> FShortcutPress;
+  std::function<bool()> FHostedHolds;
 };

@@ -21,6 +21,11 @@
 //   modal window of ours is open nothing is forwarded.
 // - A tablet's tool moves, presses and releases as the pointer does, through TabletSend with
 //   the tool's device and pressure; a tablet's mouse is the mouse.
+// - A hosted dialog (a notice) gets a title bar as a window manager would give it; a left press
+//   that none of its widgets takes (the title bar, its text, its margins) drags it within the
+//   output. The surface takes the keyboard when clicked in a drawing mode, and also in cursor
+//   mode where the click is on a hosted window that takes input, which then keeps the keys (and
+//   the mode key) while the surface has them.
 #pragma once
 
 #include <QImage>
@@ -28,6 +33,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/TabletInput.h"
@@ -49,6 +55,12 @@ class TNativeOverlay : public QObject {
   // Where the hosted windows that take input lie, in AWindow's pixels: the surface takes the
   // clicks there in cursor mode too.
   QRegion HostedInputRegion() const;
+  // The drawing modes take the keys once the surface is clicked; besides, a hosted window takes
+  // them when clicked, and keeps them while the surface has them.
+  void DrawingKeysSet(bool AOn);
+  // A hosted window (a notice, the popup) has the keys that the surface gets: the mode key is
+  // that window's then, as it is a focused window's on X11.
+  bool HostedHasKeys() const;
 
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
@@ -71,6 +83,8 @@ class TNativeOverlay : public QObject {
   void Deliver(const TWlPointerSample& ASample, Qt::MouseButtons AHeld,
                const QPointingDevice* ADevice, qreal APressure);
   bool HostedShown(const QWidget* AWindow) const;
+  void KeysApply();
+  static bool Movable(const QWidget* AWindow);
 
   QWidget* FWindow;
   TYnkImage* FImage;
@@ -83,7 +97,12 @@ class TNativeOverlay : public QObject {
   std::vector<QPointer<QWidget>> FShown;  // hosted windows shown, the topmost last
   QPointer<QWidget> FGrab;                // the widget a press went to, until every button is up
   QPointer<QWidget> FHover;               // the widget the pointer is over
-  QPointer<QWidget> FKeys;  // the hosted window the keys go to (shown or clicked last)
+  QPointer<QWidget> FKeys;      // the hosted window the keys go to (shown or clicked last)
+  QPointer<QWidget> FMoving;    // a hosted window the user drags, until the button is up
+  QPoint FMoveGrip;             // the pointer's place in it
+  bool FDrawingKeys = false;    // a drawing mode
+  bool FOverHosted = false;     // the pointer is over a hosted window that takes input
+  std::optional<bool> FKeysOn;  // the surface's keyboard interactivity, as last set
   // Qt wakes tooltips only for the window system's own events: the pointer's rest is ours.
   void TipRest(QWidget* AUnder, const QPoint& AGlobal);
   void TipWake();

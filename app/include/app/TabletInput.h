@@ -8,7 +8,8 @@
 //   mouse) for a tablet's mouse or lens. The devices live as long as the TTabletDevices.
 // - TabletSend sends ATarget the tablet event of AMouseType (move, press or release) first,
 //   and unless a widget takes it, the mouse event of ADevice, whose point has APressure. A null
-//   ADevice sends the mouse event of the primary pointing device alone.
+//   ADevice sends the mouse event of the primary pointing device alone. True when a widget
+//   took the one or the other.
 #pragma once
 
 #include <QEvent>
@@ -32,7 +33,7 @@ class TTabletDevices {
   std::array<QPointingDevice*, 8> FDevices{};  // by tool, without and with pressure
 };
 
-void TabletSend(QWidget* ATarget, QEvent::Type AMouseType, const QPointF& ALocal,
+bool TabletSend(QWidget* ATarget, QEvent::Type AMouseType, const QPointF& ALocal,
                 const QPointF& AGlobal, Qt::MouseButton AButton, Qt::MouseButtons AHeld,
                 Qt::KeyboardModifiers AModifiers, const QPointingDevice* ADevice, qreal APressure,
                 uint32_t ATime);

@@ -132,6 +132,7 @@ class TWaylandOverlay : public QObject {
   std::function<void(const TWlTabletSample&)> OnTablet;
   std::function<void(const TWlKeySample&)> OnKey;
   std::function<void()> OnConfigured;
+  std::function<void()> OnKeyboardChanged;  // after wl_keyboard enter and leave
   std::function<void()> OnOutputsChanged;
 
   // The surface has the seat's keyboard (between wl_keyboard enter and leave).
