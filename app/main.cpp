@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include "platform/Desktop.h"
 #include "platform/Keys.h"
 #include "platform/Monitors.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 #include "setup/FrmSetup.h"
 
 namespace {
@@ -49,6 +52,14 @@ void LargeBlocksMapped() {
 #ifdef __GLIBC__
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+}
+
+// The capture monitor of the setup, read before the window loads it all.
+int SplashMonitor() {
+  QFile f(SetupFileName());
+  if (!f.open(QIODevice::ReadOnly) || f.size() > qint64{1024} * 1024) return DefCaptureMonitor;
+  return TIniFile(f.readAll())
+      .ReadInteger(QStringLiteral("Desktop"), QStringLiteral("CaptureMonitor"), DefCaptureMonitor);
 }
 
 // Waits AMs with the event loop running, so the splash paints and the desktop stays live.
@@ -94,7 +105,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<TSplashFrm> splash;
     QElapsedTimer splashShown;
     if (commandLine.SplashShown()) {
-      splash = std::make_unique<TSplashFrm>();
+      splash = std::make_unique<TSplashFrm>(nullptr, SplashMonitor());
       splash->show();
       QCoreApplication::processEvents();
       splashShown.start();

@@ -10,6 +10,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <QMetaObject>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -122,6 +123,14 @@ struct TWaylandOverlay::TState {
   QRegion Input;
   bool InputAll = true;
   bool KeyboardOn = false;
+
+  // The splash's own surface, and which surface has the keyboard.
+  wl_surface* SplashSurface = nullptr;
+  zwlr_layer_surface_v1* SplashLayer = nullptr;
+  TShmBuffer SplashBuffer;
+  QImage SplashPicture;
+  int SplashScale = 1;
+  wl_surface* KeyboardSurface = nullptr;
 
   xkb_context* Xkb = nullptr;
   xkb_keymap* Keymap = nullptr;
@@ -386,9 +395,10 @@ struct TWaylandOverlayCallbacks {
     s.Keymap = keymap;
     s.KeyState = xkb_state_new(keymap);
   }
-  static void KEnter(void* AData, wl_keyboard*, uint32_t, wl_surface*, wl_array* AKeys) {
+  static void KEnter(void* AData, wl_keyboard*, uint32_t, wl_surface* ASurface, wl_array* AKeys) {
     TWaylandOverlay* o = O(AData);
     o->FKeyboardIn = true;
+    o->S->KeyboardSurface = ASurface;
     o->FKeysHeld.reset();
     const auto* keys = static_cast<const uint32_t*>(AKeys->data);
     for (size_t i = 0; i < AKeys->size / sizeof(uint32_t); ++i) {
@@ -398,6 +408,7 @@ struct TWaylandOverlayCallbacks {
   }
   static void KLeave(void* AData, wl_keyboard*, uint32_t, wl_surface*) {
     O(AData)->FKeyboardIn = false;
+    O(AData)->S->KeyboardSurface = nullptr;
     O(AData)->FKeysHeld.reset();
     if (O(AData)->OnKeyboardChanged) O(AData)->OnKeyboardChanged();
   }
@@ -410,7 +421,8 @@ struct TWaylandOverlayCallbacks {
       o->FKeysHeld.set(AKey, down);
       ++(down ? o->FKeyPresses : o->FKeyReleases)[AKey];
     }
-    if (!o->OnKey) return;
+    // Keys typed on the splash are counted, for the mode key, and go nowhere else.
+    if (!o->OnKey || (s.KeyboardSurface != nullptr && s.KeyboardSurface == s.SplashSurface)) return;
     TWlKeySample sample;
     sample.Keycode = AKey;
     sample.Pressed = down;
@@ -484,6 +496,13 @@ struct TWaylandOverlayCallbacks {
         },
         Qt::QueuedConnection);
   }
+  static void SplashConfigure(void* AData, zwlr_layer_surface_v1* ALayer, uint32_t ASerial,
+                              uint32_t AW, uint32_t AH) {
+    zwlr_layer_surface_v1_ack_configure(ALayer, ASerial);
+    O(AData)->SplashDraw(QSize(static_cast<int>(AW), static_cast<int>(AH)));
+  }
+  static void SplashClosed(void* AData, zwlr_layer_surface_v1*) { O(AData)->SplashHide(); }
+  static void SplashRelease(void*, wl_buffer*) {}
   static void PreferredScale(void* AData, wp_fractional_scale_v1*, uint32_t AScale120) {
     TWaylandOverlay* o = O(AData);
     if (static_cast<int>(AScale120) == o->FScale120 || AScale120 == 0) return;
@@ -615,6 +634,7 @@ std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
 
 TWaylandOverlay::~TWaylandOverlay() {
   Hide();
+  SplashHide();
   TState& s = *S;
   for (const auto& c : s.Captures) {
     if (c->Frame) zwlr_screencopy_frame_v1_destroy(c->Frame);
@@ -729,8 +749,19 @@ void TWaylandOverlay::Hide() {
   SurfaceDestroy();
 }
 
+// The compositor tells no leave for a surface the client destroyed itself.
+void TWaylandOverlay::KeyboardLost(const wl_surface* ASurface) {
+  TState& s = *S;
+  if (ASurface == nullptr || s.KeyboardSurface != ASurface) return;
+  s.KeyboardSurface = nullptr;
+  FKeyboardIn = false;
+  FKeysHeld.reset();
+  if (OnKeyboardChanged) OnKeyboardChanged();
+}
+
 void TWaylandOverlay::SurfaceDestroy() {
   TState& s = *S;
+  KeyboardLost(s.Surface);
   if (s.FrameCallback) wl_callback_destroy(s.FrameCallback);
   s.FrameCallback = nullptr;
   for (TShmBuffer& b : s.Buffers) b.Destroy();
@@ -1149,6 +1180,78 @@ void TWaylandOverlay::ClearShow() {
   wl_surface_commit(s.Surface);
   // The buffers shown before come back by their release.
   Flush();
+}
+
+void TWaylandOverlay::SplashShow(int AOutput, QSize ALogical,
+                                 const std::function<QImage(qreal)>& APicture) {
+  TState& s = *S;
+  SplashHide();
+  if (ALogical.isEmpty() || !APicture) return;
+  if (AOutput < 0 || static_cast<size_t>(AOutput) >= s.Outputs.size()) AOutput = 0;
+  const TOutputEntry* entry =
+      s.Outputs.empty() ? nullptr : s.Outputs[static_cast<size_t>(AOutput)].get();
+  s.SplashScale = entry ? std::max(1, entry->Info.Scale) : 1;
+  s.SplashPicture = APicture(s.SplashScale);
+  s.SplashSurface = wl_compositor_create_surface(s.Compositor);
+  s.SplashLayer = zwlr_layer_shell_v1_get_layer_surface(
+      s.LayerShell, s.SplashSurface, entry ? entry->Output : nullptr,
+      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ynkora-desktop-splash");
+  static const zwlr_layer_surface_v1_listener layer{&TWaylandOverlayCallbacks::SplashConfigure,
+                                                    &TWaylandOverlayCallbacks::SplashClosed};
+  zwlr_layer_surface_v1_add_listener(s.SplashLayer, &layer, this);
+  // Anchored to no edge: the compositor centres it on the output.
+  zwlr_layer_surface_v1_set_size(s.SplashLayer, static_cast<uint32_t>(ALogical.width()),
+                                 static_cast<uint32_t>(ALogical.height()));
+  // The keys typed while it shows are the program's, as a window shown at start has them.
+  zwlr_layer_surface_v1_set_keyboard_interactivity(
+      s.SplashLayer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  wl_region* none = wl_compositor_create_region(s.Compositor);
+  wl_surface_set_input_region(s.SplashSurface, none);
+  wl_region_destroy(none);
+  wl_surface_set_buffer_scale(s.SplashSurface, s.SplashScale);
+  wl_surface_commit(s.SplashSurface);
+  Flush();
+}
+
+void TWaylandOverlay::SplashDraw(QSize ALogical) {
+  TState& s = *S;
+  if (!s.SplashSurface || ALogical.isEmpty()) return;
+  const QSize device = ALogical * s.SplashScale;
+  if (s.SplashBuffer.Size != device) {
+    s.SplashBuffer.Destroy();
+    if (!ShmBufferMake(s.Shm, device, device.width() * 4, WL_SHM_FORMAT_ARGB8888, s.SplashBuffer))
+      return;
+    static const wl_buffer_listener l{&TWaylandOverlayCallbacks::SplashRelease};
+    wl_buffer_add_listener(s.SplashBuffer.Buffer, &l, this);
+  }
+  QImage into(s.SplashBuffer.Data, device.width(), device.height(),
+              static_cast<qsizetype>(device.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+  into.fill(Qt::transparent);
+  {
+    QPainter p(&into);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(into.rect(), s.SplashPicture);
+  }
+  wl_surface_attach(s.SplashSurface, s.SplashBuffer.Buffer, 0, 0);
+  wl_surface_damage_buffer(s.SplashSurface, 0, 0, device.width(), device.height());
+  wl_surface_commit(s.SplashSurface);
+  Flush();
+}
+
+void TWaylandOverlay::SplashHide() {
+  TState& s = *S;
+  KeyboardLost(s.SplashSurface);
+  s.SplashBuffer.Destroy();
+  if (s.SplashLayer) zwlr_layer_surface_v1_destroy(s.SplashLayer);
+  if (s.SplashSurface) wl_surface_destroy(s.SplashSurface);
+  s.SplashLayer = nullptr;
+  s.SplashSurface = nullptr;
+  s.SplashPicture = QImage();
+  Flush();
+}
+
+bool TWaylandOverlay::SplashShown() const {
+  return S->SplashLayer != nullptr;
 }
 
 bool TWaylandOverlay::CaptureOffered() const {

@@ -126,10 +126,10 @@ echo "ok: the stroke shows on the layer surface"
 
 # The notice about the session lies in the surface, with a title bar of its own: dragged by it
 # the notice moves, as a window does.
-notice_top() {  # the first row at column X that the probe does not show, or nothing
+notice_top() {  # the first row at column X not of colour BG (the probe's), or nothing
   local y=0 px
   while read -r px; do
-    [[ "$px" != "51 102 204" ]] && { echo "$y"; return 0; }
+    [[ "$px" != "${2:-51 102 204}" ]] && { echo "$y"; return 0; }
     y=$((y + 1))
   done < <(pixels "$1" 0 720 2>/dev/null)
   return 1
@@ -370,3 +370,77 @@ done
 [[ $inked == 1 ]] || fail "no stroke inks on the second output, the capture monitor"
 wait_pixel 300 400 probe
 echo "ok: with capture monitor 2 the overlay draws on the second output"
+
+# A plain start shows the splash first, on a layer surface of its own centred on the capture
+# monitor, then the overlay; the mode key typed while the splash shows switches the mode once
+# the overlay is up, as on X11.
+"$program" --quit >>"$work/prog.log" 2>&1 || true
+for _ in $(seq 100); do
+  kill -0 "${pids[2]}" 2>/dev/null || break
+  sleep 0.1
+done
+# The second output's rectangle in the layout, as "X Y W H".
+read -r x2 y2 w2 h2 < <(swaymsg -t get_outputs | python3 -c '
+import json, sys
+r = next(o["rect"] for o in json.load(sys.stdin) if o["name"] == "HEADLESS-2")
+print(r["x"], r["y"], r["width"], r["height"])')
+splash_shown() {  # the rainbow at the left edge of the 512x256 splash centred on output 2
+  local px r g b
+  while read -r px; do
+    read -r r g b <<<"$px"
+    [[ $r -gt 200 && $g -lt 60 ]] && return 0
+  done < <(pixels $((x2 + w2 / 2 - 240)) $((y2 + h2 / 2 + 102)) 26)
+  return 1
+}
+"$program" >>"$work/prog.log" 2>&1 &
+pids+=($!)
+seen=0
+for _ in $(seq 200); do
+  splash_shown && seen=1 && break
+  sleep 0.05
+done
+[[ $seen == 1 ]] || fail "no splash was shown centred on the capture monitor"
+echo "ok: a plain start shows the splash centred on the capture monitor"
+input key esc
+wait_pixel $((x2 + w2 - 16)) 15 drawn
+for _ in $(seq 100); do
+  splash_shown || break
+  sleep 0.1
+done
+splash_shown && fail "the splash stayed after the overlay came up"
+echo "ok: the overlay follows the splash"
+inked=0
+for _ in $(seq 50); do
+  input drag 1380 150 1580 150 10 5
+  input move 5 700
+  [[ "$(pixel 1480 150)" != "$bg2" ]] && inked=1 && break
+  sleep 0.2
+done
+[[ $inked == 1 ]] || fail "the mode key typed during the splash did not switch to desktop pen mode"
+echo "ok: the mode key typed during the splash switches the mode once the overlay is up"
+
+# In cursor mode a click on the notice gives it the keys, which the program beneath keeps
+# otherwise: Return closes it.
+"$program" --toggle >>"$work/prog.log" 2>&1 || true
+top=
+for _ in $(seq 100); do
+  top=$(notice_top $((x2 + w2 / 2)) "$bg2") && break
+  sleep 0.1
+done
+[[ -n $top ]] || fail "no notice is drawn over the middle of the capture monitor"
+keys_before=$(grep -c '^key ' "$work/probe.log" || true)
+closed=0
+for _ in $(seq 20); do
+  input click $((x2 + w2 / 2)) $((top + 5))
+  input key return
+  input move 5 700
+  for _ in $(seq 10); do
+    [[ "$(pixel $((x2 + w2 / 2)) $((top + 5)))" == "$bg2" ]] && closed=1 && break
+    sleep 0.1
+  done
+  [[ $closed == 1 ]] && break
+done
+[[ $closed == 1 ]] || fail "Return typed after a click on the notice in cursor mode did not close it"
+[[ $(grep -c '^key ' "$work/probe.log" || true) -eq $keys_before ]] ||
+  fail "a key typed into the notice reached the window beneath"
+echo "ok: in cursor mode a click on the notice gives it the keys"

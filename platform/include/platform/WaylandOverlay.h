@@ -55,6 +55,7 @@
 
 class QSocketNotifier;
 struct wl_display;
+struct wl_surface;
 
 struct TWlPointerSample {
   enum class TKind : uint8_t { Enter, Leave, Motion, Press, Release, Wheel };
@@ -109,6 +110,14 @@ class TWaylandOverlay : public QObject {
   // While the returned holder lives, the surface stays mapped with its input region and
   // keyboard but shows nothing (for a capture of what lies beneath by other means).
   std::shared_ptr<void> ContentHide();
+
+  // A picture of ALogical pixels on a surface of its own, centred on output AOutput on the
+  // overlay layer until SplashHide; APicture gives it at the output's scale. It takes no
+  // click; it has the keyboard while shown, and the keys typed count as the overlay's
+  // (KeyPresses) without reaching OnKey.
+  void SplashShow(int AOutput, QSize ALogical, const std::function<QImage(qreal)>& APicture);
+  void SplashHide();
+  bool SplashShown() const;
 
   std::function<const QImage&()> FrameSource;
   void FrameDamage(const QRect& ADeviceRect);
@@ -172,6 +181,8 @@ class TWaylandOverlay : public QObject {
   void ClearShow();
   void ContentHideEnd();
   void CaptureFinish(TCapture* ACapture, QImage AImage);
+  void SplashDraw(QSize ALogical);
+  void KeyboardLost(const wl_surface* ASurface);
   friend struct TWaylandOverlayCallbacks;
 
   std::unique_ptr<TState> S;
