@@ -88,10 +88,25 @@ struct TWaylandTabletCallbacks {
   }
 
   // ---- zwp_tablet_pad_v2 ----
-  static void PadGroup(void*, zwp_tablet_pad_v2*, zwp_tablet_pad_group_v2* AGroup) {
-    // Nothing names a group again; the events of its rings and strips are dropped with it.
-    zwp_tablet_pad_group_v2_destroy(AGroup);
+  // A group and its rings and strips live as long as the tablet seat: one destroyed at once
+  // would leave the objects its events make unknown to the connection.
+  static void PadGroup(void* AData, zwp_tablet_pad_v2*, zwp_tablet_pad_group_v2* AGroup) {
+    T(AData)->FPadGroups.push_back(AGroup);
+    static const zwp_tablet_pad_group_v2_listener l{&GroupButtons, &GroupRing, &GroupStrip,
+                                                    &GroupModes,   &GroupDone, &GroupModeSwitch};
+    zwp_tablet_pad_group_v2_add_listener(AGroup, &l, AData);
   }
+  static void GroupButtons(void*, zwp_tablet_pad_group_v2*, wl_array*) {}
+  // Rings and strips are kept without a listener: their events are dropped.
+  static void GroupRing(void* AData, zwp_tablet_pad_group_v2*, zwp_tablet_pad_ring_v2* ARing) {
+    T(AData)->FPadRings.push_back(ARing);
+  }
+  static void GroupStrip(void* AData, zwp_tablet_pad_group_v2*, zwp_tablet_pad_strip_v2* AStrip) {
+    T(AData)->FPadStrips.push_back(AStrip);
+  }
+  static void GroupModes(void*, zwp_tablet_pad_group_v2*, uint32_t) {}
+  static void GroupDone(void*, zwp_tablet_pad_group_v2*) {}
+  static void GroupModeSwitch(void*, zwp_tablet_pad_group_v2*, uint32_t, uint32_t, uint32_t) {}
   static void PadPath(void*, zwp_tablet_pad_v2*, const char*) {}
   static void PadButtons(void*, zwp_tablet_pad_v2*, uint32_t) {}
   static void PadDone(void*, zwp_tablet_pad_v2*) {}
@@ -165,6 +180,9 @@ TWaylandTablet::~TWaylandTablet() {
     if (tool->Proxy) zwp_tablet_tool_v2_destroy(tool->Proxy);
   }
   for (zwp_tablet_v2* tablet : FTablets) zwp_tablet_v2_destroy(tablet);
+  for (zwp_tablet_pad_ring_v2* ring : FPadRings) zwp_tablet_pad_ring_v2_destroy(ring);
+  for (zwp_tablet_pad_strip_v2* strip : FPadStrips) zwp_tablet_pad_strip_v2_destroy(strip);
+  for (zwp_tablet_pad_group_v2* group : FPadGroups) zwp_tablet_pad_group_v2_destroy(group);
   for (zwp_tablet_pad_v2* pad : FPads) zwp_tablet_pad_v2_destroy(pad);
   if (FCursor) wl_surface_destroy(FCursor);
   if (FSeat) zwp_tablet_seat_v2_destroy(FSeat);

@@ -40,6 +40,9 @@ struct wl_compositor;
 struct wl_seat;
 struct wl_surface;
 struct zwp_tablet_manager_v2;
+struct zwp_tablet_pad_group_v2;
+struct zwp_tablet_pad_ring_v2;
+struct zwp_tablet_pad_strip_v2;
 struct zwp_tablet_pad_v2;
 struct zwp_tablet_seat_v2;
 struct zwp_tablet_tool_v2;
@@ -113,5 +116,8 @@ class TWaylandTablet {
   QPoint FCursorHot;
   std::vector<zwp_tablet_v2*> FTablets;
   std::vector<zwp_tablet_pad_v2*> FPads;
+  std::vector<zwp_tablet_pad_group_v2*> FPadGroups;
+  std::vector<zwp_tablet_pad_ring_v2*> FPadRings;
+  std::vector<zwp_tablet_pad_strip_v2*> FPadStrips;
   std::vector<std::unique_ptr<TTool>> FTools;
 };
