@@ -146,15 +146,20 @@ TNativeOverlay::TNativeOverlay(QWidget* AWindow, TYnkImage* AImage, TWaylandOver
   // Paints, shows and cursors of every widget: what the surface shows follows them.
   qApp->installEventFilter(this);
   FOverlay.FrameSource = [this]() -> const QImage& { return Compose(); };
+  // The view draws a stroke's new points when the surface can take a commit, just before the
+  // copy, not on a display-frame timer of its own: the ink goes into that commit.
+  FOverlay.FramePrepare = [image = QPointer<TYnkImage>(FImage)] {
+    TYnkImage* view = image.data();
+    if (view != nullptr && view->IsDrawPending()) view->IdleDraw();
+  };
+  FImage->SurfaceOwnerSet([overlay = &FOverlay] { overlay->FrameWanted(); });
   connect(FImage, &TYnkImage::Repainted, this, [this](const QRect& ADevice) {
-    // Straight from the view's repaint, not a turn later with its paint event: a stroke's ink
+    // Straight from the view's repaint, which schedules no widget paint here: a stroke's ink
     // reaches the next commit.
     const qreal k = FImage->PixelRatio();
     const QRect logical =
         QRectF(QPointF(ADevice.topLeft()) / k, QSizeF(ADevice.size()) / k).toAlignedRect();
-    const QRect at = logical.translated(FImage->mapTo(FWindow, QPoint(0, 0)));
-    FViewDone += at;
-    Damage(at);
+    Damage(logical.translated(FImage->mapTo(FWindow, QPoint(0, 0))));
   });
   FOverlay.OnConfigured = [this] {
     // The window follows the surface's size and the view its ratio; it then composes whole.
@@ -194,6 +199,17 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
   // A modal window of ours has every input (the surface is lowered by then, and takes none).
   if (QApplication::activeModalWidget() != nullptr) return;
   const QPointF global = QPointF(Origin()) + ASample.Pos;
+  const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+  if (ASample.Kind == TWlPointerSample::TKind::Motion && AHeld != Qt::NoButton && FGrab == FImage &&
+      !FMoving) {
+    // A drag on the view goes to it wherever the pointer is: no search for the window and the
+    // widget beneath at every motion of a stroke (a cursor change comes by its own event).
+    QWidget* target = FImage;
+    const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
+    TabletSend(target, QEvent::MouseMove, local, global, Qt::NoButton, AHeld, mods, ADevice,
+               APressure, ASample.Time);
+    return;
+  }
   QWidget* window = WindowAt(global.toPoint());
   const QPoint inWindow = window->mapFromGlobal(global.toPoint());
   QWidget* under = window->childAt(inWindow);
@@ -213,7 +229,6 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
   const QPointF local =
       QPointF(target->mapFromGlobal(global.toPoint())) + (global - QPointF(global.toPoint()));
   const Qt::MouseButtons held = AHeld;
-  const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const auto send = [&](QEvent::Type AType, Qt::MouseButton AButton) {
     return TabletSend(target, AType, local, global, AButton, held, mods, ADevice, APressure,
                       ASample.Time);
@@ -522,10 +537,8 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
   switch (type) {
     case QEvent::Paint: {
       if (FRendering) break;
-      QRegion r = static_cast<QPaintEvent*>(AEvent)->region().translated(
-          widget->mapTo(window, QPoint(0, 0)) + offset);
-      if (widget == FImage) r -= std::exchange(FViewDone, QRegion());
-      Damage(r);
+      Damage(static_cast<QPaintEvent*>(AEvent)->region().translated(
+          widget->mapTo(window, QPoint(0, 0)) + offset));
       break;
     }
     case QEvent::Hide:

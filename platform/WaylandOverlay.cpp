@@ -3,12 +3,14 @@
 #include "platform/WaylandOverlay.h"
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
@@ -61,6 +63,13 @@ struct TOutputEntry {
 // A compositor that never answers a capture does not keep the caller waiting for ever.
 constexpr int kCaptureTimeoutMs = 10000;
 
+// New ink is committed at once, then at most once per gap: the compositor shows the newest
+// buffer at its next frame, so a stroke's ink waits about a gap for its commit, not a whole
+// display frame. Without a frame callback (the compositor shows nothing of the surface) the
+// commits stop after a few.
+constexpr qint64 kCommitGapNs = 6'000'000;
+constexpr int kCommitsPerFrame = 5;
+
 constexpr uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
@@ -109,8 +118,16 @@ struct TWaylandOverlay::TState {
   wp_viewport* Viewport = nullptr;
   wp_fractional_scale_v1* SurfaceScale = nullptr;
   wl_callback* FrameCallback = nullptr;
-  std::array<TShmBuffer, 2> Buffers;
-  TShmBuffer Clear;  // all transparent, shown while the content is hidden
+  // Two buffers, a third only while the compositor holds both.
+  std::array<TShmBuffer, 3> Buffers;
+  QRegion SinceCommit;     // device pixels changed since the last commit
+  QElapsedTimer LastSlot;  // the last drawing or commit
+  QTimer* SlotTimer = nullptr;
+  int CommitsAhead = 0;  // commits since the last frame callback
+  bool DrawWanted = false;
+  bool InRedraw = false;
+  bool Lost = false;  // the connection failed: nothing more is read
+  TShmBuffer Clear;   // all transparent, shown while the content is hidden
   bool RedrawQueued = false;
   bool Dirty = false;
   bool DamageAll = false;  // the next commit damages the whole surface
@@ -518,7 +535,9 @@ struct TWaylandOverlayCallbacks {
     TWaylandOverlay* o = O(AData);
     wl_callback_destroy(ACallback);
     o->S->FrameCallback = nullptr;
-    if (o->S->Dirty) o->Redraw();
+    o->S->CommitsAhead = 0;
+    // After the events read with it: a buffer release among them leaves no need for a third.
+    o->RedrawQueue();
   }
   static void CursorBufferRelease(void* AData, wl_buffer* ABuffer) {
     auto& list = O(AData)->S->CursorBuffers;
@@ -540,7 +559,7 @@ struct TWaylandOverlayCallbacks {
       // A buffer of a size the surface no longer has goes once the compositor gives it back.
       if (b.Size != o->DeviceSize()) b.Destroy();
     }
-    if (o->S->Dirty) o->Redraw();
+    o->RedrawQueue();
   }
 
   // ---- zwlr_screencopy_frame_v1 ----
@@ -627,6 +646,10 @@ std::unique_ptr<TWaylandOverlay> TWaylandOverlay::Connect(QString* AWhyNot) {
   TWaylandOverlayCallbacks::OutputsRead(o.get());
   o->TabletMake();
   s.Ready = true;
+  s.SlotTimer = new QTimer(o.get());
+  s.SlotTimer->setSingleShot(true);
+  s.SlotTimer->setTimerType(Qt::PreciseTimer);
+  connect(s.SlotTimer, &QTimer::timeout, o.get(), [p = o.get()] { p->SlotCome(); });
   o->FNotifier = new QSocketNotifier(wl_display_get_fd(s.Display), QSocketNotifier::Read, o.get());
   connect(o->FNotifier, &QSocketNotifier::activated, o.get(), [p = o.get()] { p->Dispatch(); });
   return o;
@@ -691,12 +714,31 @@ void TWaylandOverlay::Dispatch() {
   TState& s = *S;
   if (wl_display_prepare_read(s.Display) == 0) {
     if (wl_display_read_events(s.Display) < 0) {
-      FNotifier->setEnabled(false);  // the compositor went away
+      S->Lost = true;  // the compositor went away
+      FNotifier->setEnabled(false);
       return;
     }
   }
   wl_display_dispatch_pending(s.Display);
   Flush();
+}
+
+// Input read before the next slot for a commit would only wait for it there: after a commit the
+// connection is read once that slot comes, in one go, which saves a wake-up for every motion
+// between. Nothing is lost or reordered, the compositor keeps the events until then.
+void TWaylandOverlay::SlotWait(qint64 ANs) {
+  S->SlotTimer->start(static_cast<int>((ANs + 999'999) / 1'000'000));
+  FNotifier->setEnabled(false);
+}
+
+void TWaylandOverlay::SlotCome() {
+  TState& s = *S;
+  s.SlotTimer->stop();
+  if (FNotifier->isEnabled() || s.Lost) return Redraw();
+  FNotifier->setEnabled(true);
+  pollfd ready{wl_display_get_fd(s.Display), POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) Dispatch();
+  Redraw();
 }
 
 void TWaylandOverlay::Flush() {
@@ -764,6 +806,7 @@ void TWaylandOverlay::SurfaceDestroy() {
   KeyboardLost(s.Surface);
   if (s.FrameCallback) wl_callback_destroy(s.FrameCallback);
   s.FrameCallback = nullptr;
+  s.CommitsAhead = 0;
   for (TShmBuffer& b : s.Buffers) b.Destroy();
   s.Clear.Destroy();
   if (s.SurfaceScale) wp_fractional_scale_v1_destroy(s.SurfaceScale);
@@ -835,9 +878,25 @@ QPoint TWaylandOverlay::PointerPos() const {
 void TWaylandOverlay::FrameDamage(const QRect& ADeviceRect) {
   TState& s = *S;
   if (ADeviceRect.isEmpty()) return;
-  for (TShmBuffer& b : s.Buffers) b.Stale += ADeviceRect;
+  for (TShmBuffer& b : s.Buffers) {
+    if (b.Buffer) b.Stale += ADeviceRect;
+  }
+  s.SinceCommit += ADeviceRect;
   s.Dirty = true;
-  if (s.RedrawQueued) return;
+  RedrawQueue();
+}
+
+void TWaylandOverlay::FrameWanted() {
+  S->DrawWanted = true;
+  RedrawQueue();
+}
+
+void TWaylandOverlay::RedrawQueue() {
+  TState& s = *S;
+  if (!s.Dirty && !s.DrawWanted) return;
+  // Within Redraw the damage of its own drawing goes into the commit it is making; a slot
+  // waited for redraws when it comes.
+  if (s.RedrawQueued || s.InRedraw || s.SlotTimer->isActive()) return;
   // One copy per turn of the event loop, after the view has composed everything it was asked.
   s.RedrawQueued = true;
   QMetaObject::invokeMethod(
@@ -886,9 +945,28 @@ bool ShmBufferMake(wl_shm* AShm, const QSize& ASize, int AStride, uint32_t AForm
 
 void TWaylandOverlay::Redraw() {
   TState& s = *S;
-  if (!s.Surface || FSize.isEmpty() || !FrameSource) return;
-  if (s.Hidden > 0) return;     // the content comes back when the last holder goes
-  if (s.FrameCallback) return;  // the compositor has not shown the last one yet
+  if (!s.Dirty && !s.DrawWanted) return;
+  const bool showing = s.Surface && !FSize.isEmpty() && FrameSource && s.Hidden == 0;
+  if (showing && s.LastSlot.isValid()) {
+    const qint64 since = s.LastSlot.nsecsElapsed();
+    if (since < kCommitGapNs) {
+      if (!s.SlotTimer->isActive()) SlotWait(kCommitGapNs - since);
+      return;
+    }
+  }
+  if (s.SlotTimer->isActive()) return SlotCome();
+  if (s.DrawWanted && FramePrepare) {
+    // The source draws what input asked for now, so its ink goes into this commit.
+    s.DrawWanted = false;
+    s.LastSlot.start();
+    s.InRedraw = true;
+    FramePrepare();
+    s.InRedraw = false;
+  }
+  s.DrawWanted = false;
+  // Hidden content comes back when the last holder goes; without a frame callback for a few
+  // commits the compositor shows nothing of the surface, and its frame callback redraws.
+  if (!showing || !s.Dirty || s.CommitsAhead >= kCommitsPerFrame) return;
   const QSize device = DeviceSize();
   TShmBuffer* target = nullptr;
   for (TShmBuffer& b : s.Buffers) {
@@ -902,7 +980,7 @@ void TWaylandOverlay::Redraw() {
     target = &b;
     break;
   }
-  if (!target) return;  // both with the compositor: the release redraws
+  if (!target) return;  // all with the compositor: a release redraws
   const QImage& frame = FrameSource();
   const QRect bounds(QPoint(0, 0), device);
   const int stride = device.width() * 4;
@@ -923,24 +1001,31 @@ void TWaylandOverlay::Redraw() {
       }
     }
   }
-  // The compositor is told what changed since the last commit, which is what the other buffer
-  // still lacks (in surface terms both are the same picture then).
-  const TShmBuffer& other = s.Buffers[0].Buffer == target->Buffer ? s.Buffers[1] : s.Buffers[0];
-  const QRegion changed = other.Buffer && !s.DamageAll ? other.Stale : QRegion(bounds);
-  s.DamageAll = false;
-  wl_surface_attach(s.Surface, target->Buffer, 0, 0);
-  for (const QRect& r : changed) {
-    wl_surface_damage_buffer(s.Surface, r.x(), r.y(), r.width(), r.height());
+  // The compositor is told what changed since the last commit.
+  if (s.DamageAll) {
+    wl_surface_damage_buffer(s.Surface, 0, 0, device.width(), device.height());
+  } else {
+    for (const QRect& r : s.SinceCommit) {
+      wl_surface_damage_buffer(s.Surface, r.x(), r.y(), r.width(), r.height());
+    }
   }
-  s.FrameCallback = wl_surface_frame(s.Surface);
-  static const wl_callback_listener frameDone{&TWaylandOverlayCallbacks::FrameDone};
-  wl_callback_add_listener(s.FrameCallback, &frameDone, this);
+  s.DamageAll = false;
+  s.SinceCommit = QRegion();
+  wl_surface_attach(s.Surface, target->Buffer, 0, 0);
+  if (!s.FrameCallback) {
+    s.FrameCallback = wl_surface_frame(s.Surface);
+    static const wl_callback_listener frameDone{&TWaylandOverlayCallbacks::FrameDone};
+    wl_callback_add_listener(s.FrameCallback, &frameDone, this);
+  }
   wl_surface_commit(s.Surface);
   target->Busy = true;
   target->Stale = QRegion();
   s.Dirty = false;
+  s.LastSlot.start();
+  ++s.CommitsAhead;
   ++FCommits;
   Flush();
+  SlotWait(kCommitGapNs);
 }
 
 void TWaylandOverlay::InputRegionSet(const QRegion& ALogical) {

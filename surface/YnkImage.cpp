@@ -136,7 +136,7 @@ int TYnkImage::FramePeriod() const {
 // A pointer faster than the display adds its points to the next frame: drawing each move
 // would make the X server and the compositor copy a frame per move that nobody sees.
 void TYnkImage::FrameDraw() {
-  if (!FGesture.IsDrawPending()) return;
+  if (!FGesture.IsDrawPending() || FSurfaceOwner) return;
   const int period = FramePeriod();
   const qint64 since = FLastFrame.isValid() ? FLastFrame.elapsed() : period;
   if (since < period) {
@@ -150,6 +150,7 @@ void TYnkImage::FrameDraw() {
 
 void TYnkImage::ViewRepaint(const QRect& ARect) {
   Q_EMIT Repainted(ARect);
+  if (FSurfaceOwner) return;
   const qreal k = FView.PixelRatio();
   if (k == 1.0) {
     update(ARect);
@@ -169,6 +170,10 @@ void TYnkImage::GestureHistoryChanged() {
 void TYnkImage::GestureDrawRequest() {
   // A drag from FDrag draws when its frame's moves have been handed over.
   if (FDrag->Dragging()) return;
+  if (FSurfaceOwner) {
+    FSurfaceOwner();
+    return;
+  }
   if (!FIdleTimer->isActive()) FIdleTimer->start(0);
 }
 

@@ -1,7 +1,8 @@
 // The native overlay's platform in the headless sway session: the capture of what lies
 // beneath leaves the overlay's own pixels out and gives them back, at output scale 2 the
-// surface takes device pixels one for one, as do the monitors and the capture, and the mode
-// shortcut is bound through the desktop's GlobalShortcuts portal.
+// surface takes device pixels one for one, as do the monitors and the capture, the mode
+// shortcut is bound through the desktop's GlobalShortcuts portal, and a drag drawn while the
+// program is busy keeps every motion in order and leaves no buffer shown stale.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -10,7 +11,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyCombination>
+#include <QPainter>
+#include <QProcess>
+#include <QThread>
 #include <memory>
+#include <vector>
 
 #include "WaylandSession.h"
 #include "platform/Desktop.h"
@@ -44,6 +49,7 @@ class TNativeShown {
     o.Show(0);
   }
   TDesktopPlatform* Platform() { return FPlatform.get(); }
+  QImage& Frame() { return FFrame; }
   TWaylandOverlay& Overlay() { return *FPlatform->NativeOverlay(); }
   const std::string& Why() const { return FWhy; }
 
@@ -164,6 +170,94 @@ TEST(WaylandNative, ScaleTwoShowsDevicePixelsOneForOne) {
   const QImage capture = CaptureOf(*shown.Platform(), 0);
   ASSERT_EQ(capture.size(), QSize(1280, 720));
   EXPECT_EQ(capture.pixel(600, 150), kProbe);
+}
+
+// A drag whose motions pile up while the program is busy (blocked in a motion and in a slow
+// drawing): every motion arrives once, in order, the drawing asked for with FrameWanted runs
+// before a commit and gets them all onto the screen, and after the squares are wiped no buffer
+// shows one of them any more.
+TEST(WaylandNative, BusyDragKeepsEveryMotionAndNoBufferStaysStale) {
+  ynkwl::TProbe probe;
+  ASSERT_TRUE(probe.Drawn()) << probe.Describe().toStdString();
+  ynkwl::PointerAway();
+  TNativeShown shown([](QImage&) {});
+  ASSERT_NE(shown.Platform(), nullptr) << shown.Why();
+  TWaylandOverlay& o = shown.Overlay();
+  ASSERT_TRUE(ynktest::WaitUntil([&o] { return !o.Size().isEmpty(); }));
+
+  constexpr int kSteps = 60;
+  constexpr int kX0 = 100;
+  constexpr int kStep = 15;
+  constexpr int kY = 300;
+  std::vector<int> seen;  // x of each motion while the button is down
+  std::vector<QPoint> undrawn;
+  bool down = false;
+  bool released = false;
+  int draws = 0;
+  const QRect square(-3, -3, 7, 7);
+  o.OnPointer = [&](const TWlPointerSample& ASample) {
+    if (ASample.Kind == TWlPointerSample::TKind::Press) down = true;
+    if (ASample.Kind == TWlPointerSample::TKind::Release) released = true;
+    if (ASample.Kind != TWlPointerSample::TKind::Motion || !down || released) return;
+    seen.push_back(qRound(ASample.Pos.x()));
+    undrawn.push_back(ASample.Pos.toPoint());
+    // Busy in the middle of the drag: the compositor keeps sending meanwhile.
+    if (seen.size() == 10) QThread::msleep(300);
+    o.FrameWanted();
+  };
+  o.FramePrepare = [&] {
+    QPainter p(&shown.Frame());
+    for (const QPoint& at : undrawn) {
+      p.fillRect(square.translated(at), QColor::fromRgba(kInk));
+      o.FrameDamage(square.translated(at));
+    }
+    undrawn.clear();
+    // Every fourth drawing is slow.
+    if (++draws % 4 == 0) QThread::msleep(40);
+  };
+
+  QProcess drag;
+  drag.start(ynkwl::HarnessTool(QStringLiteral("wl-input.sh")),
+             {QStringLiteral("drag"), QString::number(kX0), QString::number(kY),
+              QString::number(kX0 + kSteps * kStep), QString::number(kY), QString::number(kSteps),
+              QStringLiteral("5")});
+  ASSERT_TRUE(drag.waitForStarted());
+  // Busy from the start of the drag as well.
+  QThread::msleep(200);
+  ASSERT_TRUE(ynktest::WaitUntil([&] { return released; }, 30000));
+  ASSERT_TRUE(drag.state() == QProcess::NotRunning || drag.waitForFinished());
+  ASSERT_EQ(drag.exitCode(), 0) << drag.readAllStandardError().toStdString();
+
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kSteps));
+  for (int i = 0; i < kSteps; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], kX0 + (i + 1) * kStep);
+  EXPECT_TRUE(undrawn.empty());
+  ynkwl::PointerAway();
+  const auto allShow = [&](QRgb AWant) {
+    const QImage shot = ynkwl::Screenshot();
+    for (const int x : seen) {
+      if (!shot.valid(x, kY) || (shot.pixel(x, kY) | 0xff000000U) != AWant) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return allShow(kInk); })) << "a motion's square is missing";
+
+  // Wiped in three changes, each committed on its own: a buffer that missed one shows its
+  // squares again.
+  for (int part = 0; part < 3; ++part) {
+    QPainter p(&shown.Frame());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (size_t i = static_cast<size_t>(part); i < seen.size(); i += 3) {
+      const QRect at = square.translated(seen[i], kY);
+      p.fillRect(at, Qt::transparent);
+      o.FrameDamage(at);
+    }
+    p.end();
+    const uint64_t before = o.Commits();
+    ASSERT_TRUE(ynktest::WaitUntil([&] { return o.Commits() > before; }));
+  }
+  EXPECT_TRUE(ynktest::WaitUntil([&] { return allShow(kProbe); })) << "a buffer shown is stale";
+  o.OnPointer = nullptr;
+  o.FramePrepare = nullptr;
 }
 
 TEST(WaylandNative, ModeShortcutBoundThroughThePortal) {

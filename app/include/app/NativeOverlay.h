@@ -92,7 +92,6 @@ class TNativeOverlay : public QObject {
   std::function<bool(const QWidget*)> FHosted;
   QImage FFrame;                          // the surface's picture, device pixels
   QRegion FPending;                       // logical surface pixels to compose before the next copy
-  QRegion FViewDone;                      // what the view's own repaints already brought in
   bool FRendering = false;                // our own render() calls paint too: those are no news
   std::vector<QPointer<QWidget>> FShown;  // hosted windows shown, the topmost last
   QPointer<QWidget> FGrab;                // the widget a press went to, until every button is up

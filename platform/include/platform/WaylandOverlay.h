@@ -12,8 +12,13 @@
 //   Size() is empty and nothing is drawn.
 // - The pixels come from FrameSource (premultiplied ARGB32 of the surface's device size, as the
 //   view composes them). FrameDamage(ARect) says which device pixels changed; the overlay
-//   copies only the row spans of what changed since each of its two wl_shm buffers was last
-//   shown, once the compositor asks for the next frame, never the whole surface per frame.
+//   copies only the row spans of what changed since each of its wl_shm buffers (two, a third
+//   while the compositor holds both) was last shown, never the whole surface per frame.
+// - A change is committed in the same turn of the event loop, then at most once per 6 ms (the
+//   compositor shows the newest buffer at its next frame), and after five commits without a
+//   frame callback only once the compositor asks for the next frame. FrameWanted says the
+//   source has input to draw: FramePrepare runs at the next such slot, just before the copy,
+//   so what it draws goes into that commit.
 // - The input region is in surface-local logical pixels; InputRegionAll covers the output. An
 //   empty region passes every click to what lies beneath.
 // - Pointer input arrives as samples, one per wl_pointer event (every motion is kept), with
@@ -120,8 +125,10 @@ class TWaylandOverlay : public QObject {
   bool SplashShown() const;
 
   std::function<const QImage&()> FrameSource;
+  std::function<void()> FramePrepare;
   void FrameDamage(const QRect& ADeviceRect);
   void FrameDamageAll();
+  void FrameWanted();
 
   void InputRegionSet(const QRegion& ALogical);
   void InputRegionAll();
@@ -171,6 +178,9 @@ class TWaylandOverlay : public QObject {
   void Dispatch();
   void Flush();
   void Redraw();
+  void RedrawQueue();
+  void SlotWait(qint64 ANs);
+  void SlotCome();
   void KeyboardInteractivityApply();
   void InputRegionApply();
   void CursorApply();

@@ -167,6 +167,11 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   bool IsMouseDown() const { return FGesture.IsMouseDown(); }
   // Input awaits drawing (cleared by the next idle drawing or the release).
   bool IsDrawPending() const { return FGesture.IsDrawPending(); }
+  // The view's pixels reach the screen through a surface of the caller's own, by Repainted,
+  // not through the widget: while set, the view's repaints schedule no widget paint, and input
+  // awaiting drawing calls AWanted instead of arming the widget's frame timer; the caller runs
+  // IdleDraw when its frame is due. Empty returns to the widget's own painting and timer.
+  void SurfaceOwnerSet(std::function<void()> AWanted) { FSurfaceOwner = std::move(AWanted); }
 
   // Test seam over the global key state; the default reads platform KeyPressed.
   void KeyStateSet(TKeyState AKeyState) { FGesture.KeyStateSet(std::move(AKeyState)); }
@@ -249,6 +254,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   QTimer* FIdleTimer = nullptr;
   qreal FRatioForced = 0;
   QElapsedTimer FLastFrame;  // the last frame drawn by FrameDraw
+  std::function<void()> FSurfaceOwner;
   // A left drag's events, read a frame at a time on the platform's own connection.
   std::unique_ptr<TDragInput> FDrag;
   bool FOpening = false;
