@@ -9,7 +9,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxext-dev libxfixes-dev libxi-dev libxrandr-dev libxrender-dev libxdamage-dev zlib1g-dev
+  libx11-dev libxext-dev libxfixes-dev libxi-dev libxrandr-dev libxrender-dev libxdamage-dev zlib1g-dev liblz4-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libxkbcommon-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libxtst-dev picom
   openbox x11-utils x11-xserver-utils imagemagick dpkg-dev file desktop-file-utils

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "render/Blend.h"
 #include "surface/Rects.h"
@@ -92,9 +93,24 @@ void TYnkView::PixelsCopy(const QImage& ASource, QImage& ADest) {
 void TYnkView::BackgroundSet(TYnkMode AMode, const QImage& ASrc, QImage AComposition) {
   FYnkMode = AMode;
   FSrcBitmap = ASrc.isNull() || ASrc.format() == kFormat ? ASrc : ASrc.convertToFormat(kFormat);
-  LayersResize(FSrcBitmap.width(), FSrcBitmap.height());
-  if (AComposition.size() == FSrcBitmap.size() && AComposition.format() == kFormat)
+  FSrcSize = FSrcBitmap.size();
+  // The desktop at scale 1 shows the live desktop, not its capture: the capture is held packed
+  // and unpacked only while a zoom, a shift or a save reads it.
+  FSrcPacked = AMode == ymDesktop ? TPackedImage::Pack(FSrcBitmap) : TPackedImage();
+  if (!FSrcPacked.IsNull()) FSrcBitmap = QImage();
+  LayersResize(FSrcSize.width(), FSrcSize.height());
+  if (AComposition.size() == FSrcSize && AComposition.format() == kFormat)
     FBitmap0 = std::move(AComposition);
+}
+
+QImage TYnkView::SrcBitmap() const {
+  return FSrcBitmap.isNull() ? FSrcPacked.Unpack() : FSrcBitmap;
+}
+
+void TYnkView::SrcUnpack() {
+  if (!FSrcBitmap.isNull() || FSrcPacked.IsNull()) return;
+  FSrcBitmap = FSrcPacked.Unpack();
+  if (FSrcBitmap.isNull()) throw std::bad_alloc();
 }
 
 void TYnkView::LayersResize(int W, int H) {
@@ -119,7 +135,7 @@ void TYnkView::ViewSizeSet(QSize ASize) {
 
 void TYnkView::ViewResize(QSize ASize) {
   ViewSizeSet(ASize);
-  if (FSrcBitmap.width() < 1) return;
+  if (FSrcSize.width() < 1) return;
   FBitmap1 = QImage(FViewSize, kFormat);
   BitmapCenter();
   BitmapUpdate();
@@ -278,6 +294,7 @@ QRect TYnkView::ScaledFeed(const QRect& AView) const {
 QRect TYnkView::Compose(const TRowSpans& AImage, const QRect& AView, const TStack& AStack) {
   using TBase = TLayerRows::TBase;
   const TMapping mapping = Mapping();
+  if (mapping != TMapping::Desktop1) SrcUnpack();
   const QRect target = FBitmap1.rect();
   const uint32_t band = FYnkMode == ymDesktop ? 0u : 0xff000000u;
   if (mapping != TMapping::Scaled) {
@@ -361,7 +378,7 @@ void TYnkView::BitmapCompose() {
   FPreviewDirty = TRowSpans();
   FComposed = ViewKey();
   const QRect whole(QPoint(0, 0), FViewSize);
-  if (FSrcBitmap.isNull() || FPenBitmap.isNull()) {
+  if (FSrcSize.isEmpty() || FPenBitmap.isNull()) {
     if (FBitmap1.size() != FViewSize) FBitmap1 = QImage(FViewSize, kFormat);
     FBitmap1.fill(Qt::transparent);
     FClient.ViewRepaint(whole);
@@ -381,6 +398,8 @@ void TYnkView::BitmapCompose() {
   TStack stack;
   stack.Selection = !FSelectedList.empty();
   if (mapping == TMapping::Desktop1) {
+    // Back at scale 1 after a zoom: the capture's pixels are not read until the next one.
+    if (!FSrcPacked.IsNull()) FSrcBitmap = QImage();
     // The view is the ink alone over the live desktop: fresh zero pages, composed only where
     // ink may lie, so that the view of a desktop without ink takes no memory.
     FBitmap1 = TransparentImage(size);
@@ -404,11 +423,11 @@ void TYnkView::BitmapComposeRegion(const TRowSpans& ARegion) {
   region.Add(FPreviewDirty);
   region = region.Clipped(FPenBitmap.rect());
   FPreviewDirty = TRowSpans();
-  if (region.IsEmpty() && !FSrcBitmap.isNull() && !FPenBitmap.isNull()) return;
+  if (region.IsEmpty() && !FSrcSize.isEmpty() && !FPenBitmap.isNull()) return;
   // A zoom, pan, resize or new background since the last whole composition (BitmapCenter and
   // OffsetSet leave the redraw to the caller), a drag's snapshot, or buffers that do not fit:
   // the view must be composed whole.
-  const bool whole = FComposed != ViewKey() || FDragging || FSrcBitmap.isNull() ||
+  const bool whole = FComposed != ViewKey() || FDragging || FSrcSize.isEmpty() ||
                      FPenBitmap.isNull() || FBitmap1.size() != ComposedSize() ||
                      (Mapping() == TMapping::Scaled && FBitmap0.size() != FPenBitmap.size()) ||
                      // The ink alone, all of it: composed from fresh pages where it lies, not
@@ -427,7 +446,7 @@ void TYnkView::BitmapComposeRegion(const TRowSpans& ARegion) {
 
 void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, float AOpacity,
                                 bool AAccumulate) {
-  if (FSrcBitmap.isNull() || FPenBitmap.isNull()) return;
+  if (FSrcSize.isEmpty() || FPenBitmap.isNull()) return;
   const TMapping mapping = Mapping();
   // The parts are composed into a whole composition: after new layers, and while scaled into
   // the image-sized buffer that comes with one.
@@ -488,8 +507,8 @@ void TYnkView::BitmapUpdatePart(const TRectF& ATmpRect, const TRectF& ARect, flo
 }
 
 void TYnkView::BitmapCenter() {
-  const double W = FSrcBitmap.width();
-  const double H = FSrcBitmap.height();
+  const double W = FSrcSize.width();
+  const double H = FSrcSize.height();
   const double Width = FViewSize.width();
   const double Height = FViewSize.height();
   if (W < 1 || H < 1 || Width < 1 || Height < 1) {
@@ -548,9 +567,9 @@ void TYnkView::OffsetClamp() {
   if (FOffset.X > 0) FOffset.X = 0;
   if (FOffset.Y > 0) FOffset.Y = 0;
   const auto minX =
-      static_cast<float>(FViewSize.width() - static_cast<double>(FSrcBitmap.width()) * FZoom);
+      static_cast<float>(FViewSize.width() - static_cast<double>(FSrcSize.width()) * FZoom);
   const auto minY =
-      static_cast<float>(FViewSize.height() - static_cast<double>(FSrcBitmap.height()) * FZoom);
+      static_cast<float>(FViewSize.height() - static_cast<double>(FSrcSize.height()) * FZoom);
   if (minX > FOffset.X) FOffset.X = minX;
   if (minY > FOffset.Y) FOffset.Y = minY;
 }
@@ -572,11 +591,13 @@ void TYnkView::TmpErase() {
 }
 
 QImage TYnkView::ImageCompose() const {
-  if (FSrcBitmap.isNull() || FPenBitmap.size() != FSrcBitmap.size()) return QImage();
-  QImage image(FSrcBitmap.size(), kFormat);
+  if (FSrcSize.isEmpty() || FPenBitmap.size() != FSrcSize) return QImage();
+  const QImage src = SrcBitmap();
+  if (src.isNull()) throw std::bad_alloc();
+  QImage image(FSrcSize, kFormat);
   image.fill(Qt::transparent);
   QPainter canvas(&image);
-  canvas.drawImage(0, 0, FSrcBitmap);
+  canvas.drawImage(0, 0, src);
   canvas.drawImage(0, 0, FPenBitmap);
   if (!FSelectedList.empty()) canvas.drawImage(0, 0, FSelBitmap);
   canvas.end();

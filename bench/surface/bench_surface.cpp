@@ -1,12 +1,14 @@
 // The surface's hot paths: one pointer move and one idle drawing during a long stroke, the
 // redraw after a commit against the number of strokes in the history, the drag of a large
-// selection and a hover move over one; decoding and opening a large picture.
+// selection and a hover move over one; decoding and opening a large picture; packing and
+// unpacking a captured desktop.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "render/PackedImage.h"
 #include "surface/PictureFile.h"
 #include "surface/YnkImage.h"
 
@@ -434,6 +437,67 @@ void BM_PictOpen(benchmark::State& state) {
   state.counters["stall_ms"] = static_cast<double>(stall) / 1e6;
 }
 BENCHMARK(BM_PictOpen)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// A 4K desktop as a capture sees it: 0 a flat root, 1 windows of text over a flat root, 2 a
+// photograph (smooth colour with sensor noise), which packs worst.
+QImage Desktop(int AKind) {
+  QImage image(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(0x6b, 0x6b, 0x6b));
+  if (AKind == 1) {
+    QPainter canvas(&image);
+    QFont font;
+    font.setPixelSize(15);
+    canvas.setFont(font);
+    for (int k = 0; k < 6; ++k) {
+      const QRect window(80 + k * 560, 60 + k * 240, 1500, 1200);
+      canvas.fillRect(window, QColor(0xf4, 0xf4, 0xf4));
+      canvas.fillRect(window.adjusted(0, 0, 0, -1160), QColor(0x30, 0x50, 0x90 + k * 20));
+      for (int line = 0; line < 55; ++line)
+        canvas.drawText(window.left() + 20, window.top() + 70 + line * 20,
+                        QStringLiteral("int main(int argc, char** argv) { return %1 * argc; }  "
+                                       "// line %2 of a window of source code")
+                            .arg(k * 31 + line)
+                            .arg(line));
+    }
+  } else if (AKind == 2) {
+    uint32_t seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const auto noise = static_cast<int>(seed >> 29);
+        const int r = std::clamp(x * 255 / 3840 + noise, 0, 255);
+        const int g = std::clamp(y * 255 / 2160 + noise, 0, 255);
+        const int b = std::clamp(
+            128 + static_cast<int>(60 * std::sin(x * 0.003 + y * 0.002)) + noise, 0, 255);
+        row[x] = qRgb(r, g, b);
+      }
+    }
+  }
+  return image;
+}
+
+void BM_DesktopPack(benchmark::State& state) {
+  const QImage desktop = Desktop(static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const TPackedImage packed = TPackedImage::Pack(desktop);
+    bytes = packed.IsNull() ? static_cast<size_t>(desktop.sizeInBytes()) : packed.PackedBytes();
+  }
+  state.counters["held_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_DesktopPack)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What the first zoom over a packed desktop waits for.
+void BM_DesktopUnpack(benchmark::State& state) {
+  const TPackedImage packed = TPackedImage::Pack(Desktop(static_cast<int>(state.range(0))));
+  if (packed.IsNull()) {
+    state.SkipWithError("kept unpacked");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(packed.Unpack());
+}
+BENCHMARK(BM_DesktopUnpack)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "render/Marquee.h"
 #include "render/Render.h"
 #include "surface/Rects.h"
+#include "surface/YnkView.h"
 
 namespace {
 
@@ -239,6 +240,58 @@ TEST(SurfaceViewAlone, WhiteboardBuiltWithoutAreaIsFittedLater) {
   parent.show();
   ASSERT_TRUE(WaitUntil([&] { return image->size() == board / 2; }));
   EXPECT_FLOAT_EQ(image->YnkZoomGet(), 0.5f);
+}
+
+// The desktop's capture is held packed while the view is at scale 1. Zoomed in, out and in
+// again, and composed for a save, it shows exactly the captured pixels: what the same image
+// shows as a picture at the same zoom.
+TEST(SurfaceViewAlone, PackedCaptureShowsItsPixelsZoomedAndSaved) {
+  struct TClient final : TYnkViewClient {
+    void ViewRepaint(const QRect&) override {}
+    void ViewMoved() override {}
+  } client;
+  QImage capture(480, 270, QImage::Format_ARGB32_Premultiplied);
+  capture.fill(QColor(0x6b, 0x6b, 0x6b));
+  {
+    QPainter canvas(&capture);
+    canvas.fillRect(40, 30, 260, 180, QColor(0xf0, 0xf0, 0xf0));
+    for (int line = 0; line < 8; ++line)
+      canvas.drawText(50, 60 + line * 18, QStringLiteral("text of line %1").arg(line));
+  }
+  // A band of noise, held as it is among the packed ones.
+  uint32_t seed = 1;
+  for (int y = 220; y < 236; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(capture.scanLine(y));
+    for (int x = 0; x < capture.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      row[x] = seed | 0xff000000u;
+    }
+  }
+  TYnkView desktop(client, capture.size());
+  TYnkView picture(client, capture.size());
+  desktop.BackgroundSet(ymDesktop, capture);
+  picture.BackgroundSet(ymPict, capture);
+  for (TYnkView* view : {&desktop, &picture}) {
+    view->BitmapCenter();
+    view->BitmapUpdate();
+  }
+  EXPECT_TRUE(desktop.SrcBitmap() == capture);
+  EXPECT_TRUE(desktop.ImageCompose() == capture);
+  const TPointF centre{200, 120};
+  for (const int step : {+1, +1, -1, -1, +1}) {
+    desktop.ViewZoomStep(centre, step);
+    picture.ViewZoomStep(centre, step);
+    ASSERT_EQ(desktop.YnkZoom(), picture.YnkZoom());
+    // The desktop keeps covering the view; the picture is shown from the same point.
+    picture.OffsetSet(desktop.YnkOffset());
+    picture.BitmapUpdate();
+    // At scale 1 the desktop shows its ink alone over the live desktop.
+    if (desktop.YnkZoom() > 1.0f) {
+      EXPECT_TRUE(desktop.DisplayedBitmap() == picture.DisplayedBitmap());
+    }
+  }
+  EXPECT_GT(desktop.YnkZoom(), 1.0f);
+  EXPECT_TRUE(desktop.ImageCompose() == capture);
 }
 
 TEST_F(SurfaceView, SameManagerOrNoneDoesNotRedraw) {

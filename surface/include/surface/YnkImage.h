@@ -154,7 +154,7 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
 
   // ---- Inspection (read-only) ----
   const QImage& DisplayedBitmap() const { return FView.DisplayedBitmap(); }
-  const QImage& SrcBitmapGet() const { return FView.SrcBitmap(); }
+  QImage SrcBitmapGet() const { return FView.SrcBitmap(); }
   const QImage& PenBitmapGet() const { return FView.PenBitmap(); }
   const TYnkCommandList& SelectedListGet() const { return FView.SelectedList(); }
   const TYnkHead& CrYnkHeadGet() const { return FGesture.CrYnkHead(); }

@@ -24,6 +24,7 @@
 #include <QSize>
 #include <cstdint>
 
+#include "render/PackedImage.h"
 #include "render/YnkRender.h"
 
 // What the view tells its owner.
@@ -132,7 +133,8 @@ class TYnkView {
 
   // ---- Output ----
   const QImage& DisplayedBitmap() const { return FBitmap1; }
-  const QImage& SrcBitmap() const { return FSrcBitmap; }
+  // The background's pixels (unpacked for the call while the desktop's capture is held packed).
+  QImage SrcBitmap() const;
   const QImage& PenBitmap() const { return FPenBitmap; }
   // Background, ink and (while a selection exists) the selection at the background's
   // resolution; a null image when there is no background.
@@ -179,6 +181,8 @@ class TYnkView {
   // more around for the smooth sampling.
   QRect ScaledFeed(const QRect& AView) const;
   void LayersResize(int W, int H);
+  // The background's pixels in SrcBitmap for a composition that reads them.
+  void SrcUnpack();
   void BitmapCompose();
   // Recomposes the view where the image pixels of ARegion changed and shows only that part;
   // the whole view when a part cannot be told (a drag's snapshot, sizes that do not match).
@@ -211,7 +215,11 @@ class TYnkView {
   bool FSelectionKnown = false;
 
   QImage FOrgBitmap;
+  // The background: FSrcBitmap holds its pixels, except for a desktop's capture while nothing
+  // reads them, which is held only in FSrcPacked.
   QImage FSrcBitmap;
+  TPackedImage FSrcPacked;
+  QSize FSrcSize;
   QImage FPenBitmap;
   QRect FPenExtent;  // outside it FPenBitmap is transparent
   QImage FTmpBitmap;
