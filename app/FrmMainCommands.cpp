@@ -140,10 +140,12 @@ QString TFrmMain::SaveDialogRun() {
 }
 
 void TFrmMain::AboutDialogRun() {
+  if (FrmAbout == nullptr && FAboutMake) FrmAbout = FAboutMake(this);
   if (FrmAbout != nullptr) FrmAbout->exec();
 }
 
 void TFrmMain::SetupDialogRun() {
+  if (FrmSetup == nullptr && FSetupMake) FrmSetup = FSetupMake(this);
   if (FrmSetup != nullptr) FrmSetup->Execute(FSetup);
 }
 

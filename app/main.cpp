@@ -1,6 +1,5 @@
 // The program: the splash (unless started for an action or with --no-splash) with the main
-// window, the setup dialog and the about box made behind it, and the event loop until the
-// close command.
+// window made behind it, and the event loop until the close command.
 #include <malloc.h>
 
 #include <QDir>
@@ -115,8 +114,9 @@ int main(int argc, char* argv[]) {
     // Outlives the window, which records into it.
     TDrawingJournal journal(TDrawingJournal::DefaultFolder());
     TFrmMain frmMain(nullptr, &journal);
-    frmMain.SetupDialogSet(new TFrmSetup(&frmMain));
-    frmMain.AboutDialogSet(new TFrmAbout(&frmMain));
+    // Made when first opened: most sessions never open them, and they hold a few MB.
+    frmMain.SetupDialogMakerSet([](QWidget* AParent) { return new TFrmSetup(AParent); });
+    frmMain.AboutDialogMakerSet([](QWidget* AParent) { return new TFrmAbout(AParent); });
     if (splash) {
       Pause(std::max<int>(0, SplashShowMs - static_cast<int>(splashShown.elapsed())));
       // The overlay is up before the splash goes.

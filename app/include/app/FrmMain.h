@@ -16,10 +16,10 @@
 // Ownership: the window owns the current settings (loaded at creation, replaced only by the
 // setup dialog), the button registry, the surface, the toolbar, the popup, the histories and
 // the file dialogs; the surface, toolbar and popup read the window's settings. The setup
-// dialog and the about box are created by the caller after the window (FrmSetup, FrmAbout;
-// may stay null, the commands then do nothing). The drawing journal, when the caller gives
-// one, outlives the window: the histories come from it at creation and every change of them
-// is recorded in it (app/FrmMainJournal.cpp).
+// dialog and the about box are given by the caller after the window, made or to be made at
+// their first use (FrmSetup, FrmAbout; may stay null, the commands then do nothing). The drawing
+// journal, when the caller gives one, outlives the window: the histories come from it at creation
+// and every change of them is recorded in it (app/FrmMainJournal.cpp).
 #pragma once
 
 #include <QPointer>
@@ -193,6 +193,14 @@ class TFrmMain : public QWidget, private TCommandHost {
   // (the default) leaves their commands without effect.
   void SetupDialogSet(TFrmSetup* ADialog) { FrmSetup = ADialog; }
   void AboutDialogSet(TFrmAbout* ADialog) { FrmAbout = ADialog; }
+  // Or made by these at their first use, as children of the window, and kept from then on:
+  // a session that never opens them does not hold them.
+  void SetupDialogMakerSet(std::function<TFrmSetup*(QWidget*)> AMake) {
+    FSetupMake = std::move(AMake);
+  }
+  void AboutDialogMakerSet(std::function<TFrmAbout*(QWidget*)> AMake) {
+    FAboutMake = std::move(AMake);
+  }
   TFrmSetup* SetupDialog() const { return FrmSetup; }
   TFrmAbout* AboutDialog() const { return FrmAbout; }
   // The picture file picture mode opens ("" before one was chosen).
@@ -306,6 +314,8 @@ class TFrmMain : public QWidget, private TCommandHost {
   QFileDialog* SaveDialog1 = nullptr;
   TFrmSetup* FrmSetup = nullptr;  // children of the window
   TFrmAbout* FrmAbout = nullptr;
+  std::function<TFrmSetup*(QWidget*)> FSetupMake;
+  std::function<TFrmAbout*(QWidget*)> FAboutMake;
   TKeySheet* KeySheet = nullptr;  // the list of keys, '?' shows it
   QString PictFileName;
 
