@@ -728,17 +728,19 @@ void TWaylandOverlay::Dispatch() {
 // between. Nothing is lost or reordered, the compositor keeps the events until then.
 void TWaylandOverlay::SlotWait(qint64 ANs) {
   S->SlotTimer->start(static_cast<int>((ANs + 999'999) / 1'000'000));
-  FNotifier->setEnabled(false);
+  if (FNotifier->isEnabled()) FNotifier->setEnabled(false);
 }
 
 void TWaylandOverlay::SlotCome() {
   TState& s = *S;
   s.SlotTimer->stop();
   if (FNotifier->isEnabled() || s.Lost) return Redraw();
-  FNotifier->setEnabled(true);
   pollfd ready{wl_display_get_fd(s.Display), POLLIN, 0};
   if (poll(&ready, 1, 0) > 0) Dispatch();
   Redraw();
+  // While commits follow each other the connection is read at each slot; once none waits for
+  // one, as it comes.
+  if (!s.SlotTimer->isActive() && !s.Lost) FNotifier->setEnabled(true);
 }
 
 void TWaylandOverlay::Flush() {

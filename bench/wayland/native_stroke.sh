@@ -78,6 +78,8 @@ d = open(sys.argv[1], 'rb').read(); p = d.split(maxsplit=4); w = int(p[1])
 px = p[4][(650 * w + 200) * 3:(650 * w + 200) * 3 + 3]
 sys.exit(0 if max(px) < 60 else 1)
 PY
+    # Through XWayland the start notice keeps the drawing off the screen until it is closed.
+    [[ $platform == xwayland ]] && input key return
     sleep 0.2
   done
   sleep 1
