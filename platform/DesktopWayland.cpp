@@ -4,19 +4,18 @@
 // capture is the compositor's screencopy where it offers one, and whatever concerns Qt's
 // windows (their stacking, focus, keys held over them, the Screenshot portal and the
 // shortcut) is the inner implementation's.
-#include <QRectF>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <bitset>
-#include <cmath>
 #include <utility>
 
 #include "DesktopParts.h"
 #include "platform/Desktop.h"
 #include "platform/WaylandOverlay.h"
+#include "platform/WaylandScale.h"
 
 namespace {
 
@@ -198,9 +197,7 @@ class TDesktopWayland final : public TDesktopPlatformOver {
   bool IsOverlay(WId AWindow) const { return AWindow != 0 && AWindow == NativeOverlayWindow(); }
   // Device pixels of the overlay to its surface's logical pixels, covering every device pixel.
   QRect Logical(const QRect& ADevice) const {
-    const qreal k = std::max<qreal>(1e-3, FOverlay->Ratio());
-    if (k == 1.0) return ADevice;
-    return QRectF(QPointF(ADevice.topLeft()) / k, QSizeF(ADevice.size()) / k).toAlignedRect();
+    return WlLogicalCover(ADevice, FOverlay->Scale120());
   }
   // The inner implementation's monitor (X11's list) at the same place, else the same index.
   int InnerIndex(int AIndex) const {
@@ -222,12 +219,9 @@ class TDesktopWayland final : public TDesktopPlatformOver {
     const std::vector<TWlOutput>& outputs = FOverlay->Outputs();
     for (size_t i = 0; i < outputs.size(); ++i) {
       const QRect& r = outputs[i].Logical;
-      const qreal k = FOverlay->OutputRatio(static_cast<int>(i));
       FRects.push_back(r);
-      FDeviceRects.emplace_back(QPoint(static_cast<int>(std::lround(r.x() * k)),
-                                       static_cast<int>(std::lround(r.y() * k))),
-                                QSize(static_cast<int>(std::lround(r.width() * k)),
-                                      static_cast<int>(std::lround(r.height() * k))));
+      // The device size is the buffer size of the overlay's surface there.
+      FDeviceRects.push_back(WlDeviceRect(r, FOverlay->OutputScale120(static_cast<int>(i))));
     }
     if (FRects.empty()) {
       Inner().MonitorsEnum();

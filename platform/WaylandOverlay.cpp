@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "fractional-scale-client.h"
+#include "platform/WaylandScale.h"
 #include "tablet-client.h"
 #include "viewporter-client.h"
 #include "wlr-layer-shell-client.h"
@@ -859,18 +860,13 @@ qreal TWaylandOverlay::Ratio() const {
 }
 
 QSize TWaylandOverlay::DeviceSize() const {
-  if (FScale120 <= 0) return FSize * FScale;
-  // The protocol's rounding: half away from zero.
-  const auto scaled = [this](int AV) {
-    return static_cast<int>(std::lround(static_cast<double>(AV) * FScale120 / 120.0));
-  };
-  return {scaled(FSize.width()), scaled(FSize.height())};
+  return WlBufferSize(FSize, Scale120());
 }
 
-qreal TWaylandOverlay::OutputRatio(int AOutput) const {
-  if (AOutput == OutputIndex() && S->Surface) return Ratio();
-  if (AOutput < 0 || static_cast<size_t>(AOutput) >= FOutputs.size()) return 1;
-  return FOutputs[static_cast<size_t>(AOutput)].Scale;
+int TWaylandOverlay::OutputScale120(int AOutput) const {
+  if (AOutput == OutputIndex() && S->Surface) return Scale120();
+  if (AOutput < 0 || static_cast<size_t>(AOutput) >= FOutputs.size()) return 120;
+  return std::max(1, FOutputs[static_cast<size_t>(AOutput)].Scale) * 120;
 }
 
 QPoint TWaylandOverlay::PointerPos() const {

@@ -107,8 +107,10 @@ class TWaylandOverlay : public QObject {
   // The output the surface is shown on, in the layout, and its index in Outputs() (-1: none).
   QRect OutputRect() const;
   int OutputIndex() const;
-  // The ratio an output's surface would have (the shown output's Ratio, else its scale).
-  qreal OutputRatio(int AOutput) const;
+  // Ratio in 120ths, as the compositor gives a fractional scale (WaylandScale.h), and the one an
+  // output's surface would have (the shown output's, else the output's integer scale).
+  int Scale120() const { return FScale120 > 0 ? FScale120 : FScale * 120; }
+  int OutputScale120(int AOutput) const;
 
   bool CaptureOffered() const;
   void CaptureOutput(int AOutput, std::function<void(QImage)> ADone);
