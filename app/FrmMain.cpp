@@ -701,7 +701,11 @@ void TFrmMain::NoticeShow(const QStringList& AParts, const QString& ADismissName
   box->show();
   // Its size is known once shown.
   const QRect monitor = MonitorRect(FSetup.CaptureMonitor);
-  box->move((monitor.isEmpty() ? geometry() : monitor).center() - box->rect().center());
+  const QRect on = monitor.isEmpty() ? geometry() : monitor;
+  // A notice taller or wider than a small monitor keeps its top left, where it is moved from,
+  // on the monitor.
+  const QPoint at = on.center() - box->rect().center();
+  box->move(std::max(at.x(), on.left()), std::max(at.y(), on.top()));
 }
 
 // ---- Modal shadow ----

@@ -247,13 +247,16 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
     }
     case TWlPointerSample::TKind::Motion: {
       if (QWidget* moving = FMoving.data(); moving != nullptr) {
-        // Kept whole on the output, whose surface is all that shows it and takes its clicks.
+        // The surface is all that shows it and takes its clicks: a part wide enough to grip
+        // and its top stay on the output, as a window manager keeps a title bar; one taller
+        // than the output may go up until its foot shows.
         const QRect out = FOverlay.OutputRect();
         const QSize size = moving->size();
+        const int grip = std::min(64, size.width());
         const QPoint to = global.toPoint() - FMoveGrip;
-        moving->move(
-            std::clamp(to.x(), out.left(), std::max(out.left(), out.right() + 1 - size.width())),
-            std::clamp(to.y(), out.top(), std::max(out.top(), out.bottom() + 1 - size.height())));
+        const int lowY = std::min(out.top(), out.bottom() + 1 - size.height());
+        moving->move(std::clamp(to.x(), out.left() + grip - size.width(), out.right() + 1 - grip),
+                     std::clamp(to.y(), lowY, std::max(lowY, out.bottom() + 1 - 32)));
         break;
       }
       send(QEvent::MouseMove, Qt::NoButton);

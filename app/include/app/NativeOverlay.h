@@ -22,10 +22,10 @@
 // - A tablet's tool moves, presses and releases as the pointer does, through TabletSend with
 //   the tool's device and pressure; a tablet's mouse is the mouse.
 // - A hosted dialog (a notice) gets a title bar as a window manager would give it; a left press
-//   that none of its widgets takes (the title bar, its text, its margins) drags it within the
-//   output. The surface takes the keyboard when clicked in a drawing mode, and also in cursor
-//   mode where the click is on a hosted window that takes input, which then keeps the keys (and
-//   the mode key) while the surface has them.
+//   that none of its widgets takes (the title bar, its text, its margins) drags it, with its
+//   top and a part to grip kept on the output. The surface takes the keyboard when clicked in a
+//   drawing mode, and also in cursor mode where the click is on a hosted window that takes input,
+//   which then keeps the keys (and the mode key) while the surface has them.
 #pragma once
 
 #include <QImage>
