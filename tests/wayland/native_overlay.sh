@@ -402,6 +402,10 @@ done
 [[ $seen == 1 ]] || fail "no splash was shown centred on the capture monitor"
 echo "ok: a plain start shows the splash centred on the capture monitor"
 input key esc
+# The compositor had the key once wl-input returned: with the splash still there, it was typed
+# during the splash (on a machine this slow that the splash went before, the mode is not asked).
+typed_during=0
+splash_shown && typed_during=1
 wait_pixel $((x2 + w2 - 16)) 15 drawn
 for _ in $(seq 100); do
   splash_shown || break
@@ -409,19 +413,23 @@ for _ in $(seq 100); do
 done
 splash_shown && fail "the splash stayed after the overlay came up"
 echo "ok: the overlay follows the splash"
-inked=0
-for _ in $(seq 50); do
-  input drag 1380 150 1580 150 10 5
-  input move 5 700
-  [[ "$(pixel 1480 150)" != "$bg2" ]] && inked=1 && break
-  sleep 0.2
-done
-[[ $inked == 1 ]] || fail "the mode key typed during the splash did not switch to desktop pen mode"
-echo "ok: the mode key typed during the splash switches the mode once the overlay is up"
+if [[ $typed_during == 1 ]]; then
+  inked=0
+  for _ in $(seq 50); do
+    input drag 1380 150 1580 150 10 5
+    input move 5 700
+    [[ "$(pixel 1480 150)" != "$bg2" ]] && inked=1 && break
+    sleep 0.2
+  done
+  [[ $inked == 1 ]] || fail "the mode key typed during the splash did not switch to desktop pen mode"
+  echo "ok: the mode key typed during the splash switches the mode once the overlay is up"
+else
+  echo "note: the splash had gone when the mode key was typed; the switch was not asked"
+fi
 
 # In cursor mode a click on the notice gives it the keys, which the program beneath keeps
 # otherwise: Return closes it.
-"$program" --toggle >>"$work/prog.log" 2>&1 || true
+"$program" --cursor >>"$work/prog.log" 2>&1 || true
 top=
 for _ in $(seq 100); do
   top=$(notice_top $((x2 + w2 / 2)) "$bg2") && break
