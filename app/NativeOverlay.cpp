@@ -94,10 +94,11 @@ int QtKey(uint32_t AKeysym, const QString& AText) {
 }
 
 // The title bar a window manager gives a window on X11, for a window drawn into the surface:
-// it shows the title, and the window is moved by it (it takes no click itself).
+// it shows the title, lit while the window has the keys, and the window is moved by it (it
+// takes no click itself).
 class TCaption final : public QWidget {
  public:
-  explicit TCaption(QWidget* AWindow) : QWidget(AWindow) {
+  TCaption(QWidget* AWindow, std::function<bool()> ALit) : QWidget(AWindow), FLit(std::move(ALit)) {
     setObjectName(QStringLiteral("HostedCaption"));
     const int h = fontMetrics().height() + 8;
     const QMargins m = AWindow->contentsMargins();
@@ -119,14 +120,19 @@ class TCaption final : public QWidget {
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Highlight));
-    p.setPen(palette().color(QPalette::HighlightedText));
+    // The style's inactive highlight may be its active one: an unlit bar is grey.
+    const bool lit = FLit();
+    p.fillRect(rect(), palette().color(lit ? QPalette::Highlight : QPalette::Dark));
+    p.setPen(palette().color(lit ? QPalette::HighlightedText : QPalette::Light));
     QFont f = font();
     f.setBold(true);
     p.setFont(f);
     p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
                parentWidget()->windowTitle());
   }
+
+ private:
+  std::function<bool()> FLit;
 };
 
 }  // namespace
@@ -271,6 +277,7 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
         FGrab = target;
         // A click chooses which window has the keys, as the focus follows it on X11.
         FKeys = window == FWindow ? nullptr : window;
+        KeysApply();
       }
       const bool taken = send(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
                               QtButton(ASample.Button));
@@ -306,6 +313,18 @@ bool TNativeOverlay::HostedHasKeys() const {
 }
 
 void TNativeOverlay::KeysApply() {
+  // The title bar of the window that has the keys is lit.
+  QWidget* lit = HostedHasKeys() ? KeyWindow() : nullptr;
+  if (lit != FCaptionLit) {
+    QWidget* was = FCaptionLit.data();
+    FCaptionLit = lit;
+    for (QWidget* w : {was, lit}) {
+      QWidget* caption = w != nullptr ? w->findChild<QWidget*>(QStringLiteral("HostedCaption"),
+                                                               Qt::FindDirectChildrenOnly)
+                                      : nullptr;
+      if (caption != nullptr) caption->update();
+    }
+  }
   // A hosted window that has the keys keeps them until the user clicks elsewhere, as a window
   // keeps the focus on X11.
   const bool on = FDrawingKeys || FOverHosted || HostedHasKeys();
@@ -523,7 +542,7 @@ bool TNativeOverlay::eventFilter(QObject* AWatched, QEvent* AEvent) {
       if (widget->windowType() == Qt::Dialog &&
           widget->findChild<QWidget*>(QStringLiteral("HostedCaption"),
                                       Qt::FindDirectChildrenOnly) == nullptr)
-        new TCaption(widget);
+        new TCaption(widget, [this, widget] { return FCaptionLit == widget; });
       // A window shown over the overlay takes the keys, as Qt activates it on X11.
       if (widget->windowType() != Qt::ToolTip &&
           !widget->testAttribute(Qt::WA_TransparentForMouseEvents))

@@ -140,12 +140,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -n $top ]] || fail "no notice is drawn over the middle of the output"
-caption=$(pixel 640 $((top + 5)))
 input drag 640 $((top + 5)) 340 $((top + 105)) 20 5
 input move 5 700
 moved=0
 for _ in $(seq 100); do
-  [[ "$(pixel 640 $((top + 2)))" == "51 102 204" && "$(pixel 340 $((top + 107)))" == "$caption" ]] &&
+  [[ "$(pixel 640 $((top + 2)))" == "51 102 204" && "$(pixel 340 $((top + 107)))" != "51 102 204" ]] &&
     moved=1 && break
   sleep 0.1
 done

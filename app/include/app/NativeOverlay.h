@@ -96,12 +96,13 @@ class TNativeOverlay : public QObject {
   std::vector<QPointer<QWidget>> FShown;  // hosted windows shown, the topmost last
   QPointer<QWidget> FGrab;                // the widget a press went to, until every button is up
   QPointer<QWidget> FHover;               // the widget the pointer is over
-  QPointer<QWidget> FKeys;      // the hosted window the keys go to (shown or clicked last)
-  QPointer<QWidget> FMoving;    // a hosted window the user drags, until the button is up
-  QPoint FMoveGrip;             // the pointer's place in it
-  bool FDrawingKeys = false;    // a drawing mode
-  bool FOverHosted = false;     // the pointer is over a hosted window that takes input
-  std::optional<bool> FKeysOn;  // the surface's keyboard interactivity, as last set
+  QPointer<QWidget> FKeys;        // the hosted window the keys go to (shown or clicked last)
+  QPointer<QWidget> FCaptionLit;  // the hosted window whose title bar shows it has the keys
+  QPointer<QWidget> FMoving;      // a hosted window the user drags, until the button is up
+  QPoint FMoveGrip;               // the pointer's place in it
+  bool FDrawingKeys = false;      // a drawing mode
+  bool FOverHosted = false;       // the pointer is over a hosted window that takes input
+  std::optional<bool> FKeysOn;    // the surface's keyboard interactivity, as last set
   // Qt wakes tooltips only for the window system's own events: the pointer's rest is ours.
   void TipRest(QWidget* AUnder, const QPoint& AGlobal);
   void TipWake();
