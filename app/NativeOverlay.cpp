@@ -212,6 +212,9 @@ void TNativeOverlay::Deliver(const TWlPointerSample& ASample, Qt::MouseButtons A
     // widget beneath at every motion of a stroke (a cursor change comes by its own event).
     QWidget* target = FImage;
     const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
+    // The mouse's, straight to the view as the X11 drag reader gives them; a tablet's with
+    // its pressure through Qt's events.
+    if (ADevice == nullptr) return FImage->SurfaceMotion(local);
     TabletSend(target, QEvent::MouseMove, local, global, Qt::NoButton, AHeld, mods, ADevice,
                APressure, ASample.Time);
     return;

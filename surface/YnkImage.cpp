@@ -322,6 +322,12 @@ void TYnkImage::mouseMoveEvent(QMouseEvent* event) {
   PointerMove(Sample(*event, Ratio()));
 }
 
+void TYnkImage::SurfaceMotion(const QPointF& ALocal) {
+  if (FDrag->Dragging()) return;
+  const QPointF p = ALocal * Ratio();
+  PointerMove(TInputSample::At(static_cast<float>(p.x()), static_cast<float>(p.y())));
+}
+
 void TYnkImage::mouseReleaseEvent(QMouseEvent* event) {
   PointerRelease(event->button());
 }

@@ -172,6 +172,9 @@ class TYnkImage : public QWidget, private TYnkViewClient, private TYnkGestureCli
   // awaiting drawing calls AWanted instead of arming the widget's frame timer; the caller runs
   // IdleDraw when its frame is due. Empty returns to the widget's own painting and timer.
   void SurfaceOwnerSet(std::function<void()> AWanted) { FSurfaceOwner = std::move(AWanted); }
+  // A mouse motion of a drag at ALocal (the widget's logical pixels) that such an owner read
+  // itself, handled as mouseMoveEvent handles one Qt sends, without a Qt event.
+  void SurfaceMotion(const QPointF& ALocal);
 
   // Test seam over the global key state; the default reads platform KeyPressed.
   void KeyStateSet(TKeyState AKeyState) { FGesture.KeyStateSet(std::move(AKeyState)); }
