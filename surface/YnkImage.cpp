@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "surface/YnkCursor.h"
@@ -202,6 +203,26 @@ QImage TintedOverWhite(const QImage& AShown, const QRect& ASource) {
   return part;
 }
 
+// Qt's raster engine spreads a copy of 96 rows or more over threads of its own: for the few
+// kilobytes a stroke repaints each frame, waking them costs more than the copy. Such parts
+// are copied in bands it keeps on this thread; large ones still get the threads.
+void RowsCopy(QPainter& APainter, QPointF ATo, const QImage& AImage, const QRect& ASource) {
+  constexpr int Band = 64;
+  constexpr qint64 Small = qint64{1} << 19;
+  const qreal k = AImage.devicePixelRatio();
+  // Bands must start on whole pixels of the target too.
+  if (ASource.height() <= Band || qint64{ASource.width()} * ASource.height() > Small ||
+      k != std::floor(k)) {
+    APainter.drawImage(ATo, AImage, ASource);
+    return;
+  }
+  for (int y = 0; y < ASource.height(); y += Band) {
+    const QRect band(ASource.left(), ASource.top() + y, ASource.width(),
+                     std::min(Band, ASource.height() - y));
+    APainter.drawImage(ATo + QPointF(0, y / k), AImage, band);
+  }
+}
+
 }  // namespace
 
 void TYnkImage::OpaqueTintSet(bool AOn) {
@@ -221,10 +242,12 @@ void TYnkImage::paintEvent(QPaintEvent* event) {
     if (!shown.rect().contains(r)) painter.fillRect(r, Qt::transparent);
     const QRect inside = r & shown.rect();
     if (inside.isEmpty()) return;
-    if (FOpaqueTint)
-      painter.drawImage(inside.topLeft(), TintedOverWhite(shown, inside));
-    else
-      painter.drawImage(inside.topLeft(), shown, inside);
+    if (FOpaqueTint) {
+      const QImage part = TintedOverWhite(shown, inside);
+      RowsCopy(painter, inside.topLeft(), part, part.rect());
+    } else {
+      RowsCopy(painter, inside.topLeft(), shown, inside);
+    }
     return;
   }
   // The view holds device pixels: a copy that shares them and says so lands pixel for pixel
@@ -240,9 +263,9 @@ void TYnkImage::paintEvent(QPaintEvent* event) {
   if (FOpaqueTint) {
     QImage part = TintedOverWhite(shown, source);
     part.setDevicePixelRatio(k);
-    painter.drawImage(QPointF(source.topLeft()) / k, part);
+    RowsCopy(painter, QPointF(source.topLeft()) / k, part, part.rect());
   } else {
-    painter.drawImage(QPointF(source.topLeft()) / k, device, source);
+    RowsCopy(painter, QPointF(source.topLeft()) / k, device, source);
   }
 }
 

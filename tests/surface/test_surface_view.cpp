@@ -315,6 +315,24 @@ TEST_F(SurfaceView, SameManagerOrNoneDoesNotRedraw) {
   EXPECT_EQ(Shown(65, 55), QColor(Qt::black));
 }
 
+// The widget shows the view's pixels as they are, whether a repaint is copied in one piece or
+// in bands: a tall, narrow part, a short one and the whole view.
+TEST_F(SurfaceView, PaintShowsTheViewPixelForPixel) {
+  FImage->YnkHeadSet(YnkPen, 0xFF2080C0, 3, TStrokeDash::Solid);
+  Press(QPointF(20, 5));
+  for (int y = 12; y < kHeight - 5; y += 7) Move(QPointF(y % 2 != 0 ? 20 : 60, y));
+  Idle();
+  Release(QPointF(20, kHeight - 6));
+  Drag({QPointF(100, 40), QPointF(390, 70)});
+  const QImage view = FImage->DisplayedBitmap().convertToFormat(QImage::Format_ARGB32);
+  for (const QRect part : {QRect(10, 0, 60, kHeight), QRect(90, 30, 310, 50), FImage->rect()}) {
+    SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x"
+                                    << part.height());
+    const QImage shown = FImage->grab(part).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(ynktest::ImagesNear(shown, view.copy(part), 0, QStringLiteral("paint-part")));
+  }
+}
+
 TEST_F(SurfaceView, UndoWithoutCanUndoChangesNothing) {
   int signals = 0;
   QObject::connect(FImage, &TYnkImage::HistoryChanged, [&signals] { ++signals; });
