@@ -326,8 +326,8 @@ TEST_F(SurfaceView, PaintShowsTheViewPixelForPixel) {
   Drag({QPointF(100, 40), QPointF(390, 70)});
   const QImage view = FImage->DisplayedBitmap().convertToFormat(QImage::Format_ARGB32);
   for (const QRect part : {QRect(10, 0, 60, kHeight), QRect(90, 30, 310, 50), FImage->rect()}) {
-    SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x"
-                                    << part.height());
+    SCOPED_TRACE(testing::Message()
+                 << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
     const QImage shown = FImage->grab(part).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_TRUE(ynktest::ImagesNear(shown, view.copy(part), 0, QStringLiteral("paint-part")));
   }
