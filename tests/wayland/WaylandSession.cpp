@@ -1,5 +1,11 @@
 #include "WaylandSession.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -61,6 +67,15 @@ QStringList TProbe::Lines(const QString& APrefix, int AFrom) {
   return out;
 }
 
+bool TProbe::HasKeyboard() {
+  const QStringList all = Log().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (auto it = all.crbegin(); it != all.crend(); ++it) {
+    if (*it == QLatin1String("keyboard enter")) return true;
+    if (*it == QLatin1String("keyboard leave")) return false;
+  }
+  return false;
+}
+
 QImage Screenshot() {
   QTemporaryFile file(QStringLiteral("/tmp/ynk-grim-XXXXXX.png"));
   if (!file.open()) return {};
@@ -69,9 +84,59 @@ QImage Screenshot() {
   return QImage(file.fileName());
 }
 
+namespace {
+
+qulonglong FocusedIn(const QJsonObject& ANode) {
+  if (ANode.value(QStringLiteral("focused")).toBool())
+    return static_cast<qulonglong>(ANode.value(QStringLiteral("window")).toDouble());
+  for (const QString& key : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
+    for (const auto& child : ANode.value(key).toArray()) {
+      if (const qulonglong w = FocusedIn(child.toObject()); w != 0) return w;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+qulonglong FocusedXWindow() {
+  QString tree;
+  if (Run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree) !=
+      0)
+    return 0;
+  return FocusedIn(QJsonDocument::fromJson(tree.toUtf8()).object());
+}
+
 void PointerAway() {
   Run(HarnessTool(QStringLiteral("wl-input.sh")),
       {QStringLiteral("move"), QStringLiteral("0"), QStringLiteral("0")});
 }
+
+namespace {
+
+class TShotOnFailure final : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& ATest) override {
+    // gtest holds its lock while it reports a failure: the name is taken here.
+    FName = QString::fromUtf8(ATest.test_suite_name()) + QLatin1Char('_') +
+            QString::fromUtf8(ATest.name());
+    FTaken = false;
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& AResult) override {
+    const QString dir = qEnvironmentVariable("YNK_TEST_OUTPUT_DIR");
+    if (!AResult.failed() || FTaken || dir.isEmpty() || !QDir().mkpath(dir)) return;
+    FTaken = true;
+    Screenshot().save(dir + QLatin1Char('/') + FName + QStringLiteral("_at_failure.png"));
+  }
+  QString FName;
+  bool FTaken = false;
+};
+
+// Before main, as gtest registers the tests themselves.
+const bool kShotOnFailure = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TShotOnFailure);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace ynkwl

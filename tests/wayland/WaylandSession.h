@@ -30,6 +30,8 @@ class TProbe {
   // Log lines from AFrom on that start with APrefix.
   QStringList Lines(const QString& APrefix, int AFrom = 0);
   int LineCount();
+  // Whether the compositor's keyboard focus is on it, by the last enter or leave it logged.
+  bool HasKeyboard();
 
  private:
   QProcess FProcess;
@@ -39,7 +41,14 @@ class TProbe {
 // The whole layout as grim sees it.
 QImage Screenshot();
 
+// The X window (through XWayland) that has the compositor's keyboard focus, from sway's tree:
+// keys typed now reach that window. 0 when a native window, an unmanaged one or none has it.
+qulonglong FocusedXWindow();
+
 // The moved-away pointer (the software cursor is in every screenshot).
 void PointerAway();
+
+// In every test of the session the first failed check writes the screen as it was then into
+// $YNK_TEST_OUTPUT_DIR (<suite>_<test>_at_failure.png): by the test's end it has changed.
 
 }  // namespace ynkwl

@@ -39,8 +39,12 @@ fail() {
   echo "FAIL: $*"
   [[ -f "$work/prog.log" ]] && sed 's/^/  program: /' "$work/prog.log" | tail -n 20
   [[ -f "$work/nested.log" ]] && sed 's/^/  nested sway: /' "$work/nested.log" | tail -n 10
-  mkdir -p "${YNK_TEST_OUTPUT_DIR:-/tmp}"
-  [[ -f "$work/shot.ppm" ]] && cp "$work/shot.ppm" "${YNK_TEST_OUTPUT_DIR:-/tmp}/native_outputs_fail.ppm" 2>/dev/null
+  # What the failed check saw (its last screenshot), the screen now and the logs.
+  local out=${YNK_TEST_OUTPUT_DIR:-/tmp}
+  mkdir -p "$out"
+  [[ -f "$work/shot.ppm" ]] && cp "$work/shot.ppm" "$out/native_outputs_fail.ppm" 2>/dev/null
+  grim "$out/native_outputs_fail_after.png" 2>/dev/null || true
+  cp "$work"/*.log "$out/" 2>/dev/null || true
   exit 1
 }
 
@@ -81,7 +85,8 @@ nested() { SWAYSOCK=$nested_sock swaymsg "$@"; }
 # nested pointer at X Y.
 for i in 1 2; do
   for _ in $(seq 100); do
-    swaymsg -t get_tree | grep -q "\"wlroots - WL-$i\"" && break
+    # Read whole: grep -q leaves at its match and swaymsg would end on SIGPIPE (pipefail).
+    tree=$(swaymsg -t get_tree) && grep -q "\"wlroots - WL-$i\"" <<<"$tree" && break
     sleep 0.1
   done
   swaymsg "[title=\"wlroots - WL-$i\"] floating enable, resize set 640 480, move position $(((i - 1) * 640)) 0" >/dev/null ||

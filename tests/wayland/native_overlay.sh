@@ -36,8 +36,12 @@ input() { "$harness/wl-input.sh" "$@"; }
 fail() {
   echo "FAIL: $*"
   [[ -f "$work/prog.log" ]] && sed 's/^/  program: /' "$work/prog.log" | tail -n 20
-  mkdir -p "${YNK_TEST_OUTPUT_DIR:-/tmp}"
-  [[ -f "$work/shot.ppm" ]] && cp "$work/shot.ppm" "${YNK_TEST_OUTPUT_DIR:-/tmp}/native_overlay_fail.ppm" 2>/dev/null
+  # What the failed check saw (its last screenshot), the screen now and the logs.
+  local out=${YNK_TEST_OUTPUT_DIR:-/tmp}
+  mkdir -p "$out"
+  [[ -f "$work/shot.ppm" ]] && cp "$work/shot.ppm" "$out/native_overlay_fail.ppm" 2>/dev/null
+  grim "$out/native_overlay_fail_after.png" 2>/dev/null || true
+  cp "$work"/*.log "$out/" 2>/dev/null || true
   exit 1
 }
 # The colours at X on rows Y to Y+N-1 (N: 1 if not given) of a fresh screenshot, one "R G B" a line.
@@ -85,6 +89,34 @@ inked_near() {
     [[ "$px" != "51 102 204" && "$px" != "32 48 64" ]] && return 0
   done < <(pixels "$1" $(($2 - 2)) 5)
   return 1
+}
+# Our window titled NAME in sway's tree: "focused" (it has the keyboard), "shown" or "none".
+# The tree is read whole: swaymsg piped into grep -q may be ended by SIGPIPE (a failure under
+# pipefail) while the match is already found.
+window_state() {
+  local tree
+  tree=$(swaymsg -t get_tree) || { echo "unreadable"; return 0; }
+  python3 -c '
+import json, sys
+def find(n):
+    if n.get("name") == sys.argv[1]:
+        return "focused" if n.get("focused") else "shown"
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        r = find(c)
+        if r:
+            return r
+    return None
+print(find(json.loads(sys.stdin.read())) or "none")' "$1" <<<"$tree"
+}
+# Waits up to 10 s for the window titled NAME to be in STATE (see window_state).
+wait_window() {
+  local got
+  for _ in $(seq 100); do
+    got=$(window_state "$1")
+    [[ $got == "$2" ]] && return 0
+    sleep 0.1
+  done
+  fail "${3:-the window $1} is $got, not $2"
 }
 wait_log() {
   for _ in $(seq 100); do
@@ -272,21 +304,14 @@ input move 1000 700
 wait_pixel 300 650 drawn
 echo "ok: the toolbar shows and its menu button opens the popup"
 # About, a modal dialog: the overlay goes beneath the windows and the dialog has the keys.
+# Keys typed before the compositor gave the dialog its focus would reach the window beneath.
 input click 988 120
-for _ in $(seq 100); do
-  swaymsg -t get_tree | grep -q '"name": "About"' && break
-  sleep 0.1
-done
-swaymsg -t get_tree | grep -q '"name": "About"' || fail "the About dialog did not open"
+wait_window About focused "the About dialog (open, with the keys)"
 input move 5 700
 wait_pixel 1264 15 probe
 echo "ok: a dialog of ours lowers the overlay"
 input key return
-for _ in $(seq 100); do
-  swaymsg -t get_tree | grep -q '"name": "About"' || break
-  sleep 0.1
-done
-swaymsg -t get_tree | grep -q '"name": "About"' && fail "Return did not reach the About dialog"
+wait_window About none "the About dialog, after Return,"
 wait_pixel 1264 15 drawn
 [[ $(presses) -eq $n ]] || fail "a click on the toolbar, popup or dialog reached the window beneath"
 echo "ok: the dialog takes the keys and the overlay comes back when it closes"
@@ -319,15 +344,9 @@ input click 1264 15
 input move 1000 700
 wait_pixel 300 650 drawn
 input click 988 120
-for _ in $(seq 100); do
-  swaymsg -t get_tree | grep -q '"name": "About"' && break
-  sleep 0.1
-done
+wait_window About focused "the About dialog (open, with the keys)"
 input key return
-for _ in $(seq 100); do
-  swaymsg -t get_tree | grep -q '"name": "About"' || break
-  sleep 0.1
-done
+wait_window About none "the About dialog, after Return,"
 wait_pixel 1264 15 drawn
 input move 5 700
 input key shift+slash

@@ -27,6 +27,7 @@
 #include "platform/YnkError.h"
 #include "settings/Settings.h"
 #include "setup/FrmSetup.h"
+#include "support/Pixels.h"
 #include "support/Wait.h"
 
 namespace {
@@ -45,29 +46,40 @@ bool OnScreen(QWidget* AWindow) {
 // AKeys (harness key names) as a user would. ATyped tells whether the keys were sent, ASeen
 // whether the screenshot showed the window.
 void TypeIntoNextModal(const QStringList& AKeys, bool& ATyped, bool& ASeen) {
+  // Moved away before the focus is looked at: the compositor's focus follows the pointer.
+  ynkwl::PointerAway();
   auto* poll = new QTimer(qApp);
   poll->setInterval(20);
   QObject::connect(
-      poll, &QTimer::timeout, poll, [poll, AKeys, &ATyped, &ASeen, tries = 0]() mutable {
+      poll, &QTimer::timeout, poll, [poll, AKeys, &ATyped, &ASeen, tries = 0, shots = 0]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
-        const bool ready = OnScreen(modal) && KeyboardFocusGet() == modal->winId();
+        // Our grab has the keys at once; the compositor gives the window its keyboard focus
+        // once it has mapped it, and a key typed before then goes to the window it had.
+        const bool ready = OnScreen(modal) && KeyboardFocusGet() == modal->winId() &&
+                           ynkwl::FocusedXWindow() == modal->winId();
         if (!ready && ++tries < 500) return;
-        poll->stop();
-        poll->deleteLater();
         if (!ready) {
+          poll->stop();
+          poll->deleteLater();
           // The keys never reach it: close it so the test can report instead of hanging.
-          std::fprintf(stderr, "modal %p on screen %d, focus %llx\n", static_cast<void*>(modal),
-                       OnScreen(modal), static_cast<unsigned long long>(KeyboardFocusGet()));
+          std::fprintf(stderr, "modal %p on screen %d, focus %llx, compositor's focus %llx\n",
+                       static_cast<void*>(modal), OnScreen(modal),
+                       static_cast<unsigned long long>(KeyboardFocusGet()),
+                       ynkwl::FocusedXWindow());
           for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->isModal()) w->close();
           return;
         }
-        // A window of Qt's default palette, not the native window's blue nor the overlay's fill.
-        ynkwl::PointerAway();
+        // A window of Qt's default palette, not the native window's blue nor the overlay's
+        // fill; it shows once Qt has painted it and the compositor has drawn that.
         const QImage shot = ynkwl::Screenshot();
         const QPoint centre = modal->frameGeometry().center();
         ASeen = !shot.isNull() && shot.rect().contains(centre) &&
                 QColor(shot.pixel(centre)).lightness() > 200;
+        if (!ASeen && ++shots < 50) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!ASeen) ynktest::DumpImage(shot, QStringLiteral("modal_not_seen"));
         QStringList args{QStringLiteral("key")};
         args << AKeys;
         ATyped = Input(args) == 0;
@@ -103,9 +115,17 @@ class WaylandWindow : public ::testing::Test {
     Main->show();
     // Cursor mode at start: off the screen here.
     ASSERT_TRUE(ynktest::WaitUntil([this] { return !Main->ModeSetting() && !Main->isVisible(); }));
-    if (!FNoticeKept) CloseNotices();
+    if (!FNoticeKept) {
+      CloseNotices();
+      // The notice had the keyboard; the compositor gives it back to the window beneath.
+      ASSERT_TRUE(ynktest::WaitUntil([this] { return FProbe->HasKeyboard(); }))
+          << FProbe->Log().toStdString();
+    }
   }
   void TearDown() override {
+    // What the window beneath received (pointer, keys, keyboard focus), for a failed check.
+    if (HasFailure() && FProbe)
+      std::fprintf(stderr, "the probe's log:\n%s\n", qPrintable(FProbe->Log()));
     Main.reset();
     FProbe.reset();
   }
@@ -127,11 +147,15 @@ class WaylandWindow : public ::testing::Test {
         300);
   }
 
+  // Once the overlay has the keys: our grab has them at once, the compositor's keyboard focus
+  // leaves the window beneath once it has mapped the overlay (a key typed before that reaches
+  // the window beneath).
   void Drawing() {
     Main->ModeSet(ModeDesktopPen);
     ASSERT_TRUE(ynktest::WaitUntil([this] {
-      return !Main->ModeSetting() && OnScreen(Main.get()) && KeyboardFocusGet() == Main->winId();
-    }));
+      return !Main->ModeSetting() && OnScreen(Main.get()) && KeyboardFocusGet() == Main->winId() &&
+             !FProbe->HasKeyboard();
+    })) << FProbe->Log().toStdString();
   }
 
   // Keypad + typed once the overlay is on the screen with the keyboard zooms in; a few tries
