@@ -159,12 +159,13 @@ class WaylandWindow : public ::testing::Test {
   }
 
   // Keypad + typed once the overlay is on the screen with the keyboard zooms in; a few tries
-  // while the overlay maps anew.
+  // while the overlay maps anew (the window that had the keys lets them go before the
+  // compositor gives them to the overlay, and the window beneath may have them in between).
   bool ZoomsByKeypad() {
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (!ynktest::WaitUntil([this] {
             return !Main->ModeSetting() && OnScreen(Main.get()) &&
-                   KeyboardFocusGet() == Main->winId();
+                   KeyboardFocusGet() == Main->winId() && !FProbe->HasKeyboard();
           }))
         return false;
       const float zoom = Main->Surface().YnkZoomGet();
@@ -328,10 +329,12 @@ TEST_F(WaylandNotice, NoticeLeftOpenComesInFrontOfTheDrawingAndReturnClosesIt) {
   const QRect place = notice.data() != nullptr ? notice.data()->frameGeometry() : QRect();
   const WId box = notice.data() != nullptr ? notice.data()->winId() : 0;
   Main->ModeSet(ModeDesktopPen);
+  // Our grab has the keys at once, the compositor once it has mapped the notice anew.
   ASSERT_TRUE(ynktest::WaitUntil([&] {
-    return !Main->ModeSetting() && OnScreen(notice) && KeyboardFocusGet() == box;
+    return !Main->ModeSetting() && OnScreen(notice) && KeyboardFocusGet() == box &&
+           ynkwl::FocusedXWindow() == box;
   })) << "focus "
-      << KeyboardFocusGet();
+      << KeyboardFocusGet() << ", the compositor's " << ynkwl::FocusedXWindow();
   EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
   ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
   EXPECT_TRUE(ynktest::WaitUntil([&] {
@@ -359,9 +362,10 @@ TEST_F(WaylandNotice, NoticeWhileDrawingComesInFrontAndReturnGivesTheKeysBack) {
   QPointer<QWidget> notice;
   ASSERT_TRUE(ynktest::WaitUntil([&] {
     notice = Notice();
-    return OnScreen(notice) && KeyboardFocusGet() == notice.data()->winId();
+    return OnScreen(notice) && KeyboardFocusGet() == notice.data()->winId() &&
+           ynkwl::FocusedXWindow() == notice.data()->winId();
   })) << "focus "
-      << KeyboardFocusGet();
+      << KeyboardFocusGet() << ", the compositor's " << ynkwl::FocusedXWindow();
   EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
   ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
   EXPECT_TRUE(ynktest::WaitUntil([&] {

@@ -30,6 +30,14 @@ fi
 harness=$2
 backend=$3
 shift 3
+# xdg-desktop-portal-wlr writes every screenshot to /tmp/out.png: sessions that run at once
+# (the tests of another build on the machine) would read each other's pictures, or one half
+# written. In a mount namespace of its own (where root may make one) the session has its own
+# file there.
+if [[ -z ${YNK_SHOT_PRIVATE:-} ]] && unshare --mount true 2>/dev/null; then
+  [[ -e /tmp/out.png ]] || : >>/tmp/out.png
+  YNK_SHOT_PRIVATE=1 exec unshare --mount "$0" --inside "$harness" "$backend" "$@"
+fi
 answer=grant
 if [[ ${1:-} == --deny ]]; then
   answer=deny
@@ -39,6 +47,11 @@ fi
 
 state=$(mktemp -d)
 pids=()
+if [[ -n ${YNK_SHOT_PRIVATE:-} ]]; then
+  : >"$state/out.png"
+  mount --bind "$state/out.png" /tmp/out.png ||
+    echo "wayland-run.sh: the screenshots go to the shared /tmp/out.png" >&2
+fi
 # shellcheck disable=SC2317  # run by the trap
 cleanup() {
   local p
