@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -38,6 +39,18 @@ bool BypassesManager(const QWidget* AWindow) {
 
 bool IsQtPopup(const QWidget* AWindow) {
   return AWindow->windowType() == Qt::Popup;
+}
+
+// Part of AWindow lies on a monitor outside AOver, the overlay's rectangle: the user sees it
+// there. A window off every monitor (a window manager's own, which holds the focus on its way
+// to the next window) is seen nowhere.
+bool SeenBeside(WId AWindow, const QRect& AOver) {
+  const QRect r = Desktop().WindowFrameRect(AWindow);
+  if (r.isEmpty()) return false;
+  QRegion seen;
+  for (const QRect& m : Desktop().MonitorDeviceRects()) seen += m;
+  if (seen.isEmpty()) seen = r;
+  return !((seen & r) - AOver).isEmpty();
 }
 
 }  // namespace
@@ -149,7 +162,9 @@ bool TKeyboardFollow::PopupsClose() {
 
 bool TKeyboardFollow::eventFilter(QObject* AWatched, QEvent* AEvent) {
   const QEvent::Type t = AEvent->type();
-  if (t != QEvent::Show && t != QEvent::Hide && t != QEvent::KeyPress) return false;
+  if (t != QEvent::Show && t != QEvent::Hide && t != QEvent::Close &&
+      t != QEvent::WindowDeactivate && t != QEvent::KeyPress)
+    return false;
   if (!AWatched->isWidgetType()) return false;
   auto* w = static_cast<QWidget*>(AWatched);
   if (t == QEvent::KeyPress) {
@@ -162,6 +177,12 @@ bool TKeyboardFollow::eventFilter(QObject* AWatched, QEvent* AEvent) {
   const bool panel = std::any_of(FPanels.begin(), FPanels.end(),
                                  [w](const QPointer<QWidget>& p) { return p == w; });
   if (!panel && !Counts(w)) return false;
+  // Both come before the window is unmapped: the close asked for, or the window losing its
+  // activation as it is being hidden (hidden, not yet invisible).
+  if (t == QEvent::Close || t == QEvent::WindowDeactivate) {
+    if (!panel && (t == QEvent::Close || (w->isHidden() && w->isVisible()))) Closing(w);
+    return false;
+  }
   if (t == QEvent::Show) {
     if (!panel) Opened(w);
     return false;
@@ -200,6 +221,32 @@ void TKeyboardFollow::GiveTo(QWidget* AWindow, int ATries) {
   if (Desktop().KeyboardFocusSet(AWindow->winId()) || ATries <= 1) return;
   QPointer<QWidget> window(AWindow);
   QTimer::singleShot(GiveRetryMs, this, [this, window, ATries] { GiveTo(window, ATries - 1); });
+}
+
+void TKeyboardFollow::Closing(QWidget* AWindow) {
+  if (!FDrawing() || IsQtPopup(AWindow) || Shown(AWindow) == nullptr) return;
+  if (std::find(FOpen.begin(), FOpen.end(), AWindow) == FOpen.end()) return;
+  // Only as the last of our windows goes.
+  for (const QPointer<QWidget>& o : FOpen)
+    if (o != AWindow && Shown(o) != nullptr) return;
+  for (const QPointer<QWidget>& p : FPanels)
+    if (Shown(p) != nullptr) return;
+  if (FHostedHolds && FHostedHolds()) return;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (QApplication::activePopupWidget() != nullptr || (modal != nullptr && modal != AWindow))
+    return;
+  if (!FOverlay->isVisible() || FOverlay->windowHandle() == nullptr) return;
+  // The user may have given the keyboard to a program beside the overlay meanwhile.
+  if (!OwnWindow(Desktop().KeyboardFocusGet())) return;
+  // The window still has the keyboard, and is unmapped only after this: the overlay takes it
+  // now, so it never falls back to the server, whose window manager would hand it to the
+  // window beneath until the overlay took it back. The close finishes with Hide (Closed).
+  Desktop().KeyboardFocusSet(FOverlay->winId());
+  // A close that is refused leaves the window up: it gets the keyboard back.
+  QPointer<QWidget> window(AWindow);
+  QTimer::singleShot(0, this, [this, window] {
+    if (Shown(window) != nullptr) GiveTo(window, GiveTries);
+  });
 }
 
 void TKeyboardFollow::Closed() {
@@ -262,12 +309,10 @@ void TKeyboardFollow::FocusLeft() {
     return;
   const WId focus = Desktop().KeyboardFocusGet();
   if (OwnWindow(focus)) return;
-  if (focus != FocusNone && focus != FocusPointerRoot) {
-    // A window the user sees beside the overlay (on another monitor) keeps the keyboard.
-    const QRect r = Desktop().WindowFrameRect(focus);
-    const QRect over = Desktop().WindowFrameRect(FOverlay->winId());
-    if (!r.isEmpty() && !over.contains(r)) return;
-  }
+  // A window the user sees beside the overlay (on another monitor) keeps the keyboard.
+  if (focus != FocusNone && focus != FocusPointerRoot &&
+      SeenBeside(focus, Desktop().WindowFrameRect(FOverlay->winId())))
+    return;
   if (!FTakeBackSince.isValid() || FTakeBackSince.elapsed() > TakeBackPeriodMs) {
     FTakeBackSince.restart();
     FTakeBacks = 0;

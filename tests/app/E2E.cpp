@@ -403,7 +403,7 @@ unsigned long TE2E::FocusWindow() {
 unsigned long TE2E::TestWindowCreate(const QRect& ARect, unsigned long ARgb) {
   XSetWindowAttributes attr{};
   attr.background_pixel = ARgb;
-  attr.event_mask = ButtonPressMask | KeyPressMask;
+  attr.event_mask = ButtonPressMask | KeyPressMask | FocusChangeMask;
   const Window w =
       XCreateWindow(FDisplay, DefaultRootWindow(FDisplay), ARect.x(), ARect.y(),
                     static_cast<unsigned>(ARect.width()), static_cast<unsigned>(ARect.height()), 0,
@@ -442,6 +442,10 @@ void TE2E::Pump() {
     XNextEvent(FDisplay, &ev);
     if (ev.type == ButtonPress) {
       ++FPresses[ev.xbutton.window];
+    } else if (ev.type == FocusIn) {
+      // A keyboard grab moves no focus.
+      if (ev.xfocus.mode != NotifyGrab && ev.xfocus.mode != NotifyUngrab)
+        ++FFocusesGot[ev.xfocus.window];
     } else if (ev.type == KeyPress) {
       const KeySym sym = XLookupKeysym(&ev.xkey, 0);
       const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr;
@@ -458,6 +462,11 @@ void TE2E::Pump() {
 int TE2E::Presses(unsigned long AWindow) {
   Pump();
   return FPresses[AWindow];
+}
+
+int TE2E::FocusesGot(unsigned long AWindow) {
+  Pump();
+  return FFocusesGot[AWindow];
 }
 
 std::vector<QString> TE2E::KeysReceived(unsigned long AWindow) {

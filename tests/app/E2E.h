@@ -103,11 +103,13 @@ class TE2E {
 
   // ---- Another program's window (a plain X window of this test) ----
   // A window managed by the window manager, filled with AColor, counting button presses and
-  // logging the keys it receives, as a terminal would.
+  // the times it got the keyboard focus, and logging the keys it receives, as a terminal would.
   unsigned long TestWindowCreate(const QRect& ARect, unsigned long ARgb);
   void TestWindowRaise(unsigned long AWindow);
   void FocusSet(unsigned long AWindow);
   int Presses(unsigned long AWindow);
+  // How often AWindow got the keyboard focus so far (not counting a grab's).
+  int FocusesGot(unsigned long AWindow);
   // The keysym names of the key presses AWindow received so far, in order.
   std::vector<QString> KeysReceived(unsigned long AWindow);
   // Grabs AKeysym with AModifiers (X modifier bits) on the root window for this connection,
@@ -157,6 +159,7 @@ class TE2E {
   std::set<unsigned char> FKeysDown;
   std::vector<unsigned long> FWindows;
   std::map<unsigned long, int> FPresses;
+  std::map<unsigned long, int> FFocusesGot;
   std::map<unsigned long, std::vector<QString>> FKeys;
   long FPingSent = 0;
   long FPingAnswered = 0;

@@ -2,7 +2,8 @@
 // the overlay that logs every key it gets, as a terminal would: whichever of the program's own
 // windows opens and closes (dialogs, message boxes, the popup, the key sheet, the colour
 // dialog, the tray icon's menu), the keyboard follows the mode. Keys typed after such a window
-// has closed reach the overlay in a drawing mode and the other program in cursor mode; Escape
+// has closed reach the overlay in a drawing mode, where the other program does not get the
+// keyboard even for a moment as the window goes, and the other program in cursor mode; Escape
 // closes the window it was pressed in and toggles nothing; the exclusive shortcut still
 // toggles past a popup or a menu, and nothing toggles past a modal dialog. Two monitors: the
 // program on the first, a tray host (trayer) on the second.
@@ -114,6 +115,12 @@ class E2EFocusTest : public ::testing::Test {
     ASSERT_TRUE(E.SyncProgram());
   }
   std::vector<QString> TerminalKeys() { return E.KeysReceived(TerminalWindow); }
+  // In a drawing mode the other program, hidden beneath the overlay, never has the keyboard:
+  // a key typed in that moment would reach it. AFocuses: how often it got it before.
+  void TerminalNotFocusedSince(int AFocuses) {
+    EXPECT_EQ(E.FocusesGot(TerminalWindow), AFocuses)
+        << "the program beneath the overlay got the keyboard";
+  }
 
   // A dialog of the program that came up with the keyboard.
   unsigned long WaitDialog(const QString& ATitle) {
@@ -349,15 +356,18 @@ TEST_P(E2EWindowClosesTest, KeysFollowTheModeAndEscapeTogglesNothing) {
   Launch();
   if (c.Drawing) ToDrawingMode();
   const std::vector<QString> before = TerminalKeys();
+  const int focuses = E.FocusesGot(TerminalWindow);
   c.OpenAndClose(*this);
   if (HasFatalFailure()) return;
   // Whatever Escape did in the window, the mode is as it was.
   TicksPass();
   EXPECT_EQ(E.InputWhole(), c.Drawing) << "the mode toggled";
-  if (c.Drawing)
+  if (c.Drawing) {
+    TerminalNotFocusedSince(focuses);
     KeysReachTheOverlay(before);
-  else
+  } else {
     KeysReachTheTerminal(before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, E2EWindowClosesTest, ::testing::ValuesIn(WindowCases),
@@ -390,10 +400,12 @@ TEST_F(E2EFocusTest, ShortcutTogglesPastAPopupButNotPastAModalDialog) {
   TicksPass();
   EXPECT_TRUE(E.InputWhole()) << "the shortcut toggled past a modal dialog";
   EXPECT_TRUE(E.WindowViewable(setup));
+  const int focuses = E.FocusesGot(TerminalWindow);
   E.KeyTap("Escape");
   ASSERT_TRUE(WaitClosed(setup));
   TicksPass();
   EXPECT_TRUE(E.InputWhole());
+  TerminalNotFocusedSince(focuses);
   KeysReachTheOverlay(TerminalKeys());
 }
 

@@ -6,8 +6,10 @@
 //   a menu such as the tray icon's, a list of a combo box), it has the keyboard: a managed
 //   window is activated, an override-redirect one (the popup) is given the focus, a Qt popup
 //   takes it by its own grab. A panel inside the overlay (the key sheet) holds it likewise.
-// - When the last of them closes, a drawing mode gives the keyboard to the overlay again; in
-//   cursor mode the program that had it before gets it back.
+// - When the last of them closes, a drawing mode gives the keyboard to the overlay again, as
+//   the close begins, while the window still has it: were the window unmapped first, the
+//   focus would fall back to the server, and a window manager hands it to the window beneath.
+//   In cursor mode the program that had it before gets it back.
 // - In a drawing mode the keyboard never stays with another program's window that the overlay
 //   hides (one that lies within the overlay's rectangle): a window manager that hands the
 //   focus on as our dialog goes, or a window that takes it as it appears, loses it at once.
@@ -82,6 +84,7 @@ class TKeyboardFollow : public QObject {
  private:
   bool Counts(const QWidget* AWidget) const;
   void Opened(QWidget* AWindow);
+  void Closing(QWidget* AWindow);
   void Closed();
   void GiveTo(QWidget* AWindow, int ATries);
   void GiveBack();
