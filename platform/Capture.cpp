@@ -60,8 +60,8 @@ class TRepaintWatch {
       XSync(FDisplay, False);
       Read(QRect(), nullptr);
     }
-    // Events for the rest of the platform layer, read while waiting, go to their handlers.
-    for (XEvent& ev : FOthers) YnkX11::DispatchEvent(ev);
+    // The rest of the platform layer's events were left queued: their handlers get them now.
+    YnkX11::DispatchPending();
   }
 
   TRepaintWatch(const TRepaintWatch&) = delete;
@@ -87,15 +87,17 @@ class TRepaintWatch {
   }
 
  private:
-  // Reads what arrived; calls AOnHit for damage that touches AArea.
+  static Bool IsDamage(Display*, XEvent* AEvent, XPointer AWatch) {
+    const auto* watch = reinterpret_cast<const TRepaintWatch*>(AWatch);
+    return AEvent->type == watch->FEventBase + XDamageNotify ? True : False;
+  }
+
+  // Takes the damage that arrived, leaving every other event queued: a generic event's data
+  // (a raw key's) lasts only until the next event is taken, so one taken and kept for later
+  // would reach its handler empty. Calls AOnHit for damage that touches AArea.
   void Read(const QRect& AArea, const std::function<void()>& AOnHit) {
-    while (XEventsQueued(FDisplay, QueuedAfterReading) > 0) {
-      XEvent ev;
-      XNextEvent(FDisplay, &ev);
-      if (ev.type != FEventBase + XDamageNotify) {
-        FOthers.push_back(ev);
-        continue;
-      }
+    XEvent ev;
+    while (XCheckIfEvent(FDisplay, &ev, IsDamage, reinterpret_cast<XPointer>(this)) != 0) {
       const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(ev);
       const QRect r(damage.area.x, damage.area.y, damage.area.width, damage.area.height);
       if (AOnHit && r.intersects(AArea)) AOnHit();
@@ -105,7 +107,6 @@ class TRepaintWatch {
   Display* FDisplay;
   int FEventBase = 0;
   Damage FDamage = 0;
-  std::vector<XEvent> FOthers;
 };
 
 // Takes the registered windows over the monitor out of the picture for its lifetime.

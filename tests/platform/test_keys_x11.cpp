@@ -6,9 +6,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 #include <vector>
 
+#include "CaptureWait.h"
 #include "XClient.h"
 #include "platform/Keys.h"
 #include "support/Wait.h"
@@ -252,6 +254,26 @@ TEST_F(KeysX11, TransitionsCountEveryTapBetweenTwoLooks) {
   EXPECT_FALSE(KeyTransitions('1').has_value());
   HooksInstall();
   EXPECT_EQ(*KeyTransitions('1'), (TKeyTransitions{0, 0, false}));
+}
+
+// A capture waits on the private connection for the screen to repaint without the program's
+// windows; the raw key events it reads past reach the key state whole: every tap counts.
+TEST_F(KeysX11, TapsMadeWhileTheDesktopIsCapturedAllCount) {
+  QWidget overlay;
+  overlay.setGeometry(100, 100, 300, 200);
+  overlay.show();
+  ASSERT_TRUE(WaitUntil([&] { return overlay.windowHandle()->isExposed(); }));
+  CaptureExcludeAdd(&overlay);
+  ASSERT_EQ(*KeyTransitions('4'), (TKeyTransitions{0, 0, false}));
+  for (int i = 0; i < 3; ++i) {
+    FClient.KeyDown("4");
+    FClient.KeyUp("4");
+  }
+  // Sent by the server before the capture begins, read by the program only during it.
+  EXPECT_FALSE(CaptureWait(0).isNull());
+  CaptureExcludeRemove(&overlay);
+  ASSERT_TRUE(WaitUntil([] { return KeyTransitions('4')->Releases >= 3; }));
+  EXPECT_EQ(*KeyTransitions('4'), (TKeyTransitions{3, 3, false}));
 }
 
 // A key's state at a moment follows from the server's times of its transitions, however late
