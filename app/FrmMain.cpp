@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -167,26 +166,6 @@ TFrmMain::TFrmMain(QWidget* AParent, TDrawingJournal* AJournal)
   // Cut to its panel, the popup holds the pointer while it is up: taken as PopupOpen shows
   // it, handed back to this window as it goes (VisibleShapeUpdate).
   Popup->installEventFilter(this);
-
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setNameFilters(FileDialogFilters(QString::fromLatin1(OpenDialogFilter)));
-  SaveDialog1 = new QFileDialog(this, QString::fromLatin1(SaveDialogTitle));
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setNameFilters(FileDialogFilters(QString::fromLatin1(SaveDialogFilter)));
-  SaveDialog1->setSizeGripEnabled(true);
-  for (QFileDialog* d : {OpenDialog1, SaveDialog1}) {
-    // Qt's own dialog: a window of this program, so it is kept above the overlay like the
-    // other dialogs (a desktop's native dialog may open beneath an override-redirect window).
-    d->setOption(QFileDialog::DontUseNativeDialog);
-    d->setOption(QFileDialog::DontConfirmOverwrite, false);
-    d->setOption(QFileDialog::ReadOnly, false);
-    d->setWindowModality(Qt::ApplicationModal);
-  }
 
   FormCreate();
   TimerDtp->start();

@@ -127,15 +127,45 @@ void TFrmMain::WatchStart() {
   TimerDtp->start();
 }
 
+// Made at the first opening and kept, with the folder and name last chosen: a file dialog
+// holds its model of the folder and a thread that reads it, which a session may never need.
+QFileDialog* TFrmMain::FileDialog(bool ASave) {
+  QFileDialog*& dialog = ASave ? SaveDialog1 : OpenDialog1;
+  if (dialog != nullptr) return dialog;
+  if (ASave) {
+    dialog = new QFileDialog(this, QString::fromLatin1(SaveDialogTitle));
+    dialog->setObjectName(QStringLiteral("SaveDialog1"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(FileDialogFilters(QString::fromLatin1(SaveDialogFilter)));
+    dialog->setSizeGripEnabled(true);
+  } else {
+    dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("OpenDialog1"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(FileDialogFilters(QString::fromLatin1(OpenDialogFilter)));
+  }
+  // Qt's own dialog: a window of this program, so it is kept above the overlay like the other
+  // dialogs (a desktop's native dialog may open beneath an override-redirect window).
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog->setOption(QFileDialog::ReadOnly, false);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  return dialog;
+}
+
 QString TFrmMain::OpenDialogRun() {
-  if (FileDialogRun(OpenDialog1) != QDialog::Accepted) return {};
-  const QStringList files = OpenDialog1->selectedFiles();
+  QFileDialog* const dialog = FileDialog(false);
+  if (FileDialogRun(dialog) != QDialog::Accepted) return {};
+  const QStringList files = dialog->selectedFiles();
   return files.isEmpty() ? QString() : files.first();
 }
 
 QString TFrmMain::SaveDialogRun() {
-  if (FileDialogRun(SaveDialog1) != QDialog::Accepted) return {};
-  const QStringList files = SaveDialog1->selectedFiles();
+  QFileDialog* const dialog = FileDialog(true);
+  if (FileDialogRun(dialog) != QDialog::Accepted) return {};
+  const QStringList files = dialog->selectedFiles();
   return files.isEmpty() ? QString() : files.first();
 }
 

@@ -309,9 +309,10 @@ class TFrmMain : public QWidget, private TCommandHost {
   QWidget* LayoutImage = nullptr;
   QWidget* RecRectFrame = nullptr;  // the RecRect frame (the setting has the plain name)
   QWidget* RectModalShadow = nullptr;
-  QTimer* TimerDtp = nullptr;  // the watch timer (app/WatchTimer.h); "Dtp" is historical
-  QFileDialog* OpenDialog1 = nullptr;
+  QTimer* TimerDtp = nullptr;          // the watch timer (app/WatchTimer.h); "Dtp" is historical
+  QFileDialog* OpenDialog1 = nullptr;  // made by FileDialog
   QFileDialog* SaveDialog1 = nullptr;
+  QFileDialog* FileDialog(bool ASave);
   TFrmSetup* FrmSetup = nullptr;  // children of the window
   TFrmAbout* FrmAbout = nullptr;
   std::function<TFrmSetup*(QWidget*)> FSetupMake;
