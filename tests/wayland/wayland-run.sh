@@ -34,8 +34,8 @@ shift 3
 # (the tests of another build on the machine) would read each other's pictures, or one half
 # written. In a mount namespace of its own (where root may make one) the session has its own
 # file there.
-if [[ -z ${YNK_SHOT_PRIVATE:-} ]] && unshare --mount true 2>/dev/null; then
-  [[ -e /tmp/out.png ]] || : >>/tmp/out.png
+if [[ -z ${YNK_SHOT_PRIVATE:-} ]] && { [[ -e /tmp/out.png ]] || : 2>/dev/null >>/tmp/out.png; } &&
+  unshare --mount true 2>/dev/null; then
   YNK_SHOT_PRIVATE=1 exec unshare --mount "$0" --inside "$harness" "$backend" "$@"
 fi
 answer=grant
