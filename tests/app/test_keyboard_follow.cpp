@@ -38,9 +38,9 @@ class TFocusDesktop : public TDesktopPlatformOver {
 
 TEST(KeyboardFollowTest, TheOverlayTakesTheKeyboardBackFromAWindowTheUserCannotSee) {
   struct TCase {
-    const char* Name;
+    const char* Name = "";
     QRect Rect;
-    bool TakenBack;
+    bool TakenBack = false;
   };
   const TCase cases[] = {
       {"beneath the overlay", QRect(300, 300, 600, 400), true},
