@@ -315,6 +315,18 @@ TEST_F(WaylandWindow, PopupCellTakesAClickThatJumpedOntoIt) {
 class WaylandNotice : public WaylandWindow {
  protected:
   WaylandNotice() { FNoticeKept = true; }
+
+  // The notice shows in front of the drawing; Return closes it and the keys go back to the
+  // drawing.
+  void ReturnClosesInFrontOfTheDrawing(const QPointer<QWidget>& ANotice) {
+    EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
+    ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
+    EXPECT_TRUE(ynktest::WaitUntil([&] {
+      const QWidget* w = ANotice.data();
+      return w == nullptr || !w->isVisible();
+    }));
+    EXPECT_TRUE(ZoomsByKeypad());
+  }
 };
 
 // The notice at start, left open in cursor mode, is not covered by the drawing when a drawing
@@ -335,13 +347,7 @@ TEST_F(WaylandNotice, NoticeLeftOpenComesInFrontOfTheDrawingAndReturnClosesIt) {
            ynkwl::FocusedXWindow() == box;
   })) << "focus "
       << KeyboardFocusGet() << ", the compositor's " << ynkwl::FocusedXWindow();
-  EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
-  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
-  EXPECT_TRUE(ynktest::WaitUntil([&] {
-    const QWidget* w = notice.data();
-    return w == nullptr || !w->isVisible();
-  }));
-  EXPECT_TRUE(ZoomsByKeypad());
+  ASSERT_NO_FATAL_FAILURE(ReturnClosesInFrontOfTheDrawing(notice));
   TYnkManager* history = Main->Surface().YnkManager();
   ASSERT_NE(history, nullptr);
   const size_t strokes = history->UndoList().size();
@@ -366,13 +372,7 @@ TEST_F(WaylandNotice, NoticeWhileDrawingComesInFrontAndReturnGivesTheKeysBack) {
            ynkwl::FocusedXWindow() == notice.data()->winId();
   })) << "focus "
       << KeyboardFocusGet() << ", the compositor's " << ynkwl::FocusedXWindow();
-  EXPECT_FALSE(OnScreen(Main.get())) << "the drawing lies over the notice";
-  ASSERT_EQ(Input({QStringLiteral("key"), QStringLiteral("return")}), 0);
-  EXPECT_TRUE(ynktest::WaitUntil([&] {
-    const QWidget* w = notice.data();
-    return w == nullptr || !w->isVisible();
-  }));
-  EXPECT_TRUE(ZoomsByKeypad());
+  ASSERT_NO_FATAL_FAILURE(ReturnClosesInFrontOfTheDrawing(notice));
 }
 
 }  // namespace
